@@ -1,0 +1,115 @@
+#include "platform/I18NCalendar.h"
+#include "platform/I18NLocale.h"
+#include "util/XMLAUtils.h"
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+namespace {
+
+constexpr int64_t kMillisecondsPerDay = 86400000;
+constexpr int kFirstYear = 1900;
+constexpr int64_t kDaysPer400Years = 146097;
+// 1900-01-01 is day 2; days 0 and 1 are the last two days of 1899.
+constexpr int64_t kFirstDayOf1900 = 2;
+// Whole negative days count back into December 1899 as far as its first day.
+constexpr double kLowestDayNumber = -29.0;
+
+double dayNumber(int32_t year, int32_t month, int32_t day, int32_t hour, int32_t minute, int32_t second,
+                 int32_t millisecond) {
+    const I18NLocale locale(nullptr);
+    I18NCalendar calendar(locale, 0);
+    calendar.set(year, month - 1, day, hour, minute, second, millisecond);
+    return calendar.getTime();
+}
+
+// The last millisecond the record's 16-bit year can hold; larger day numbers are clamped to it
+// so that the conversion to integers below stays defined.
+double highestDayNumber() {
+    static const double kHighest = dayNumber(std::numeric_limits<uint16_t>::max(), 12, 31, 23, 59, 59, 999);
+    return kHighest;
+}
+
+bool isLeapYear(int year) { return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0); }
+
+int daysInMonth(int year, int month) {
+    static constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    return month == 2 && isLeapYear(year) ? 29 : kDays[month - 1];
+}
+
+// Milliseconds of the time of day held in `fraction` (0 <= fraction < 1) of the day number x.
+// A day number made from a whole millisecond m is the nearest double to day + m / 86400000,
+// which may lie a little below it; plain truncation would then give m - 1. The slack added
+// before truncating is one unit in the last place of x, in milliseconds, plus a margin for the
+// rounding of the fraction itself; both lie far below a millisecond for any year a record can
+// hold, so real sub-millisecond parts still truncate.
+int64_t millisecondsOfDay(double x, double fraction) {
+    const double unitInLastPlace = std::nextafter(std::fabs(x), std::numeric_limits<double>::infinity()) - std::fabs(x);
+    const double slack = unitInLastPlace * static_cast<double>(kMillisecondsPerDay) + 1e-6;
+    const int64_t milliseconds =
+        static_cast<int64_t>(std::floor(fraction * static_cast<double>(kMillisecondsPerDay) + slack));
+    // The slack may not carry a time just before midnight into the next day.
+    return milliseconds < kMillisecondsPerDay ? milliseconds : kMillisecondsPerDay - 1;
+}
+
+}  // namespace
+
+double XMLAUtils::brimDate2ToDouble(const BrimDate2& date) {
+    return dayNumber(date.year, date.month, date.day, 0, 0, 0, 0);
+}
+
+double XMLAUtils::brimTimestamp2ToDouble(const BrimTimestamp2& timestamp) {
+    return dayNumber(timestamp.year, timestamp.month, timestamp.day, timestamp.hour, timestamp.minute,
+                     timestamp.second, static_cast<int32_t>(timestamp.fraction));
+}
+
+void XMLAUtils::brimTimestamp2FromDouble(BrimTimestamp2& timestamp, double x) {
+    timestamp = BrimTimestamp2{};
+    if (std::isnan(x)) x = 0.0;
+    if (x < kLowestDayNumber) x = kLowestDayNumber;
+    if (x > highestDayNumber()) x = highestDayNumber();
+
+    const double wholeDays = std::trunc(x);
+    const auto n = static_cast<int64_t>(wholeDays);
+    // Below day 0 the fraction counts from the start of the day as well (so -1.25 is 06:00).
+    const int64_t milliseconds = millisecondsOfDay(x, std::fabs(x - wholeDays));
+    timestamp.hour = static_cast<uint8_t>(milliseconds / 3600000);
+    timestamp.minute = static_cast<uint8_t>(milliseconds / 60000 % 60);
+    timestamp.second = static_cast<uint8_t>(milliseconds / 1000 % 60);
+    timestamp.fraction = static_cast<uint32_t>(milliseconds % 1000);
+
+    if (n < kFirstDayOf1900) {
+        timestamp.year = 1899;
+        timestamp.month = 12;
+        timestamp.day = static_cast<uint8_t>(30 + n);
+        return;
+    }
+    int64_t d = n - kFirstDayOf1900;
+    int year = kFirstYear;
+    // Whole 400-year cycles first: each holds the same number of days wherever it starts.
+    const int64_t cycles = d / kDaysPer400Years;
+    d -= cycles * kDaysPer400Years;
+    year += static_cast<int>(cycles) * 400;
+    while (d >= (isLeapYear(year) ? 366 : 365)) {
+        d -= isLeapYear(year) ? 366 : 365;
+        ++year;
+    }
+    int month = 1;
+    while (d >= daysInMonth(year, month)) {
+        d -= daysInMonth(year, month);
+        ++month;
+    }
+    timestamp.year = static_cast<uint16_t>(year);
+    timestamp.month = static_cast<uint8_t>(month);
+    timestamp.day = static_cast<uint8_t>(d + 1);
+}
+
+void XMLAUtils::brimDate2FromDouble(BrimDate2& date, double x) {
+    date = BrimDate2{};
+    BrimTimestamp2 timestamp;
+    brimTimestamp2FromDouble(timestamp, x);
+    date.year = timestamp.year;
+    date.month = timestamp.month;
+    date.day = timestamp.day;
+}

@@ -1,0 +1,43 @@
+// Shared by the XMLAUtils suites: a stream that records every write call as one piece, and a
+// check that a call raised a library exception with the expected code, message parameters and
+// raising function.
+#pragma once
+
+#include "platform/KivStreams.h"
+#include "platform/VexException.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+class RecordingStream : public KivOutputStream {
+public:
+    void write(const char* pData, int nLength) override { m_vPieces.emplace_back(pData, static_cast<size_t>(nLength)); }
+
+    std::string joined() const {
+        std::string sAll;
+        for (const std::string& sPiece : m_vPieces) sAll += sPiece;
+        return sAll;
+    }
+
+    std::vector<std::string> m_vPieces;
+};
+
+inline void expectVexError(const std::function<void()>& call, int nCode, const std::vector<std::string>& vParameters,
+                           const char* psFunction) {
+    try {
+        call();
+        ADD_FAILURE() << "nothing raised, expected code " << nCode;
+    } catch (const VexException& e) {
+        EXPECT_EQ(e.getCode(), nCode);
+        ASSERT_EQ(e.getMessages().size(), 1u);
+        std::vector<std::string> vActual;
+        for (const auto& parameter : e.getMessages()[0].getParameters()) vActual.push_back(parameter.toUTF8());
+        EXPECT_EQ(vActual, vParameters);
+        ASSERT_FALSE(e.getBackTrace().empty());
+        EXPECT_EQ(e.getBackTrace().front().m_sFunction, psFunction);
+        EXPECT_EQ(e.getBackTrace().front().m_sMacro, "Brim_THROW");
+    }
+}
