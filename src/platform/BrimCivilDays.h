@@ -1,7 +1,7 @@
-// Exact proleptic Gregorian day arithmetic shared by I18NCalendar (day numbers) and
-// BrimTypeCast (shifting zoned date-times to UTC). Days are counted from 1970-01-01 with the
-// era-based algorithm of H. Hinnant's "chrono-compatible low-level date algorithms", which is
-// exact for every year without tables or floating point. Internal to the platform layer.
+// Exact proleptic Gregorian day arithmetic shared by I18NCalendar (day numbers), BrimTypeCast
+// (shifting zoned date-times to UTC) and the codec's conversion of day numbers back to dates.
+// Days are counted from 1970-01-01 with the era-based algorithm of H. Hinnant's "chrono-compatible low-level date algorithms", which is
+// exact for every year without tables or floating point.
 #pragma once
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+#include "platform/BrimCivilDays.h"
 #include "platform/I18NCalendar.h"
 #include "platform/I18NLocale.h"
 #include "util/XMLAUtils.h"
@@ -9,10 +10,6 @@
 namespace {
 
 constexpr int64_t kMillisecondsPerDay = 86400000;
-constexpr int kFirstYear = 1900;
-constexpr int64_t kDaysPer400Years = 146097;
-// 1900-01-01 is day 2; days 0 and 1 are the last two days of 1899.
-constexpr int64_t kFirstDayOf1900 = 2;
 // Whole negative days count back into December 1899 as far as its first day.
 constexpr double kLowestDayNumber = -29.0;
 
@@ -29,13 +26,6 @@ double dayNumber(int32_t year, int32_t month, int32_t day, int32_t hour, int32_t
 double highestDayNumber() {
     static const double kHighest = dayNumber(std::numeric_limits<uint16_t>::max(), 12, 31, 23, 59, 59, 999);
     return kHighest;
-}
-
-bool isLeapYear(int year) { return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0); }
-
-int daysInMonth(int year, int month) {
-    static constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    return month == 2 && isLeapYear(year) ? 29 : kDays[month - 1];
 }
 
 // Milliseconds of the time of day held in `fraction` (0 <= fraction < 1) of the day number x.
@@ -79,30 +69,11 @@ void XMLAUtils::brimTimestamp2FromDouble(BrimTimestamp2& timestamp, double x) {
     timestamp.second = static_cast<uint8_t>(milliseconds / 1000 % 60);
     timestamp.fraction = static_cast<uint32_t>(milliseconds % 1000);
 
-    if (n < kFirstDayOf1900) {
-        timestamp.year = 1899;
-        timestamp.month = 12;
-        timestamp.day = static_cast<uint8_t>(30 + n);
-        return;
-    }
-    int64_t d = n - kFirstDayOf1900;
-    int year = kFirstYear;
-    // Whole 400-year cycles first: each holds the same number of days wherever it starts.
-    const int64_t cycles = d / kDaysPer400Years;
-    d -= cycles * kDaysPer400Years;
-    year += static_cast<int>(cycles) * 400;
-    while (d >= (isLeapYear(year) ? 366 : 365)) {
-        d -= isLeapYear(year) ? 366 : 365;
-        ++year;
-    }
-    int month = 1;
-    while (d >= daysInMonth(year, month)) {
-        d -= daysInMonth(year, month);
-        ++month;
-    }
-    timestamp.year = static_cast<uint16_t>(year);
-    timestamp.month = static_cast<uint8_t>(month);
-    timestamp.day = static_cast<uint8_t>(d + 1);
+    // Day 0 is 1899-12-30; whole days count on in the proleptic Gregorian calendar.
+    const brim_civil::CivilDate date = brim_civil::civilFromDays(brim_civil::daysFromCivil(1899, 12, 30) + n);
+    timestamp.year = static_cast<uint16_t>(date.year);
+    timestamp.month = static_cast<uint8_t>(date.month);
+    timestamp.day = static_cast<uint8_t>(date.day);
 }
 
 void XMLAUtils::brimDate2FromDouble(BrimDate2& date, double x) {
