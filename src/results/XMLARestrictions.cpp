@@ -1,0 +1,60 @@
+#include "results/XMLARestrictions.h"
+
+#include "platform/BrimThrowable.h"
+#include "platform/I18NString.h"
+#include "util/XMLAUtils.h"
+
+void XMLARestrictions::addEntry(const std::string& sName, const char* psValue) {
+    Brim_ASSERT(NULL != psValue);
+    m_vEntries.emplace_back(sName, psValue);
+}
+
+void XMLARestrictions::addEntry(const std::string& sName, const I18NString& value) {
+    m_vEntries.emplace_back(sName, value.c_str());
+}
+
+void XMLARestrictions::addEntry(const std::string& sName, const std::string& sValue) {
+    m_vEntries.emplace_back(sName, sValue);
+}
+
+void XMLARestrictions::addEntry(const std::string& sName, int32_t value) {
+    char buffer[XMLA_PRINT_BUFFER_SIZE];
+    XMLAUtils::printInt32(value, buffer, nullptr);
+    m_vEntries.emplace_back(sName, buffer);
+}
+
+void XMLARestrictions::addEntry(const std::string& sName, int64_t value) {
+    char buffer[XMLA_PRINT_BUFFER_SIZE];
+    XMLAUtils::printInt64(value, buffer, nullptr);
+    m_vEntries.emplace_back(sName, buffer);
+}
+
+void XMLARestrictions::addEntry(const std::string& sName, float value) {
+    char buffer[XMLA_PRINT_BUFFER_SIZE];
+    XMLAUtils::printFloat32(value, buffer, nullptr);
+    m_vEntries.emplace_back(sName, buffer);
+}
+
+void XMLARestrictions::addEntry(const std::string& sName, double value) {
+    char buffer[XMLA_PRINT_BUFFER_SIZE];
+    XMLAUtils::printFloat64(value, buffer, nullptr);
+    m_vEntries.emplace_back(sName, buffer);
+}
+
+void XMLARestrictions::appendAll(const XMLARestrictions& other) {
+    // By index over the count taken first, so that appending a list to itself copies each of
+    // its pairs once.
+    const size_t nCount = other.m_vEntries.size();
+    m_vEntries.reserve(m_vEntries.size() + nCount);
+    for (size_t n = 0; n < nCount; ++n) {
+        m_vEntries.push_back(other.m_vEntries[n]);
+    }
+}
+
+void XMLARestrictions::writeEntries(KivOutputStream& stream, BrimByteBuffer& scratch) const {
+    for (const auto& entry : m_vEntries) {
+        XMLAUtils::printXMLOpenTag(entry.first.c_str(), stream);
+        XMLAUtils::appendToStream(stream, XMLAUtils::escapeString(entry.second.c_str(), scratch));
+        XMLAUtils::printXMLCloseTag(entry.first.c_str(), stream);
+    }
+}
