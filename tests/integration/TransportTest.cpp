@@ -1,0 +1,588 @@
+// The SOAP/HTTP toolkit against the scripted test server: what goes on the wire, connection
+// reuse, streaming of large answers in flat memory, attachments, the time-out callback,
+// broken exchanges and TLS verification.
+#include "integration/TestHttpServer.h"
+
+#include "platform/KivStreams.h"
+#include "platform/Plover.h"
+#include "platform/PloverAttachmentReader.h"
+#include "platform/PloverException.h"
+#include "platform/PloverMessageReader.h"
+#include "platform/PloverMessageWriter.h"
+#include "platform/PloverSession.h"
+#include "platform/PloverSocket.h"
+#include "platform/VexaTraceLogger.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using Milliseconds = std::chrono::milliseconds;
+
+const char* const DISCOVER_ACTION = "urn:schemas-microsoft-com:xml-analysis:Discover";
+const char* const DATASOURCES = "/fixture/mondrian/01_discover_datasources.http";
+const char* const SCENARIO_HEADER = "X-Test-Scenario";
+
+class PloverEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override { ASSERT_EQ(0, PloverInitialize()); }
+    void TearDown() override { PloverTerminate(); }
+};
+::testing::Environment* const s_pEnvironment = ::testing::AddGlobalTestEnvironment(new PloverEnvironment);
+
+std::string configDocument(const std::string& sExtra = std::string()) {
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?><sessionConfigDocument>"
+           "<serviceID>DRGH_Ianxwy</serviceID><applicationID>Ormet</applicationID>" +
+           sExtra + "</sessionConfigDocument>";
+}
+
+std::unique_ptr<PloverSession> openSession(const char* psHost, int nPort, const char* psPath,
+                                           const std::string& sConfig = configDocument(),
+                                           VexaTraceLogger* pLogger = nullptr) {
+    std::unique_ptr<Plover> pFactory(Plover::newInstance());
+    if (!pFactory) throw std::runtime_error("the toolkit is not initialised");
+    pFactory->setTraceLogger(pLogger);
+    return std::unique_ptr<PloverSession>(pFactory->getSession(psHost, nPort, psPath, sConfig.c_str(), -1));
+}
+
+std::unique_ptr<PloverSession> openSession(const TestHttpServer& server, const char* psPath = DATASOURCES) {
+    return openSession("127.0.0.1", server.port(), psPath);
+}
+
+// Posts one request; the scenario, when given, overrides the session path's behaviour.
+void post(PloverSession& session, const std::string& sBody, const std::string& sScenario = std::string(),
+          const char* psRequestId = nullptr) {
+    session.setRequestOption(PLOVER_OPTION_KEEP_ALIVE, 1);
+    PloverMessageWriter* pWriter = session.createRequest(0);
+    if (!sScenario.empty()) pWriter->setHeader(SCENARIO_HEADER, sScenario.c_str());
+    if (psRequestId != nullptr) pWriter->setHeader("RequestId", psRequestId);
+    KivOutputStream* pStream = pWriter->openBody(DISCOVER_ACTION);
+    pStream->write(sBody.data(), static_cast<int>(sBody.size()));
+    pWriter->closeBody(pStream);
+    session.releaseRequest(pWriter);
+}
+
+std::string readAll(KivInputStream& stream, int nStep = 65536) {
+    BrimByteBuffer buffer;
+    while (stream.read(buffer, nStep) >= 0) {
+    }
+    return std::string(buffer.getContents(), buffer.getCount());
+}
+
+// Gives the reader back to its session however the test leaves.
+struct Response {
+    explicit Response(PloverSession& session) : m_session(session), m_pReader(session.getResponse()) {}
+    Response(const Response&) = delete;
+    Response& operator=(const Response&) = delete;
+    ~Response() { m_session.releaseResponse(m_pReader); }
+    PloverMessageReader* operator->() const { return m_pReader; }
+    std::string envelope(int nStep = 65536) const { return readAll(*m_pReader->openEnvelope(), nStep); }
+
+    PloverSession& m_session;
+    PloverMessageReader* m_pReader;
+};
+
+// One whole exchange: the status text and the envelope.
+std::pair<std::string, std::string> exchange(PloverSession& session, const std::string& sScenario = std::string()) {
+    post(session, "<Discover/>", sScenario);
+    Response response(session);
+    const std::string sStatus = response->getHeader(PLOVER_FIELD_STATUS);
+    return {sStatus, response.envelope()};
+}
+
+std::string fixtureBody(const std::string& sName) {
+    std::ifstream in(std::string(QUILLET_TEST_FIXTURES) + "/mondrian/" + sName, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    const std::string sFile = text.str();
+    return sFile.substr(sFile.find("\r\n\r\n") + 4);
+}
+
+// The text the test server puts into attachment `number`.
+std::string attachmentContent(int nNumber, int nRows) {
+    std::string sText = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Attachment number=\"" + std::to_string(nNumber) + "\">";
+    for (int r = 0; r < nRows; ++r) sText += "<row>" + std::to_string(nNumber) + "." + std::to_string(r) + "</row>";
+    return sText + "</Attachment>\n";
+}
+
+long statusKilobytes(const char* psField) {
+    std::ifstream in("/proc/self/status");
+    std::string sLine;
+    while (std::getline(in, sLine)) {
+        if (sLine.rfind(psField, 0) == 0) return std::stol(sLine.substr(std::strlen(psField)));
+    }
+    return -1;
+}
+
+// Starts a new peak-memory measurement: writing 5 to clear_refs resets VmHWM to the current RSS.
+void resetPeakMemory() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+class DeadlineReached : public BrimThrowable {
+public:
+    DeadlineReached() : BrimThrowable(7, "deadline reached") {}
+    BRIM_DECLARE_HURL
+};
+
+struct Watchdog {
+    enum Action { eThrow, eAbort };
+    PloverSession* pSession = nullptr;
+    Action eAction = eThrow;
+    bool bArmed = false;
+    Clock::time_point deadline;
+    std::vector<Clock::time_point> vCalls;
+
+    static void onTimeout(void* pContext) {
+        Watchdog& self = *static_cast<Watchdog*>(pContext);
+        const Clock::time_point now = Clock::now();
+        self.vCalls.push_back(now);
+        if (!self.bArmed || now < self.deadline) return;
+        if (self.eAction == eAbort) {
+            self.pSession->getSocket()->abort();
+            return;
+        }
+        Brim_THROW(DeadlineReached(), "Watchdog::onTimeout");
+    }
+
+    Milliseconds longestGap(Clock::time_point from) const {
+        Milliseconds longest(0);
+        for (const Clock::time_point& call : vCalls) {
+            longest = std::max(longest, std::chrono::duration_cast<Milliseconds>(call - from));
+            from = call;
+        }
+        return longest;
+    }
+};
+
+}  // namespace
+
+TEST(TransportTest, PostsTheSoapRequestWithItsHeaders) {
+    TestHttpServer server;
+    auto pSession = openSession(server);
+    pSession->setHeader("Authorization", "Basic dXNlcjpzM2NyZXQ=");
+    // Over 1 MiB, where libcurl would otherwise ask for "100-continue".
+    const std::string sBody = "<Envelope><!--" + std::string(1200 * 1024, 'x') + "--></Envelope>";
+    post(*pSession, sBody, std::string(), "req-42");
+    {
+        Response response(*pSession);
+        EXPECT_STREQ("200", response->getHeader(PLOVER_FIELD_STATUS));
+        EXPECT_STREQ("OK", response->getHeader(PLOVER_FIELD_REASON));
+        EXPECT_STREQ("text/xml", response->getHeader("content-type"));
+        EXPECT_EQ(nullptr, response->getHeader("X-Not-Sent"));
+        EXPECT_EQ(0, response->hasAttachments());
+        EXPECT_EQ(fixtureBody("01_discover_datasources.http"), response.envelope());
+    }
+
+    const RecordedRequest request = server.lastRequest();
+    EXPECT_EQ(std::string("POST ") + DATASOURCES + " HTTP/1.1", request.sRequestLine);
+    ASSERT_NE(nullptr, request.header("Content-Type"));
+    EXPECT_EQ("text/xml; charset=utf-8", *request.header("Content-Type"));
+    ASSERT_NE(nullptr, request.header("SOAPAction"));
+    EXPECT_EQ(std::string("\"") + DISCOVER_ACTION + "\"", *request.header("SOAPAction"));
+    ASSERT_NE(nullptr, request.header("Authorization"));
+    EXPECT_EQ("Basic dXNlcjpzM2NyZXQ=", *request.header("Authorization"));
+    ASSERT_NE(nullptr, request.header("RequestId"));
+    EXPECT_EQ("req-42", *request.header("RequestId"));
+    ASSERT_NE(nullptr, request.header("Accept-Encoding"));
+    EXPECT_NE(std::string::npos, request.header("Accept-Encoding")->find("gzip"));
+    EXPECT_NE(std::string::npos, request.header("Accept-Encoding")->find("deflate"));
+    EXPECT_EQ(nullptr, request.header("Expect"));
+    EXPECT_EQ(sBody, request.sBody);
+
+    // A header value with a line break would smuggle in a header of its own.
+    EXPECT_THROW(pSession->setHeader("X-Evil", "a\r\nInjected: 1"), PloverException);
+}
+
+TEST(TransportTest, EveryFramingDeliversTheSameEnvelopeOverOneConnection) {
+    TestHttpServer server;
+    auto pSession = openSession(server);
+    const std::string sExpected = fixtureBody("01_discover_datasources.http");
+    const char* const apScenarios[] = {
+        DATASOURCES,
+        "/fixture/mondrian/01_discover_datasources.http?chunked=1",
+        "/fixture/mondrian/01_discover_datasources.http?gzip=1",
+        "/fixture/mondrian/01_discover_datasources.http?gzip=1&chunked=1",
+        "/fixture/mondrian/01_discover_datasources.http?drip=300:5",
+        "/fixture/mondrian/01_discover_datasources.http?chunked=1&gzip=1&drip=100:2",
+    };
+    for (const char* psScenario : apScenarios) {
+        SCOPED_TRACE(psScenario);
+        post(*pSession, "<Discover/>", psScenario);
+        Response response(*pSession);
+        EXPECT_EQ(sExpected, response.envelope(1000));
+    }
+    std::set<int> connections;
+    for (const RecordedRequest& request : server.requests()) connections.insert(request.nConnection);
+    EXPECT_EQ(1u, connections.size());
+}
+
+TEST(TransportTest, KeepsOneConnectionUntilReconnectOrKeepAliveOff) {
+    TestHttpServer server;
+    auto pSession = openSession(server);
+    // Error statuses do not cost the connection.
+    EXPECT_EQ("200", exchange(*pSession).first);
+    EXPECT_EQ("404", exchange(*pSession, "/status/404").first);
+    EXPECT_EQ("500", exchange(*pSession, "/status/500").first);
+    EXPECT_EQ("200", exchange(*pSession).first);
+    pSession->reconnect(-1);
+    EXPECT_EQ("200", exchange(*pSession).first);
+    EXPECT_EQ("200", exchange(*pSession).first);
+
+    std::vector<int> vConnections;
+    for (const RecordedRequest& request : server.requests()) vConnections.push_back(request.nConnection);
+    ASSERT_EQ(6u, vConnections.size());
+    EXPECT_EQ(std::vector<int>(4, vConnections[0]), std::vector<int>(vConnections.begin(), vConnections.begin() + 4));
+    EXPECT_NE(vConnections[3], vConnections[4]);
+    EXPECT_EQ(vConnections[4], vConnections[5]);
+
+    // With keep-alive off the connection is closed after each answer, so the request after
+    // it needs a new one.
+    for (int i = 0; i < 2; ++i) {
+        PloverMessageWriter* pWriter = pSession->createRequest(0);
+        pSession->setRequestOption(PLOVER_OPTION_KEEP_ALIVE, 0);
+        KivOutputStream* pStream = pWriter->openBody(DISCOVER_ACTION);
+        pStream->write("<Discover/>", 11);
+        pWriter->closeBody(pStream);
+        pSession->releaseRequest(pWriter);
+        Response response(*pSession);
+        response.envelope();
+    }
+    EXPECT_EQ("200", exchange(*pSession).first);
+    const std::vector<RecordedRequest> vRequests = server.requests();
+    ASSERT_EQ(9u, vRequests.size());
+    EXPECT_NE(vRequests[6].nConnection, vRequests[7].nConnection);
+    EXPECT_NE(vRequests[7].nConnection, vRequests[8].nConnection);
+}
+
+TEST(TransportTest, StatusesComeWithTheirReasonPhrases) {
+    struct Case {
+        const char* psScenario;
+        const char* psStatus;
+        const char* psReason;
+        const char* psInBody;
+    };
+    const Case aCases[] = {
+        {"/status/401", "401", "Unauthorized", "401"},
+        {"/status/403", "403", "Forbidden", "403"},
+        {"/status/404", "404", "Not Found", "404"},
+        {"/status/503", "503", "Service Unavailable", "503"},
+        {"/fixture/mondrian/21_execute_invalid_mdx_syntax.http?status=500", "500", "Internal Server Error", "<SOAP-ENV:Fault>"},
+        {"/status/500?reason=Engine%20Overheated", "500", "Engine Overheated", "500"},
+    };
+    TestHttpServer server;
+    auto pSession = openSession(server);
+    for (const Case& c : aCases) {
+        SCOPED_TRACE(c.psScenario);
+        post(*pSession, "<Execute/>", c.psScenario);
+        Response response(*pSession);
+        EXPECT_STREQ(c.psStatus, response->getHeader(PLOVER_FIELD_STATUS));
+        EXPECT_STREQ(c.psReason, response->getHeader(PLOVER_FIELD_REASON));
+        EXPECT_NE(std::string::npos, response.envelope().find(c.psInBody));
+    }
+}
+
+TEST(TransportTest, FiftyMegabyteAnswerStreamsInFlatMemory) {
+    TestHttpServer server;
+    auto pSession = openSession(server);
+    for (const char* psScenario : {"/large?mb=50", "/large?mb=50&gzip=1"}) {
+        SCOPED_TRACE(psScenario);
+        resetPeakMemory();
+        const long nPeakBefore = statusKilobytes("VmHWM:");
+        const Clock::time_point start = Clock::now();
+
+        post(*pSession, "<Execute/>", psScenario);
+        Response response(*pSession);
+        const long nExpectedBytes = std::stol(response->getHeader("X-Body-Length"));
+        const long nExpectedCells = std::stol(response->getHeader("X-Cell-Count"));
+        KivInputStream* pEnvelope = response->openEnvelope();
+        BrimByteBuffer buffer;
+        std::string sTail;  // the last bytes read, so a cell tag split between two reads counts once
+        long nBytes = 0;
+        long nCells = 0;
+        for (int n; (n = pEnvelope->read(buffer, 65536)) >= 0; buffer.reset()) {
+            nBytes += n;
+            const std::string_view block(buffer.getContents(), buffer.getCount());
+            const std::string sSeam = sTail.substr(sTail.size() - std::min<size_t>(sTail.size(), 6)) +
+                                      std::string(block.substr(0, 6));
+            if (sSeam.find("</Cell>") != std::string::npos) ++nCells;
+            for (size_t at = block.find("</Cell>"); at != std::string::npos; at = block.find("</Cell>", at + 1)) ++nCells;
+            sTail = std::string(block.substr(block.size() - std::min<size_t>(block.size(), 32)));
+            // A consumer slower than the network now and then, as a parser building results is:
+            // the socket fills up meanwhile, and the transport must not take it all in at once.
+            if (nBytes % (1024 * 1024) < n) std::this_thread::sleep_for(Milliseconds(10));
+        }
+        const double dSeconds = std::chrono::duration<double>(Clock::now() - start).count();
+        const long nPeakGrowth = statusKilobytes("VmHWM:") - nPeakBefore;
+
+        EXPECT_EQ(nExpectedBytes, nBytes);
+        EXPECT_EQ(nExpectedCells, nCells);
+        EXPECT_EQ("</SOAP-ENV:Envelope>\n", sTail.substr(sTail.size() - 21));
+#if !defined(__SANITIZE_ADDRESS__)  // the sanitizer keeps freed memory in quarantine
+        // The answer is 50 MiB; holding it would grow the peak by that much, and taking in
+        // everything the socket offers while the consumer sleeps by over 10 MiB.
+        EXPECT_LT(nPeakGrowth, 8 * 1024) << "peak memory grew by " << nPeakGrowth << " KiB";
+#endif
+        std::cout << "[ measured ] " << psScenario << ": " << nBytes / (1024 * 1024) << " MiB in " << dSeconds
+                  << " s (" << nBytes / dSeconds / (1024 * 1024) << " MiB/s), peak memory growth " << nPeakGrowth
+                  << " KiB\n";
+    }
+}
+
+TEST(TransportTest, AttachmentsArriveWithIdsTypesAndDecodedContent) {
+    struct Case {
+        const char* psScenario;
+        std::vector<int> vGzipped;
+        int nRows;
+        bool bReadEnvelope;
+    };
+    const Case aCases[] = {
+        {"/multipart?attachments=plain,gzip&rows=3", {0, 1}, 3, true},
+        // Parts far larger than one read, dribbled in pieces; the envelope is skipped unread.
+        {"/multipart?attachments=gzip,plain,gzip&rows=30000&preamble=1&chunked=1&drip=65536:1", {1, 0, 1}, 30000, false},
+    };
+    const std::string sEnvelope =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<SOAP-ENV:Envelope "
+        "xmlns:SOAP-ENV=\"http://schemas.xmlsoap.org/soap/envelope/\"><SOAP-ENV:Body><Answer/></SOAP-ENV:Body>"
+        "</SOAP-ENV:Envelope>\n";
+    TestHttpServer server;
+    auto pSession = openSession(server);
+    for (const Case& c : aCases) {
+        SCOPED_TRACE(c.psScenario);
+        post(*pSession, "<Execute/>", c.psScenario);
+        Response response(*pSession);
+        ASSERT_EQ(1, response->hasAttachments());
+        KivInputStream* pEnvelope = response->openEnvelope();
+        if (c.bReadEnvelope) {
+            EXPECT_EQ(sEnvelope, readAll(*pEnvelope, 7));
+        }
+        response->closeEnvelope(pEnvelope);
+
+        size_t nNumber = 0;
+        while (response->hasMoreAttachments() != 0) {
+            ++nNumber;
+            ASSERT_LE(nNumber, c.vGzipped.size());
+            PloverAttachmentReader* pAttachment = response->nextAttachment();
+            EXPECT_EQ("<attachment" + std::to_string(nNumber) + "@quillet.test>", pAttachment->getContentId());
+            EXPECT_STREQ("text/xml", pAttachment->getContentType());
+            EXPECT_EQ(c.vGzipped[nNumber - 1], pAttachment->isGzipped());
+            EXPECT_EQ(attachmentContent(static_cast<int>(nNumber), c.nRows), readAll(*pAttachment->getInputStream(), 5120));
+            response->releaseAttachment(pAttachment);
+        }
+        EXPECT_EQ(c.vGzipped.size(), nNumber);
+    }
+
+    post(*pSession, "<Execute/>");
+    Response plain(*pSession);
+    EXPECT_EQ(0, plain->hasAttachments());
+    EXPECT_EQ(0, plain->hasMoreAttachments());
+}
+
+TEST(TransportTest, MalformedMultipartAnswersRaisePloverException) {
+    TestHttpServer server;
+    auto pSession = openSession(server);
+    for (const char* psScenario : {"/multipart?attachments=plain&malformed=noclose",
+                                   "/multipart?attachments=plain&malformed=noboundary"}) {
+        SCOPED_TRACE(psScenario);
+        post(*pSession, "<Execute/>", psScenario);
+        Response response(*pSession);
+        try {
+            readAll(*response->openEnvelope());
+            while (response->hasMoreAttachments() != 0) readAll(*response->nextAttachment()->getInputStream());
+            ADD_FAILURE() << "no exception";
+        } catch (const PloverException& e) {
+            EXPECT_EQ(PLOVER_MALFORMED_ANSWER, e.getCode());
+            EXPECT_NE(std::string::npos, e.getText().find("malformed multipart answer")) << e.getText();
+        }
+    }
+}
+
+TEST(TransportTest, TimeoutCallbackInterruptsAStalledServer) {
+    struct Case {
+        const char* psScenario;
+        bool bStallsBeforeHead;
+        Watchdog::Action eAction;
+    };
+    const Case aCases[] = {
+        {"/fixture/mondrian/01_discover_datasources.http?stall=5000", true, Watchdog::eThrow},
+        {"/large?mb=1&drip=4096:5000", false, Watchdog::eThrow},
+        {"/fixture/mondrian/01_discover_datasources.http?stall=5000", true, Watchdog::eAbort},
+    };
+    TestHttpServer server;
+    auto pSession = openSession(server);
+    for (const Case& c : aCases) {
+        SCOPED_TRACE(c.psScenario);
+        Watchdog watchdog;
+        watchdog.pSession = pSession.get();
+        watchdog.eAction = c.eAction;
+        pSession->getSocket()->setTimeoutCallback(&Watchdog::onTimeout, &watchdog, 1);
+
+        post(*pSession, "<Execute/>", c.psScenario);
+        const Clock::time_point start = Clock::now();
+        watchdog.deadline = start + Milliseconds(300);
+        watchdog.bArmed = true;
+        PloverMessageReader* pReader = nullptr;
+        try {
+            pReader = pSession->getResponse();
+            EXPECT_FALSE(c.bStallsBeforeHead);
+            readAll(*pReader->openEnvelope());
+            ADD_FAILURE() << "the stalled answer was read to its end";
+        } catch (const DeadlineReached&) {
+            EXPECT_EQ(Watchdog::eThrow, c.eAction);
+        } catch (const PloverException& e) {
+            EXPECT_EQ(Watchdog::eAbort, c.eAction);
+            EXPECT_EQ(PLOVER_ABORTED, e.getCode());
+        }
+        const Clock::time_point end = Clock::now();
+        if (pReader != nullptr) pSession->releaseResponse(pReader);
+
+        EXPECT_LT(end, watchdog.deadline + Milliseconds(200));
+        EXPECT_LT(watchdog.longestGap(start).count(), 150);
+
+        // The same session carries on with a clean exchange.
+        watchdog.bArmed = false;
+        const auto result = exchange(*pSession);
+        EXPECT_EQ("200", result.first);
+        EXPECT_EQ(fixtureBody("01_discover_datasources.http"), result.second);
+        pSession->getSocket()->setTimeoutCallback(nullptr, nullptr, 0);
+    }
+}
+
+TEST(TransportTest, BrokenExchangesRaisePloverException) {
+    int nClosedPort = 0;
+    {
+        TestHttpServer gone;
+        nClosedPort = gone.port();
+    }
+    TestHttpServer server;
+    struct Case {
+        const char* psHost;
+        int nPort;
+        const char* psScenario;
+        const char* psMessage;
+        bool bServerUp;
+    };
+    const Case aCases[] = {
+        {"127.0.0.1", server.port(), "/large?mb=1&reset=100000", "was reset in the middle of the answer", true},
+        {"127.0.0.1", nClosedPort, "", "was refused or could not be made", false},
+        {"no-such-host.invalid", server.port(), "", "could not be resolved", false},
+    };
+    for (const Case& c : aCases) {
+        SCOPED_TRACE(c.psMessage);
+        auto pSession = openSession(c.psHost, c.nPort, DATASOURCES);
+        pSession->setHeader("Authorization", "Basic c2VjcmV0LXBhc3N3b3Jk");
+        try {
+            post(*pSession, "<Execute/>", c.psScenario);
+            Response response(*pSession);
+            readAll(*response->openEnvelope());
+            ADD_FAILURE() << "no exception";
+        } catch (const PloverException& e) {
+            EXPECT_NE(std::string::npos, e.getText().find(c.psMessage)) << e.getText();
+            EXPECT_EQ(std::string::npos, std::string(e.what()).find("c2VjcmV0")) << e.what();
+        }
+        // The session is still usable: the request cycle retries on it.
+        if (c.bServerUp) {
+            EXPECT_EQ("200", exchange(*pSession).first);
+        }
+    }
+}
+
+TEST(TransportTest, TlsVerifiesTheServerCertificateAndName) {
+    TestTempDir certificates;
+    makeTestCertificates(certificates.path());
+    TestHttpServer server(TestHttpServer::Tls{certificates.file("server.pem"), certificates.file("server.key")});
+    struct Case {
+        const char* psHost;
+        std::string sSettings;
+        bool bAccepted;
+    };
+    const Case aCases[] = {
+        {"127.0.0.1", "<cafile>" + certificates.file("ca.pem") + "</cafile>", true},
+        {"127.0.0.1", "", false},
+        {"127.0.0.1", "<cafile>" + certificates.file("other-ca.pem") + "</cafile>", false},
+        // The certificate names 127.0.0.1 only.
+        {"localhost", "<cafile>" + certificates.file("ca.pem") + "</cafile>", false},
+        {"localhost", "<sslverify>off</sslverify>", true},
+    };
+    std::vector<std::string> vLogLines;
+    VexaTraceLogger logger;
+    logger.setCallbackSink([](const char* psLine, REQUEST_CONTEXT*, void* pLines) {
+        static_cast<std::vector<std::string>*>(pLines)->push_back(psLine);
+    }, &vLogLines);
+
+    for (const Case& c : aCases) {
+        SCOPED_TRACE(std::string(c.psHost) + " " + c.sSettings);
+        auto pSession = openSession(c.psHost, server.port(), DATASOURCES,
+                                    configDocument("<forcesslstatus>on</forcesslstatus>" + c.sSettings), &logger);
+        try {
+            const auto result = exchange(*pSession);
+            EXPECT_TRUE(c.bAccepted);
+            EXPECT_EQ(fixtureBody("01_discover_datasources.http"), result.second);
+        } catch (const PloverException& e) {
+            EXPECT_FALSE(c.bAccepted) << e.getText();
+            EXPECT_NE(std::string::npos, e.getText().find("TLS connection to https://")) << e.getText();
+        }
+    }
+    ASSERT_EQ(1u, vLogLines.size());
+    EXPECT_NE(std::string::npos, vLogLines[0].find("TLS verification is off")) << vLogLines[0];
+}
+
+TEST(TransportTest, EchoTraceShowsTheTrafficWithCredentialsMasked) {
+    TestHttpServer server;
+    TestTempDir directory;
+    const std::string sEcho = directory.file("socket-echo");
+    auto pSession = openSession(server);
+    pSession->setHeader("Authorization", "Basic c2VjcmV0LXBhc3N3b3Jk");
+    pSession->setEcho(sEcho.c_str());
+    post(*pSession, "<Discover>echo me</Discover>");
+    Response(*pSession).envelope();
+    pSession->setEcho(nullptr);
+
+    std::ifstream in(sEcho, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    const std::string sTrace = text.str();
+    EXPECT_NE(std::string::npos, sTrace.find("Authorization: ****"));
+    EXPECT_EQ(std::string::npos, sTrace.find("c2VjcmV0"));
+    EXPECT_NE(std::string::npos, sTrace.find("<Discover>echo me</Discover>"));
+    EXPECT_NE(std::string::npos, sTrace.find("HTTP/1.1 200 OK"));
+    EXPECT_NE(std::string::npos, sTrace.find("DiscoverResponse"));
+}
+
+TEST(TransportTest, RefusesBadAddressesAndConfigurationDocuments) {
+    struct Case {
+        const char* psHost;
+        int nPort;
+        std::string sDocument;
+    };
+    const Case aCases[] = {
+        {"127.0.0.1", 8080,
+         "<?xml version=\"1.0\"?><!DOCTYPE sessionConfigDocument [<!ENTITY x \"y\">]><sessionConfigDocument/>"},
+        {"127.0.0.1", 8080, "<otherRoot/>"},
+        {"127.0.0.1", 8080, "<sessionConfigDocument><serviceID></sessionConfigDocument>"},
+        {"evil.example/path?", 8080, configDocument()},
+        {"127.0.0.1", 0, configDocument()},
+        {"127.0.0.1", 70000, configDocument()},
+    };
+    for (const Case& c : aCases) {
+        SCOPED_TRACE(c.sDocument);
+        try {
+            openSession(c.psHost, c.nPort, "/xmla", c.sDocument);
+            ADD_FAILURE() << "accepted";
+        } catch (const PloverException& e) {
+            EXPECT_EQ(PLOVER_BAD_CONFIGURATION, e.getCode());
+        }
+    }
+}

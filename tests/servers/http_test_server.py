@@ -1,0 +1,403 @@
+#!/usr/bin/env python3
+"""Scripted HTTP/1.1 test server for the SOAP transport's integration tests.
+
+Binds 127.0.0.1 on a free port and prints the port as its first line of standard output
+(and into --port-file when given). It stops by itself after --lifetime seconds and on SIGTERM.
+Python standard library only.
+
+What an answer looks like is chosen per request by its scenario: the request path and query,
+or, when present, the X-Test-Scenario request header (same "path?query" form), so that one
+client session can ask for a different behaviour on every request.
+
+Scenarios (paths):
+  /fixture/<file>     replay a fixture .http file (status line, headers, body); <file> is a path
+                      under --fixtures (default tests/fixtures), e.g. mondrian/01_discover_datasources.http
+  /status/<code>      a short answer with that status and its standard reason phrase
+  /large?mb=50        a generated MDDataSet-like answer of about that many MiB, produced while
+                      it is sent; fixed-width cells so the size is known up front. Answer headers
+                      X-Cell-Count and X-Body-Length tell the client what to expect.
+  /multipart          multipart/related answer: the envelope part, then attachments
+                      attachments=plain,gzip (one per item; gzip parts carry Content-Encoding)
+                      rows=N (rows per attachment, default 3), envelope=<fixture path>,
+                      preamble=1 (text before the first boundary),
+                      malformed=noclose|noboundary
+  /__requests         GET: the recorded requests as JSON (for people debugging a test)
+
+Options valid for every scenario (query parameters):
+  status=N, reason=TEXT   override the status line
+  chunked=1               chunked transfer coding instead of Content-Length
+  gzip=1                  Content-Encoding: gzip for the whole body (implies chunked for /large)
+  stall=MS                wait before the first byte of the answer (ends early when the client leaves)
+  drip=BYTES:MS           send the body in pieces of BYTES with MS between them
+  reset=BYTES             send BYTES of the body, then reset the connection (TCP RST)
+  close=1                 Connection: close after this answer
+
+Every request is recorded before its answer is sent. With --record-dir each one is written as
+<dir>/<seq>.request (seq from 1, four digits), atomically: a line "connection: <id>" naming the
+TCP connection it came on (equal ids mean keep-alive reuse), a line "request: <request line>",
+the headers as "Name: value" lines, an empty line, then the body bytes exactly as received.
+
+TLS: --tls-cert and --tls-key serve HTTPS with that certificate chain and key.
+"""
+
+import argparse
+import gzip
+import http
+import itertools
+import json
+import os
+import select
+import signal
+import socket
+import ssl
+import struct
+import sys
+import threading
+import time
+import urllib.parse
+import zlib
+from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
+
+SCENARIO_HEADER = "X-Test-Scenario"
+BOUNDARY = "quillet-part-boundary-7f3a"
+ENVELOPE_CONTENT_ID = "<envelope@quillet.test>"
+
+LARGE_HEAD = (
+    b'<?xml version="1.0" encoding="UTF-8"?>\n'
+    b'<SOAP-ENV:Envelope xmlns:SOAP-ENV="http://schemas.xmlsoap.org/soap/envelope/">\n'
+    b"<SOAP-ENV:Body>\n"
+    b'<ExecuteResponse xmlns="urn:schemas-microsoft-com:xml-analysis"><return>\n'
+    b'<root xmlns="urn:schemas-microsoft-com:xml-analysis:mddataset" '
+    b'xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance" '
+    b'xmlns:xsd="http://www.w3.org/2001/XMLSchema">\n'
+    b"<CellData>\n"
+)
+LARGE_TAIL = b"</CellData>\n</root>\n</return></ExecuteResponse>\n</SOAP-ENV:Body>\n</SOAP-ENV:Envelope>\n"
+# Fixed width, so the body length follows from the cell count.
+LARGE_CELL = (
+    '<Cell CellOrdinal="{0:09d}"><Value xsi:type="xsd:double">{1:09d}.25</Value>'
+    "<FmtValue>{1:09d}.25</FmtValue><FormatString>Standard</FormatString></Cell>\n"
+)
+LARGE_CELL_SIZE = len(LARGE_CELL.format(0, 0))
+LARGE_CELLS_PER_BLOCK = 512
+
+SMALL_ENVELOPE = (
+    b'<?xml version="1.0" encoding="UTF-8"?>\n'
+    b'<SOAP-ENV:Envelope xmlns:SOAP-ENV="http://schemas.xmlsoap.org/soap/envelope/">'
+    b"<SOAP-ENV:Body><Answer/></SOAP-ENV:Body></SOAP-ENV:Envelope>\n"
+)
+
+
+def attachment_content(number, rows):
+    """The decoded text of attachment `number`; the tests build the same text to compare."""
+    body = "".join("<row>%d.%d</row>" % (number, r) for r in range(rows))
+    return ('<?xml version="1.0" encoding="UTF-8"?>\n<Attachment number="%d">%s</Attachment>\n'
+            % (number, body)).encode("utf-8")
+
+
+class Answer:
+    """Status, headers and a body given as an iterable of byte blocks (length may be unknown)."""
+
+    def __init__(self, status, reason, headers, blocks, length):
+        self.status = status
+        self.reason = reason
+        self.headers = headers
+        self.blocks = blocks
+        self.length = length
+
+
+def read_fixture(directory, name):
+    root = os.path.realpath(directory)
+    path = os.path.realpath(os.path.join(root, name))
+    if not path.startswith(root + os.sep):
+        raise ValueError("fixture outside the fixtures directory")
+    with open(path, "rb") as f:
+        data = f.read()
+    head, _, body = data.partition(b"\r\n\r\n")
+    lines = head.decode("latin-1").split("\r\n")
+    _, code, reason = (lines[0].split(" ", 2) + [""])[:3]
+    framing = {"transfer-encoding", "content-length", "content-encoding", "connection", "date"}
+    headers = []
+    for line in lines[1:]:
+        name_, _, value = line.partition(":")
+        if name_.strip().lower() not in framing:
+            headers.append((name_.strip(), value.strip()))
+    return int(code), reason, headers, body
+
+
+def large_answer(mib):
+    target = int(float(mib) * 1024 * 1024)
+    cells = max(1, (target - len(LARGE_HEAD) - len(LARGE_TAIL) + LARGE_CELL_SIZE - 1) // LARGE_CELL_SIZE)
+    length = len(LARGE_HEAD) + cells * LARGE_CELL_SIZE + len(LARGE_TAIL)
+
+    def blocks():
+        yield LARGE_HEAD
+        for start in range(0, cells, LARGE_CELLS_PER_BLOCK):
+            end = min(cells, start + LARGE_CELLS_PER_BLOCK)
+            yield "".join(LARGE_CELL.format(i, (i * 7919) % 1000000000) for i in range(start, end)).encode("ascii")
+        yield LARGE_TAIL
+
+    headers = [("Content-Type", "text/xml; charset=utf-8"),
+               ("X-Cell-Count", str(cells)), ("X-Body-Length", str(length))]
+    return Answer(200, "OK", headers, blocks(), length)
+
+
+def multipart_answer(query, fixtures):
+    envelope = SMALL_ENVELOPE
+    if "envelope" in query:
+        envelope = read_fixture(fixtures, query["envelope"])[3]
+    rows = int(query.get("rows", "3"))
+    kinds = [k for k in query.get("attachments", "plain").split(",") if k]
+    malformed = query.get("malformed", "")
+
+    parts = [b"This is a multi-part message in MIME format.\r\n"] if query.get("preamble") == "1" else []
+    parts.append(("--%s\r\nContent-Type: text/xml; charset=utf-8\r\nContent-ID: %s\r\n\r\n"
+                  % (BOUNDARY, ENVELOPE_CONTENT_ID)).encode("ascii") + envelope)
+    for number, kind in enumerate(kinds, start=1):
+        content = attachment_content(number, rows)
+        head = "\r\n--%s\r\nContent-Type: text/xml\r\nContent-ID: <attachment%d@quillet.test>\r\n" % (BOUNDARY, number)
+        if kind == "gzip":
+            head += "Content-Encoding: gzip\r\n"
+            content = gzip.compress(content)
+        parts.append(head.encode("ascii") + b"\r\n" + content)
+    if malformed != "noclose":
+        parts.append(("\r\n--%s--\r\n" % BOUNDARY).encode("ascii"))
+    body = b"".join(parts)
+
+    content_type = 'multipart/related; type="text/xml"; start="%s"' % ENVELOPE_CONTENT_ID
+    if malformed != "noboundary":
+        content_type += '; boundary="%s"' % BOUNDARY
+    return Answer(200, "OK", [("Content-Type", content_type)], [body], len(body))
+
+
+def gzip_blocks(blocks):
+    compressor = zlib.compressobj(1, zlib.DEFLATED, 16 + zlib.MAX_WBITS)
+    for block in blocks:
+        out = compressor.compress(block)
+        if out:
+            yield out
+    yield compressor.flush()
+
+
+class Recorder:
+    def __init__(self, directory):
+        self.directory = directory
+        self.lock = threading.Lock()
+        self.records = []
+
+    def add(self, record, raw):
+        with self.lock:
+            record["seq"] = len(self.records) + 1
+            self.records.append(record)
+            if self.directory:
+                final = os.path.join(self.directory, "%04d.request" % record["seq"])
+                with open(final + ".tmp", "wb") as f:
+                    f.write(raw)
+                os.replace(final + ".tmp", final)
+
+    def as_json(self):
+        with self.lock:
+            return json.dumps(self.records, indent=1).encode("utf-8")
+
+
+class Handler(BaseHTTPRequestHandler):
+    protocol_version = "HTTP/1.1"
+    connection_ids = itertools.count(1)
+
+    def setup(self):
+        self.request.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
+        if self.server.tls_context is not None:
+            self.request = self.server.tls_context.wrap_socket(self.request, server_side=True)
+        self.connection_id = next(Handler.connection_ids)
+        super().setup()
+
+    def finish(self):
+        super().finish()
+        self.request.close()  # the TLS wrapper is not the socket the server itself closes
+
+    def log_message(self, format, *args):
+        pass
+
+    def do_GET(self):
+        if self.path == "/__requests":
+            body = self.server.recorder.as_json()
+            self.send_answer(Answer(200, "OK", [("Content-Type", "application/json")], [body], len(body)), {})
+            return
+        self.answer_scenario()
+
+    def do_POST(self):
+        self.answer_scenario()
+
+    def record_request(self):
+        length = int(self.headers.get("Content-Length", "0"))
+        body = self.rfile.read(length) if length > 0 else b""
+        raw = ["connection: %d" % self.connection_id, "request: %s" % self.requestline]
+        raw += ["%s: %s" % (name, value) for name, value in self.headers.items()]
+        self.server.recorder.add(
+            {"connection": self.connection_id, "method": self.command, "path": self.path,
+             "headers": list(self.headers.items()), "body": body.decode("latin-1")},
+            ("\n".join(raw) + "\n\n").encode("latin-1") + body)
+
+    def answer_scenario(self):
+        self.record_request()
+        url = urllib.parse.urlsplit(self.headers.get(SCENARIO_HEADER) or self.path)
+        query = dict(urllib.parse.parse_qsl(url.query))
+        try:
+            answer = self.build_answer(url.path, query)
+        except (OSError, ValueError, KeyError) as error:
+            text = ("no such scenario: %s (%s)\n" % (url.path, error)).encode("utf-8")
+            answer = Answer(400, "Bad Scenario", [("Content-Type", "text/plain")], [text], len(text))
+        try:
+            self.send_answer(answer, query)
+        except (ConnectionError, ssl.SSLError, OSError):
+            self.close_connection = True
+
+    def build_answer(self, path, query):
+        fixtures = self.server.fixtures
+        if path.startswith("/fixture/"):
+            status, reason, headers, body = read_fixture(fixtures, path[len("/fixture/"):])
+            answer = Answer(status, reason, headers, [body], len(body))
+        elif path.startswith("/status/"):
+            status = int(path[len("/status/"):])
+            body = ("<html><body>%d</body></html>\n" % status).encode("ascii")
+            answer = Answer(status, http.HTTPStatus(status).phrase, [("Content-Type", "text/html")], [body], len(body))
+        elif path == "/large":
+            answer = large_answer(query.get("mb", "50"))
+        elif path == "/multipart":
+            answer = multipart_answer(query, fixtures)
+        else:
+            raise KeyError(path)
+        if "status" in query:
+            answer.status = int(query["status"])
+            answer.reason = http.HTTPStatus(answer.status).phrase
+        if "reason" in query:
+            answer.reason = query["reason"]
+        return answer
+
+    def client_left_within(self, seconds):
+        """Waits up to `seconds`; true as soon as the client has closed its side."""
+        raw = self.request
+        deadline = time.monotonic() + seconds
+        while True:
+            left = deadline - time.monotonic()
+            if left <= 0:
+                return False
+            readable, _, _ = select.select([raw], [], [], left)
+            if readable:
+                try:
+                    if raw.recv(1, socket.MSG_PEEK) == b"":
+                        return True
+                except (ConnectionError, ssl.SSLError, OSError):
+                    return True
+                except ValueError:
+                    pass  # TLS sockets refuse MSG_PEEK; fall back to plain waiting
+                time.sleep(min(left, 0.01))
+
+    def send_answer(self, answer, query):
+        if "stall" in query and self.client_left_within(int(query["stall"]) / 1000.0):
+            self.close_connection = True
+            return
+        blocks, length = answer.blocks, answer.length
+        chunked = query.get("chunked") == "1"
+        headers = list(answer.headers)
+        if query.get("gzip") == "1":
+            headers.append(("Content-Encoding", "gzip"))
+            if chunked or not isinstance(blocks, list):
+                # A generated body is compressed while it is sent, so its length is unknown.
+                chunked = True
+                blocks = gzip_blocks(blocks)
+            else:
+                data = gzip.compress(b"".join(blocks), 1)
+                blocks, length = [data], len(data)
+        if chunked or length is None:
+            headers.append(("Transfer-Encoding", "chunked"))
+            chunked = True
+        else:
+            headers.append(("Content-Length", str(length)))
+        if query.get("close") == "1" or "reset" in query:
+            headers.append(("Connection", "close"))
+            self.close_connection = True
+
+        head = ["HTTP/1.1 %d %s" % (answer.status, answer.reason)]
+        head += ["%s: %s" % h for h in headers]
+        self.wfile.write(("\r\n".join(head) + "\r\n\r\n").encode("latin-1"))
+
+        drip_size, drip_pause = 0, 0.0
+        if "drip" in query:
+            size, _, pause = query["drip"].partition(":")
+            drip_size, drip_pause = int(size), int(pause or "0") / 1000.0
+        reset_after = int(query["reset"]) if "reset" in query else None
+        sent = 0
+        for block in blocks:
+            if chunked and block:
+                block = b"%x\r\n%s\r\n" % (len(block), block)
+            pieces = [block] if drip_size <= 0 else [block[i:i + drip_size] for i in range(0, len(block), drip_size)]
+            for piece in pieces:
+                if reset_after is not None and sent + len(piece) >= reset_after:
+                    self.wfile.write(piece[:reset_after - sent])
+                    self.reset_connection()
+                    return
+                self.wfile.write(piece)
+                sent += len(piece)
+                if drip_size > 0 and drip_pause > 0:
+                    time.sleep(drip_pause)
+        if chunked:
+            self.wfile.write(b"0\r\n\r\n")
+
+    def reset_connection(self):
+        self.wfile.flush()
+        self.request.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
+        self.request.close()
+        self.close_connection = True
+
+
+class Server(ThreadingHTTPServer):
+    daemon_threads = True
+    allow_reuse_address = False
+
+    def handle_error(self, request, client_address):
+        error = sys.exc_info()[1]
+        if not isinstance(error, (ConnectionError, ssl.SSLError, OSError)):
+            super().handle_error(request, client_address)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--fixtures", default=os.path.join(os.path.dirname(__file__), "..", "fixtures"))
+    parser.add_argument("--record-dir")
+    parser.add_argument("--port-file")
+    parser.add_argument("--lifetime", type=float, default=120.0)
+    parser.add_argument("--tls-cert")
+    parser.add_argument("--tls-key")
+    args = parser.parse_args()
+
+    def stop(signum, frame):
+        raise SystemExit(0)
+
+    signal.signal(signal.SIGTERM, stop)
+    timer = threading.Timer(args.lifetime, lambda: os.kill(os.getpid(), signal.SIGTERM))
+    timer.daemon = True
+    timer.start()
+
+    server = Server(("127.0.0.1", 0), Handler)
+    server.fixtures = args.fixtures
+    server.recorder = Recorder(args.record_dir)
+    server.tls_context = None
+    if args.tls_cert:
+        server.tls_context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        server.tls_context.load_cert_chain(args.tls_cert, args.tls_key)
+
+    port = server.server_address[1]
+    if args.port_file:
+        with open(args.port_file + ".tmp", "w") as f:
+            f.write("%d\n" % port)
+        os.replace(args.port_file + ".tmp", args.port_file)
+    print(port, flush=True)
+    try:
+        server.serve_forever(poll_interval=0.2)
+    finally:
+        server.server_close()
+
+
+if __name__ == "__main__":
+    main()
