@@ -34,6 +34,9 @@ BrimByteBuffer& BrimByteBuffer::operator=(BrimByteBuffer&& other) noexcept {
 
 void BrimByteBuffer::reserve(size_t nCapacity) {
     if (m_pData && nCapacity <= m_nCapacity) return;
+    // Growing at least twofold keeps readers that reserve a little more before every append
+    // (file and network streams) linear in the bytes they hold.
+    if (m_pData && nCapacity < m_nCapacity * 2) nCapacity = m_nCapacity * 2;
     std::unique_ptr<char[]> pData(new (std::nothrow) char[nCapacity + 1]);
     if (!pData) Brim_THROW(BrimOutOfMemoryError(), "BrimByteBuffer::reserve");
     if (m_nCount > 0) std::memcpy(pData.get(), m_pData.get(), m_nCount);
@@ -43,9 +46,7 @@ void BrimByteBuffer::reserve(size_t nCapacity) {
 }
 
 void BrimByteBuffer::grow(size_t nNeeded) {
-    size_t nCapacity = m_nCapacity < 64 ? 64 : m_nCapacity;
-    while (nCapacity < nNeeded) nCapacity *= 2;
-    reserve(nCapacity);
+    reserve(nNeeded < 64 ? 64 : nNeeded);
 }
 
 void BrimByteBuffer::append(const char* psText) {

@@ -19,7 +19,8 @@ public:
     BrimByteBuffer& operator=(BrimByteBuffer&& other) noexcept;
 
     void reset() { setCount(0); }
-    // Makes room for at least nCapacity bytes besides the terminator; contents are kept.
+    // Makes room for at least nCapacity bytes besides the terminator (growing at least twofold);
+    // contents are kept.
     void reserve(size_t nCapacity);
 
     void append(const char* psText);
