@@ -39,6 +39,36 @@ int parseSpecial(const char* psText, const char* begin, T* value) {
     return 0;
 }
 
+// from_chars reports a value beyond the type's range and one below its smallest denormal alike.
+// The second is a valid number that rounds to zero, as XML Schema reads it; this tells them
+// apart by the decimal position of the first significant digit of the well-formed text.
+bool underflowsToZero(const char* begin, const char* end) {
+    const char* p = *begin == '-' ? begin + 1 : begin;
+    long nIntegerDigits = 0;
+    long nZerosAfterPoint = 0;
+    bool bAfterPoint = false;
+    bool bSignificant = false;
+    for (; p < end && *p != 'e' && *p != 'E'; ++p) {
+        if (*p == '.') {
+            bAfterPoint = true;
+        } else if (bSignificant || *p != '0') {
+            bSignificant = true;
+            if (!bAfterPoint) ++nIntegerDigits;
+        } else if (bAfterPoint) {
+            ++nZerosAfterPoint;
+        }
+    }
+    long nExponent = 0;
+    if (p < end) {
+        const bool bNegative = p[1] == '-';
+        for (const char* q = p + (p[1] == '-' || p[1] == '+' ? 2 : 1); q < end; ++q) {
+            nExponent = nExponent > 100000000 ? nExponent : nExponent * 10 + (*q - '0');
+        }
+        if (bNegative) nExponent = -nExponent;
+    }
+    return (nIntegerDigits > 0 ? nIntegerDigits : -nZerosAfterPoint) + nExponent <= 0;
+}
+
 template <typename T>
 int parseWhole(const char* psText, T* value) {
     const char* begin = skipPlus(psText);
@@ -58,6 +88,12 @@ int parseWhole(const char* psText, T* value) {
         result = std::from_chars(begin, end, parsed, std::chars_format::general);
     } else {
         result = std::from_chars(begin, end, parsed);
+    }
+    if constexpr (std::is_floating_point_v<T>) {
+        if (result.ec == std::errc::result_out_of_range && result.ptr == end && underflowsToZero(begin, end)) {
+            *value = *begin == '-' ? -T(0) : T(0);
+            return 1;
+        }
     }
     if (result.ec != std::errc() || result.ptr != end) {
         return 0;

@@ -88,7 +88,13 @@ TEST(NumberTextTest, Float64Forms) {
         {"-INF", true, -inf},
         {"1e400", false, 0},
         {"-1e400", false, 0},
-        {"1e-400", false, 0},
+        // Below the smallest denormal a value rounds to zero; above the largest double it is refused.
+        {"1e-400", true, 0.0},
+        {"-1e-400", true, -0.0},
+        {"123e-500", true, 0.0},
+        {"0.0001e-330", true, 0.0},
+        {"0.0001e400", false, 0},
+        {"1000e306", false, 0},
         {"inf", false, 0},
         {"Infinity", false, 0},
         {"nan", false, 0},
@@ -123,7 +129,7 @@ TEST(NumberTextTest, Float32Forms) {
         {"-INF", true, -std::numeric_limits<float>::infinity()},
         {"3.5e38", false, 0},
         {"1e39", false, 0},
-        {"1e-50", false, 0},
+        {"1e-50", true, 0.0f},
         {" 1", false, 0},
     };
     for (const auto& c : cases) {
