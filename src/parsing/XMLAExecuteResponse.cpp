@@ -1,0 +1,751 @@
+#include "parsing/XMLAExecuteResponse.h"
+
+#include "errors/XMLAException.h"
+#include "errors/XMLAInterruptedException.h"
+#include "platform/BrimThrowable.h"
+#include "platform/I18NString.h"
+#include "results/XMLAResultArray.h"
+#include "results/XMLAResultRow.h"
+#include "util/XMLAUtils.h"
+
+#include <xercesc/sax2/Attributes.hpp>
+
+#include <cstring>
+#include <exception>
+
+XERCES_CPP_NAMESPACE_USE
+
+namespace {
+
+const char g_sStartElement[] = "XMLAExecuteResponseHandler::startElement";
+const char g_sSlicerAxis[] = "SlicerAxis";
+// The error code of every cell the server reported as an error, whatever code it sent.
+constexpr int g_nCellErrorCode = 32;
+
+// Cell and tuple defaults are stored untyped, as text.
+void applyDefaults(XMLAResultRow* pRow, const std::map<int, std::string>& mDefaults, REQUEST_CONTEXT* pRequestContext) {
+    for (const auto& entry : mDefaults) {
+        pRow->setColumnValue(static_cast<unsigned>(entry.first), entry.second, brimDTypeUnknown, pRequestContext);
+    }
+}
+
+int findColumn(const std::map<std::string, int>& mTagToColumn, const std::string& sTag) {
+    const auto it = mTagToColumn.find(sTag);
+    return it == mTagToColumn.end() ? -1 : it->second;
+}
+
+}  // namespace
+
+XMLAAxisDetail::XMLAAxisDetail(const char* psName, REQUEST_CONTEXT* pRequestContext)
+    : m_sName(psName), m_pRequestContext(pRequestContext) {
+    m_pResultArray = new XMLAResultArray(pRequestContext);
+}
+
+XMLAAxisDetail::~XMLAAxisDetail() {
+    delete m_pResultArray;
+}
+
+XMLADimensionDetail* XMLAAxisDetail::findDimension(const char* psName) {
+    for (const auto& pDimension : m_vDimensions) {
+        if (pDimension->m_sName == psName) return pDimension.get();
+    }
+    return nullptr;
+}
+
+XMLAExecuteResponseHandler::XMLAExecuteResponseHandler(I18NConverter& converter, int concise, unsigned dictionaryLimit,
+                                                       int returnSlicer, unsigned expectedAxisCount,
+                                                       REQUEST_CONTEXT* pRequestContext)
+    : m_faults(m_names),
+      m_bReturnSlicer(returnSlicer),
+      m_nExpectedAxisCount(returnSlicer != 0 ? 0 : expectedAxisCount),
+      m_bConcise(concise),
+      m_nStringDictionaryLimit(dictionaryLimit),
+      m_pConverter(&converter),
+      m_pRequestContext(pRequestContext) {
+    try {
+        m_pCellResultArray = new XMLAResultArray(pRequestContext);
+    } catch (const std::exception& e) {
+        brimRaiseStd(e, BRIM_HERE, "XMLAExecuteResponseHandler::XMLAExecuteResponseHandler");
+    }
+}
+
+XMLAExecuteResponseHandler::~XMLAExecuteResponseHandler() {
+    try {
+        delete m_pCellResultArray;
+        m_vAxes.clear();
+    } catch (...) {
+    }
+    m_pCellResultArray = nullptr;
+}
+
+// --- Names and attributes -----------------------------------------------------------------
+
+const char* XMLAExecuteResponseHandler::readAttribute(const XMLCh* pQName) {
+    const XMLCh* pValue = m_pAttributes->getValue(pQName);
+    if (pValue == nullptr) return nullptr;
+    try {
+        XMLAUtils::encodeString(*m_pConverter, pValue, m_bufScratch, m_pRequestContext, nullptr);
+    } catch (BrimThrowable& e) {
+        Brim_RETHROW(e, g_sStartElement);
+    }
+    m_sAttributeValue.assign(m_bufScratch.getContents(), m_bufScratch.getCount());
+    return m_sAttributeValue.c_str();
+}
+
+const char* XMLAExecuteResponseHandler::getAttribute(const XMLAAttributeName& name) {
+    return readAttribute(name.m_sUnits.c_str());
+}
+
+const char* XMLAExecuteResponseHandler::getAttribute(const XMLAAttributeName& name, char cLetter) {
+    if (m_bConcise == 0) return getAttribute(name);
+    const XMLCh vLetter[2] = {static_cast<XMLCh>(cLetter), 0};
+    return readAttribute(vLetter);
+}
+
+void XMLAExecuteResponseHandler::convertAttributes() {
+    try {
+        XMLAUtils::convertXMLAttributes(*m_pConverter, m_bufScratch, *m_pAttributes, m_vAttributes, m_pRequestContext,
+                                        1);
+    } catch (BrimThrowable& e) {
+        Brim_RETHROW(e, g_sStartElement);
+    }
+}
+
+bool XMLAExecuteResponseHandler::conciseEquals(const XMLCh* pName, const std::string& sName, char cLetter) const {
+    if (m_bConcise != 0) return pName[0] == static_cast<XMLCh>(cLetter);
+    return xmlaIsName(pName, sName);
+}
+
+bool XMLAExecuteResponseHandler::conciseEquals(const std::string& sLhs, const std::string& sRhs, char cLetter) const {
+    if (m_bConcise != 0) return !sLhs.empty() && sLhs[0] == cLetter;
+    return sLhs == sRhs;
+}
+
+void XMLAExecuteResponseHandler::errorUnexpectedElement(const char* psElement, const char* psFunction) const {
+    Brim_THROW(XMLAException::CreateUnexpectedElementException(psElement, m_pRequestContext, nullptr), psFunction);
+}
+
+void XMLAExecuteResponseHandler::errorMissingAttribute(const char* psAttribute, const char* psElement,
+                                                       const char* psFunction) const {
+    Brim_THROW(XMLAException::CreateMissingAttributeException(psAttribute, psElement, m_pRequestContext, nullptr),
+               psFunction);
+}
+
+void XMLAExecuteResponseHandler::setLocalName(const XMLCh* pLocalName) {
+    XMLAUtils::fastXMLChToAscii(pLocalName, m_bufScratch);
+    m_sLocalName.assign(m_bufScratch.getContents(), m_bufScratch.getCount());
+}
+
+void XMLAExecuteResponseHandler::unexpected(const XMLCh* pLocalName) {
+    setLocalName(pLocalName);
+    errorUnexpectedElement(m_sLocalName.c_str(), g_sStartElement);
+}
+
+XMLAAxisDetail* XMLAExecuteResponseHandler::getAxisByName(const char* psName) {
+    for (const auto& pAxis : m_vAxes) {
+        if (pAxis->m_sName == psName) return pAxis.get();
+    }
+    return nullptr;
+}
+
+// --- SAX callbacks ------------------------------------------------------------------------
+
+void XMLAExecuteResponseHandler::startElement(const XMLCh* const uri, const XMLCh* const localname,
+                                              const XMLCh* const qname, const Attributes& attributes) {
+    if (m_pInterruptFlag != nullptr && m_pInterruptFlag->load(std::memory_order_relaxed) != 0) {
+        throw XMLAInterruptedException();
+    }
+    if (m_eState == InInlineSchema) {
+        ++m_nSchemaDepth;
+        return;
+    }
+    m_pAttributes = &attributes;
+    m_bNilPresent = 0;
+    if (attributes.getLength() != 0) {
+        const char* psNil = getAttribute(m_names.m_nil);
+        if (psNil != nullptr) {
+            m_bNilPresent = 1;
+            m_sNil = psNil;
+        }
+    }
+    if (m_names.m_fault.matches(localname, uri, qname)) {
+        m_eState = InFault;
+        m_faults.beginFault();
+        return;
+    }
+    if (xmlaIsName(localname, m_names.m_sException)) {
+        m_faults.noteException();
+        return;
+    }
+    if (m_bInSlicer != 0 && m_bReturnSlicer == 0) return;
+    startInState(uri, localname, qname);
+}
+
+void XMLAExecuteResponseHandler::startInState(const XMLCh* const uri, const XMLCh* const localname,
+                                              const XMLCh* const qname) {
+    const XMLCh* const pName = localname;
+    switch (m_eState) {
+        case InFault:
+            setLocalName(pName);
+            convertAttributes();
+            m_faults.startFaultChild(m_sLocalName, m_vAttributes, m_bufText);
+            break;
+        case Outside:
+            if (m_names.m_header.matches(pName, uri, qname)) {
+                m_eState = Skipping;
+            } else if (m_names.m_root.matches(pName, uri, qname)) {
+                m_eState = InRoot;
+            }
+            break;
+        case InRoot:
+            if (xmlaIsName(pName, m_names.m_sOlapInfo)) {
+                m_eState = InOlapInfo;
+            } else if (xmlaIsName(pName, m_names.m_sAxes)) {
+                m_eState = InAxes;
+            } else if (xmlaIsName(pName, m_names.m_sCellData)) {
+                m_eState = InCellData;
+            } else if (xmlaIsName(pName, m_names.m_sMessages)) {
+                m_eState = InMessages;
+            } else if (xmlaIsName(pName, m_names.m_sSchema) && uri != nullptr && m_names.m_sSchemaNamespace == uri) {
+                m_eState = InInlineSchema;
+                m_nSchemaDepth = 1;
+            } else {
+                unexpected(pName);
+            }
+            break;
+        case InMessages:
+            if (xmlaIsName(pName, m_names.m_sError)) {
+                convertAttributes();
+                m_faults.addMessagesError(m_vAttributes);
+            }
+            break;
+        case InOlapInfo:
+            if (xmlaIsName(pName, m_names.m_sCubeInfo)) {
+                m_eState = InCubeInfo;
+            } else if (xmlaIsName(pName, m_names.m_sAxesInfo)) {
+                m_eState = InAxesInfo;
+            } else if (xmlaIsName(pName, m_names.m_sCellInfo)) {
+                m_eState = InCellInfo;
+            } else {
+                unexpected(pName);
+            }
+            break;
+        case InCubeInfo:
+            if (!xmlaIsName(pName, m_names.m_sCube)) unexpected(pName);
+            m_eState = InCube;
+            break;
+        case InCube:
+            if (xmlaIsName(pName, m_names.m_sCubeName)) {
+                m_eState = InCubeName;
+                m_bufText.reset();
+            }
+            break;
+        case InAxesInfo:
+            if (!xmlaIsName(pName, m_names.m_sAxisInfo)) unexpected(pName);
+            declareAxis();
+            break;
+        case InAxisInfo:
+            if (!xmlaIsName(pName, m_names.m_sHierarchyInfo)) unexpected(pName);
+            declareHierarchy();
+            break;
+        case InHierarchyInfo:
+            declareHierarchyProperty(pName);
+            break;
+        case InHierarchyPropertyDef:
+        case InCellPropertyDef:
+            if (!xmlaIsName(pName, m_names.m_sDefault)) unexpected(pName);
+            m_bufText.reset();
+            break;
+        case InCellInfo:
+            declareCellProperty(pName);
+            break;
+        case InAxes:
+            if (!xmlaIsName(pName, m_names.m_sAxis)) unexpected(pName);
+            startAxis();
+            break;
+        case InAxis:
+            if (!xmlaIsName(pName, m_names.m_sTuples)) unexpected(pName);
+            m_eState = InTuples;
+            break;
+        case InTuples:
+            if (!conciseEquals(pName, m_names.m_sTuple, 'T')) unexpected(pName);
+            startTuple();
+            break;
+        case InTuple:
+            if (!conciseEquals(pName, m_names.m_sMember, 'M')) unexpected(pName);
+            startMember();
+            break;
+        case InMember:
+            startProperty(InMemberProperty, pName, m_pCurrentDim->getTagToColumnMap());
+            break;
+        case InCellData:
+            if (!conciseEquals(pName, m_names.m_sCell, 'C')) unexpected(pName);
+            startCell();
+            break;
+        case InCell:
+            startProperty(InCellProperty, pName, m_mCellTagToColumn);
+            m_bIsErrorCell = 0;
+            break;
+        case InCellProperty:
+            if (xmlaIsName(pName, m_names.m_sError) && conciseEquals(m_sCurrentTag, m_names.m_sValue, 'V')) {
+                m_eState = InCellError;
+                m_bIsErrorCell = 1;
+            }
+            break;
+        case InCellError:
+            m_bufText.reset();
+            if (xmlaIsName(pName, m_names.m_sErrorCode)) {
+                m_eState = InCellErrorCode;
+            } else if (xmlaIsName(pName, m_names.m_sDescription)) {
+                m_eState = InCellErrorDescription;
+            }
+            break;
+        case InCubeName:
+        case InMemberProperty:
+        case InCellErrorCode:
+        case InCellErrorDescription:
+            unexpected(pName);
+            break;
+        default:
+            break;
+    }
+}
+
+void XMLAExecuteResponseHandler::endElement(const XMLCh* const uri, const XMLCh* const localname,
+                                            const XMLCh* const qname) {
+    if (m_eState == InInlineSchema) {
+        if (--m_nSchemaDepth == 0) m_eState = InRoot;
+        return;
+    }
+    if (m_bInSlicer != 0 && m_bReturnSlicer == 0 && !xmlaIsName(localname, m_names.m_sAxisInfo) &&
+        !xmlaIsName(localname, m_names.m_sAxis)) {
+        return;
+    }
+    endInState(uri, localname, qname);
+}
+
+void XMLAExecuteResponseHandler::endInState(const XMLCh* const uri, const XMLCh* const localname,
+                                            const XMLCh* const qname) {
+    const XMLCh* const pName = localname;
+    switch (m_eState) {
+        case InFault:
+            if (m_names.m_fault.matches(pName, uri, qname)) {
+                m_eState = Outside;
+            } else {
+                setLocalName(pName);
+                m_faults.endFaultChild(m_sLocalName, m_bufText);
+            }
+            break;
+        case Skipping:
+            if (m_names.m_header.matches(pName, uri, qname)) m_eState = Outside;
+            break;
+        case InRoot:
+            if (m_names.m_root.matches(pName, uri, qname)) m_eState = Outside;
+            break;
+        case InMessages:
+            if (xmlaIsName(pName, m_names.m_sMessages)) m_eState = InRoot;
+            break;
+        case InOlapInfo:
+            if (xmlaIsName(pName, m_names.m_sOlapInfo)) m_eState = InRoot;
+            break;
+        case InCubeInfo:
+            if (xmlaIsName(pName, m_names.m_sCubeInfo)) m_eState = InOlapInfo;
+            break;
+        case InCube:
+            if (xmlaIsName(pName, m_names.m_sCube)) m_eState = InCubeInfo;
+            break;
+        case InCubeName:
+            if (xmlaIsName(pName, m_names.m_sCubeName)) m_eState = InCube;
+            break;
+        case InAxesInfo:
+            if (xmlaIsName(pName, m_names.m_sAxesInfo)) m_eState = InOlapInfo;
+            break;
+        case InAxisInfo:
+            if (xmlaIsName(pName, m_names.m_sAxisInfo)) {
+                m_eState = InAxesInfo;
+                m_bInSlicer = 0;
+            }
+            break;
+        case InHierarchyInfo:
+            if (xmlaIsName(pName, m_names.m_sHierarchyInfo)) m_eState = InAxisInfo;
+            break;
+        case InHierarchyPropertyDef:
+            if (xmlaIsName(pName, m_sCurrentTag)) {
+                m_eState = InHierarchyInfo;
+            } else if (xmlaIsName(pName, m_names.m_sDefault)) {
+                storeAxisDefault();
+            }
+            break;
+        case InCellInfo:
+            if (xmlaIsName(pName, m_names.m_sCellInfo)) m_eState = InOlapInfo;
+            break;
+        case InCellPropertyDef:
+            if (xmlaIsName(pName, m_sCurrentTag)) {
+                m_eState = InCellInfo;
+            } else if (xmlaIsName(pName, m_names.m_sDefault)) {
+                storeCellDefault();
+            }
+            break;
+        case InAxes:
+            if (xmlaIsName(pName, m_names.m_sAxes)) m_eState = InRoot;
+            break;
+        case InAxis:
+            if (xmlaIsName(pName, m_names.m_sAxis)) {
+                m_eState = InAxes;
+                m_bInSlicer = 0;
+            }
+            break;
+        case InTuples:
+            if (xmlaIsName(pName, m_names.m_sTuples)) m_eState = InAxis;
+            break;
+        case InTuple:
+            if (conciseEquals(pName, m_names.m_sTuple, 'T')) {
+                m_eState = InTuples;
+                m_pCurrentRow = nullptr;
+            }
+            break;
+        case InMember:
+            if (conciseEquals(pName, m_names.m_sMember, 'M')) m_eState = InTuple;
+            break;
+        case InMemberProperty:
+            if (xmlaIsName(pName, m_sCurrentTag)) storeMemberProperty();
+            break;
+        case InCellData:
+            if (xmlaIsName(pName, m_names.m_sCellData)) m_eState = InRoot;
+            break;
+        case InCell:
+            if (conciseEquals(pName, m_names.m_sCell, 'C')) m_eState = InCellData;
+            break;
+        case InCellProperty:
+            if (xmlaIsName(pName, m_sCurrentTag)) storeCellProperty();
+            break;
+        case InCellError:
+            if (xmlaIsName(pName, m_names.m_sError)) m_eState = InCellProperty;
+            break;
+        case InCellErrorCode:
+            if (xmlaIsName(pName, m_names.m_sErrorCode)) m_eState = InCellError;
+            break;
+        case InCellErrorDescription:
+            if (xmlaIsName(pName, m_names.m_sDescription)) m_eState = InCellError;
+            break;
+        default:
+            break;
+    }
+}
+
+void XMLAExecuteResponseHandler::characters(const XMLCh* const chars, const XMLSize_t length) {
+    if (m_bInSlicer != 0 && m_bReturnSlicer == 0) return;
+    switch (m_eState) {
+        case InFault:
+        case InCubeName:
+        case InHierarchyPropertyDef:
+        case InCellPropertyDef:
+        case InMemberProperty:
+        case InCellProperty:
+        case InCellErrorCode:
+        case InCellErrorDescription:
+            break;
+        default:
+            return;
+    }
+    try {
+        XMLAUtils::encodeString(*m_pConverter, chars, static_cast<unsigned int>(length), m_bufScratch,
+                                m_pRequestContext, nullptr);
+        m_bufText.append(m_bufScratch.getContents(), m_bufScratch.getCount());
+    } catch (BrimThrowable& e) {
+        Brim_RETHROW(e, "XMLAExecuteResponseHandler::characters");
+    }
+}
+
+// --- The schema section -------------------------------------------------------------------
+
+void XMLAExecuteResponseHandler::declareAxis() {
+    m_eState = InAxisInfo;
+    const char* psName = getAttribute(m_names.m_name, 'n');
+    if (psName == nullptr)
+        errorMissingAttribute(m_names.m_name.m_sText.c_str(), m_names.m_sAxisInfo.c_str(), g_sStartElement);
+    if (std::strcmp(psName, g_sSlicerAxis) == 0) {
+        m_bInSlicer = 1;
+        if (m_nExpectedAxisCount != 0 && m_nExpectedAxisCount != m_vAxes.size() + 1) {
+            m_bSlicerOmitted = 1;
+            return;
+        }
+        m_bReturnSlicer = 1;
+    }
+    try {
+        m_vAxes.push_back(std::make_unique<XMLAAxisDetail>(psName, m_pRequestContext));
+    } catch (const std::exception& e) {
+        brimRaiseStd(e, BRIM_HERE, g_sStartElement);
+    }
+    m_pCurrentAxis = m_vAxes.back().get();
+}
+
+void XMLAExecuteResponseHandler::declareHierarchy() {
+    m_eState = InHierarchyInfo;
+    const char* psName = getAttribute(m_names.m_name, 'n');
+    if (psName == nullptr) {
+        errorMissingAttribute(m_names.m_name.m_sText.c_str(), m_names.m_sHierarchyInfo.c_str(), g_sStartElement);
+    }
+    Brim_ASSERT(NULL != m_pCurrentAxis);
+    try {
+        m_pCurrentAxis->m_vDimensions.push_back(std::make_unique<XMLADimensionDetail>(psName));
+    } catch (const std::exception& e) {
+        brimRaiseStd(e, BRIM_HERE, g_sStartElement);
+    }
+    m_pCurrentDim = m_pCurrentAxis->m_vDimensions.back().get();
+}
+
+void XMLAExecuteResponseHandler::declareHierarchyProperty(const XMLCh* pLocalName) {
+    m_eState = InHierarchyPropertyDef;
+    setLocalName(pLocalName);
+    m_sCurrentTag = m_sLocalName;
+    const char* psColumnName = getAttribute(m_names.m_name, 'n');
+    if (psColumnName == nullptr) {
+        errorMissingAttribute(m_names.m_name.m_sText.c_str(), m_sCurrentTag.c_str(), g_sStartElement);
+    }
+    Brim_ASSERT(NULL != m_pCurrentAxis && NULL != m_pCurrentDim);
+    XMLAResultArray* pArray = m_pCurrentAxis->m_pResultArray;
+    if (pArray->getColumnIndex(m_pCurrentDim->m_sName.c_str(), psColumnName) >= 0) return;
+    std::map<std::string, int>& mTagToColumn = m_pCurrentDim->getTagToColumnMap();
+    Brim_ASSERT_NAMED(mTagToColumn.find(m_sCurrentTag) == mTagToColumn.end(),
+                      "Non-unique tags in HierarchyInfo section");
+    mTagToColumn[m_sCurrentTag] = static_cast<int>(pArray->addColumn(m_pCurrentDim->m_sName.c_str(), psColumnName));
+}
+
+void XMLAExecuteResponseHandler::declareCellProperty(const XMLCh* pLocalName) {
+    m_eState = InCellPropertyDef;
+    setLocalName(pLocalName);
+    m_sCurrentTag = m_sLocalName;
+    const char* psColumnName = getAttribute(m_names.m_name, 'n');
+    if (psColumnName == nullptr) {
+        errorMissingAttribute(m_names.m_name.m_sText.c_str(), m_sCurrentTag.c_str(), g_sStartElement);
+    }
+    if (m_pCellResultArray->getColumnIndex(psColumnName) >= 0) return;
+    m_mCellTagToColumn[m_sCurrentTag] = static_cast<int>(m_pCellResultArray->addColumn(psColumnName));
+}
+
+// A Default of a property that added no column of its own has nowhere to go and is dropped.
+void XMLAExecuteResponseHandler::storeAxisDefault() {
+    const int nColumn = findColumn(m_pCurrentDim->getTagToColumnMap(), m_sCurrentTag);
+    if (nColumn >= 0) m_pCurrentAxis->m_mDefaults[nColumn].assign(m_bufText.getContents(), m_bufText.getCount());
+}
+
+void XMLAExecuteResponseHandler::storeCellDefault() {
+    const int nColumn = findColumn(m_mCellTagToColumn, m_sCurrentTag);
+    if (nColumn >= 0) m_mCellDefaults[nColumn].assign(m_bufText.getContents(), m_bufText.getCount());
+}
+
+// --- Axes -----------------------------------------------------------------------------------
+
+void XMLAExecuteResponseHandler::startAxis() {
+    m_eState = InAxis;
+    const char* psName = getAttribute(m_names.m_name, 'n');
+    if (psName == nullptr)
+        errorMissingAttribute(m_names.m_name.m_sText.c_str(), m_names.m_sAxis.c_str(), g_sStartElement);
+    if (std::strcmp(psName, g_sSlicerAxis) == 0) {
+        m_bInSlicer = 1;
+        if (m_bReturnSlicer == 0) return;
+    }
+    m_pCurrentAxis = getAxisByName(psName);
+    Brim_ASSERT(NULL != m_pCurrentAxis);
+}
+
+void XMLAExecuteResponseHandler::startTuple() {
+    m_eState = InTuple;
+    m_pCurrentRow = m_pCurrentAxis->m_pResultArray->newRow();
+    applyDefaults(m_pCurrentRow, m_pCurrentAxis->m_mDefaults, m_pRequestContext);
+}
+
+void XMLAExecuteResponseHandler::startMember() {
+    m_eState = InMember;
+    const char* psHierarchy = getAttribute(m_names.m_hierarchy, 'H');
+    if (psHierarchy == nullptr) {
+        errorMissingAttribute(m_names.m_hierarchy.m_sText.c_str(), m_names.m_sMember.c_str(), g_sStartElement);
+    }
+    m_pCurrentDim = m_pCurrentAxis->findDimension(psHierarchy);
+    Brim_ASSERT(NULL != m_pCurrentDim);
+}
+
+// The start of a member or cell property: its tag, its datatype and, in the concise form, its
+// dictionary index.
+void XMLAExecuteResponseHandler::startProperty(State eState, const XMLCh* pLocalName,
+                                               const std::map<std::string, int>& mTagToColumn) {
+    m_eState = eState;
+    // The declared tags are few: finding the element among them gives its tag and column
+    // without converting its name. A property that added no column (never declared, or
+    // declared under a column name its hierarchy already had) gets none and is not stored.
+    m_nCurrentColumn = -1;
+    for (const auto& entry : mTagToColumn) {
+        if (xmlaIsName(pLocalName, entry.first)) {
+            m_sCurrentTag = entry.first;
+            m_nCurrentColumn = entry.second;
+            break;
+        }
+    }
+    if (m_nCurrentColumn < 0) {
+        setLocalName(pLocalName);
+        m_sCurrentTag = m_sLocalName;
+    }
+    m_eCurrentDatatype = brimDTypeUnknown;
+    m_bufText.reset();
+    if (m_bConcise != 0) {
+        static const XMLCh vIndexName[] = {u'i', 0};
+        const char* psIndex = m_pAttributes->getLength() == 0 ? nullptr : readAttribute(vIndexName);
+        if (psIndex != nullptr) {
+            m_sDictionaryIndex = psIndex;
+        } else {
+            m_sDictionaryIndex.clear();
+        }
+    }
+    if (m_pAttributes->getLength() == 0) return;
+    const char* psType = getAttribute(m_names.m_type, 't');
+    if (psType == nullptr) return;
+    m_eCurrentDatatype =
+        m_bConcise != 0 ? XMLAUtils::conciseToBrimDBDatatype(psType[0]) : XMLAUtils::xsToBrimDBDatatype(psType);
+    if (m_eCurrentDatatype == brimDTypeUnknown) {
+        Brim_THROW(XMLAException::CreateUnsupportedDatatypeException(psType, m_pRequestContext, nullptr),
+                   g_sStartElement);
+    }
+}
+
+void XMLAExecuteResponseHandler::storeMemberProperty() {
+    m_eState = InMember;
+    size_t nLength = m_bufText.getCount();
+    const char* psPropValue = m_bConcise != 0 ? resolveValue(true, &nLength) : m_bufText.getContents();
+    if (m_nCurrentColumn >= 0) storeValue(m_nCurrentColumn, psPropValue, nLength);
+}
+
+const char* XMLAExecuteResponseHandler::resolveValue(bool bMemberProperty, size_t* pnLength) {
+    if (m_sDictionaryIndex.empty()) {
+        const bool bMayEnter = bMemberProperty || m_sCurrentTag.empty() || m_sCurrentTag[0] != 'A';
+        if (bMayEnter && m_vStringDictionary.size() < m_nStringDictionaryLimit) {
+            m_vStringDictionary.emplace_back(m_bufText.getContents(), m_bufText.getCount());
+        }
+        return m_bufText.getContents();
+    }
+    if (bMemberProperty) {
+        Brim_ASSERT_NAMED(m_bufText.getCount() == 0,
+                          "Member element should not have a text value when a string dictionary index attribute is "
+                          "specified.");
+    } else {
+        Brim_ASSERT_NAMED(m_bufText.getCount() == 0,
+                          "Cell tag should not have a text value when a string dictionary index attribute is "
+                          "specified.");
+    }
+    const int32_t nIndex = XMLAUtils::decodeBase62(m_sDictionaryIndex.c_str());
+    Brim_ASSERT_NAMED(nIndex >= 0, "String dictionary index failed to decode.");
+    Brim_ASSERT_NAMED(static_cast<size_t>(nIndex) < m_vStringDictionary.size(),
+                      "String dictionary index is out of bounds.");
+    m_sDictionaryIndex.clear();
+    const std::string& sEntry = m_vStringDictionary[static_cast<size_t>(nIndex)];
+    *pnLength = sEntry.size();
+    return sEntry.c_str();
+}
+
+void XMLAExecuteResponseHandler::storeValue(int nColumn, const char* psPropValue, size_t nLength) {
+    if (m_bNilPresent != 0 && XMLAUtils::parseBool(m_sNil.c_str(), m_pRequestContext) != 0) {
+        if (nLength != 0) brimAssertFailed(BRIM_HERE, "Brim_ASSERT(sPropValue.empty());");
+        m_pCurrentRow->setColumnNull(static_cast<unsigned>(nColumn));
+        return;
+    }
+    m_pCurrentRow->setColumnValue(static_cast<unsigned>(nColumn), psPropValue, m_eCurrentDatatype, m_pRequestContext);
+}
+
+// --- Cells --------------------------------------------------------------------------------
+
+void XMLAExecuteResponseHandler::startCell() {
+    m_eState = InCell;
+    int32_t nOrdinal = 0;
+    try {
+        const char* psOrdinal = getAttribute(m_names.m_cellOrdinal, 'O');
+        if (m_bConcise != 0) {
+            if (psOrdinal != nullptr) {
+                nOrdinal = XMLAUtils::parseInt32(psOrdinal, m_pRequestContext);
+                m_nNextCellOrdinal = nOrdinal + 1;
+            } else {
+                nOrdinal = m_nNextCellOrdinal++;
+            }
+        } else {
+            if (psOrdinal == nullptr) {
+                errorMissingAttribute(m_names.m_cellOrdinal.m_sText.c_str(), m_names.m_sCell.c_str(), g_sStartElement);
+            }
+            nOrdinal = XMLAUtils::parseInt32(psOrdinal, m_pRequestContext);
+        }
+    } catch (BrimThrowable& e) {
+        Brim_RETHROW(e, g_sStartElement);
+    }
+    m_pCurrentRow = m_pCellResultArray->newRow(static_cast<unsigned>(nOrdinal));
+    applyDefaults(m_pCurrentRow, m_mCellDefaults, m_pRequestContext);
+}
+
+void XMLAExecuteResponseHandler::storeCellProperty() {
+    m_eState = InCell;
+    // A property CellInfo did not declare is not stored, but in the concise form its text
+    // still takes its place in the dictionary.
+    if (m_bIsErrorCell != 0) {
+        if (m_nCurrentColumn >= 0) {
+            m_pCurrentRow->setColumnError(static_cast<unsigned>(m_nCurrentColumn), g_nCellErrorCode);
+        }
+        return;
+    }
+    size_t nLength = m_bufText.getCount();
+    const char* psPropValue = m_bConcise != 0 ? resolveValue(false, &nLength) : m_bufText.getContents();
+    if (m_nCurrentColumn >= 0) storeValue(m_nCurrentColumn, psPropValue, nLength);
+}
+
+// --- After the parse ----------------------------------------------------------------------
+
+void XMLAExecuteResponseHandler::checkForFaults(const char* psFunction, VexaTraceLogger* pTraceLogger) {
+    m_faults.checkForFaults(psFunction, pTraceLogger, m_pRequestContext);
+}
+
+void XMLAExecuteResponseHandler::checkForException(const char* psFunction, VexaTraceLogger* pTraceLogger) {
+    m_faults.checkForException(psFunction, pTraceLogger, m_pRequestContext);
+}
+
+int XMLAExecuteResponseHandler::isInterrupted() const {
+    return m_pInterruptFlag == nullptr ? 0 : m_pInterruptFlag->load(std::memory_order_relaxed);
+}
+
+unsigned XMLAExecuteResponseHandler::getAxisTupleCount(unsigned nAxis) const {
+    const XMLAResultArray* pArray = m_vAxes[nAxis]->m_pResultArray;
+    Brim_ASSERT(NULL != pArray);
+    return pArray->getRowCount();
+}
+
+unsigned XMLAExecuteResponseHandler::getAxisDimensionCount(unsigned nAxis) const {
+    return static_cast<unsigned>(m_vAxes[nAxis]->m_vDimensions.size());
+}
+
+unsigned XMLAExecuteResponseHandler::getAxisDimensionColumnCount(unsigned nAxis, unsigned nDim) const {
+    return static_cast<unsigned>(m_vAxes[nAxis]->m_vDimensions[nDim]->getTagToColumnMap().size());
+}
+
+void XMLAExecuteResponseHandler::getAxisDimensionName(unsigned nAxis, unsigned nDim, I18NString& sName) const {
+    sName = I18NString(m_vAxes[nAxis]->m_vDimensions[nDim]->m_sName);
+}
+
+unsigned XMLAExecuteResponseHandler::coordinateCount(unsigned n) const {
+    const unsigned nAxes = n == 0 ? axisCount() : n;
+    unsigned nProduct = 1;
+    for (unsigned i = 0; i < nAxes; ++i) {
+        const unsigned nTuples = getAxisTupleCount(i);
+        nProduct *= nTuples == 0 ? 1 : nTuples;
+    }
+    return nProduct;
+}
+
+XMLAResultArray* XMLAExecuteResponseHandler::hijackAxisResultArray(unsigned nAxis) {
+    XMLAResultArray* pArray = m_vAxes[nAxis]->m_pResultArray;
+    m_vAxes[nAxis]->m_pResultArray = nullptr;
+    return pArray;
+}
+
+XMLAResultArray* XMLAExecuteResponseHandler::hijackDataResultArray(unsigned n) {
+    Brim_ASSERT(m_pCellResultArray != NULL);
+    const unsigned nCoordinates = coordinateCount(n);
+    XMLAResultArray* pArray = m_pCellResultArray;
+    m_pCellResultArray = nullptr;
+    pArray->m_nRowCount = nCoordinates;
+    return pArray;
+}

@@ -1,0 +1,122 @@
+// Refuses XML documents that carry a document type declaration, by reading the raw bytes of
+// their prolog before the XML scanner does. SOAP messages never have one, and a DOCTYPE is how
+// a hostile answer asks a parser to read local files, reach the network or expand entities
+// without bound; refusing it at the byte level keeps every scanner away from it and reports the
+// line and column of the declaration. XMLASAXParser wraps every input source with
+// XMLAGuardedInputSource, whose stream ends the document where the DOCTYPE would begin and
+// records the refusal for the parser to report; XMLADoctypeLexicalGuard is the second line for
+// encodings the byte screen does not read (EBCDIC), refusing the DOCTYPE when the scanner
+// announces it.
+#pragma once
+
+#include <xercesc/sax/InputSource.hpp>
+#include <xercesc/sax2/LexicalHandler.hpp>
+#include <xercesc/util/BinInputStream.hpp>
+
+#include <cstddef>
+#include <cstdint>
+
+// A DOCTYPE met in a document; XMLASAXParser turns it into a rejected document. Line and
+// column are 0 when the position is not known. The lexical guard throws one.
+struct XMLADoctypeRefusal {
+    bool m_bRefused = false;
+    int m_nLine = 0;
+    int m_nColumn = 0;
+};
+
+// The byte screen: fed the document's bytes in order, in chunks of any size, it finds out
+// whether the prolog (everything before the first element) holds "<!DOCTYPE". It reads ASCII
+// markup in UTF-8, single-byte encodings, UTF-16 and UTF-32 of either byte order, and stops
+// looking at the first element start, at anything it cannot read, or once a DOCTYPE is found.
+class XMLAPrologScreen {
+public:
+    enum Verdict { Undecided, Passed, Refused };
+
+    void feed(const unsigned char* pData, size_t nLength);
+    Verdict getVerdict() const { return m_eVerdict; }
+    int getLine() const { return m_nDoctypeLine; }
+    int getColumn() const { return m_nDoctypeColumn; }
+
+private:
+    enum State { Prolog, Lt, LtBang, LtBangDash, Comment, CommentDash, CommentDashDash, PI, PIQuestion, Doctype };
+
+    void chooseUnitWidth();
+    void feedUnit(uint32_t nUnit);
+    void advancePosition(uint32_t nUnit);
+
+    Verdict m_eVerdict = Undecided;
+    State m_eState = Prolog;
+    // Unit layout, fixed from the first four bytes: width 1, 2 or 4, and byte order.
+    unsigned m_nUnitWidth = 0;
+    bool m_bBigEndian = false;
+    unsigned char m_vPending[4] = {0, 0, 0, 0};
+    unsigned m_nPending = 0;
+    unsigned m_nBomBytesLeft = 0;
+    unsigned m_nDoctypeMatched = 0;
+    int m_nLine = 1;
+    int m_nColumn = 1;
+    bool m_bAfterCR = false;
+    int m_nMarkupLine = 0;
+    int m_nMarkupColumn = 0;
+    int m_nDoctypeLine = 0;
+    int m_nDoctypeColumn = 0;
+};
+
+// Passes the bytes of another stream through the screen. When the screen refuses, the read that
+// holds the DOCTYPE and every later one deliver nothing, so the scanner never sees it, and the
+// refusal is recorded (a throw from the scanner's first read would leak inside Xerces). Once
+// the prolog is over it only forwards. Its first read returns the bytes that Xerces' encoding
+// detection needs (unless the document is shorter). Owns the wrapped stream.
+class XMLAPrologGuardStream : public XERCES_CPP_NAMESPACE::BinInputStream {
+public:
+    XMLAPrologGuardStream(XERCES_CPP_NAMESPACE::BinInputStream* pStream, XMLADoctypeRefusal* pRefusal)
+        : m_pStream(pStream), m_pRefusal(pRefusal) {}
+    ~XMLAPrologGuardStream() override;
+    XMLAPrologGuardStream(const XMLAPrologGuardStream&) = delete;
+    XMLAPrologGuardStream& operator=(const XMLAPrologGuardStream&) = delete;
+
+    XMLFilePos curPos() const override { return m_pStream->curPos(); }
+    XMLSize_t readBytes(XMLByte* const toFill, const XMLSize_t maxToRead) override;
+    const XMLCh* getContentType() const override { return m_pStream->getContentType(); }
+    const XMLCh* getEncoding() const override { return m_pStream->getEncoding(); }
+
+private:
+    XERCES_CPP_NAMESPACE::BinInputStream* m_pStream;
+    XMLADoctypeRefusal* m_pRefusal;
+    XMLAPrologScreen m_screen;
+    bool m_bFirstRead = true;
+};
+
+// Presents another input source to the reader with its stream behind the guard. The names,
+// encoding and not-found behaviour are copied, so the reader sees the same source.
+class XMLAGuardedInputSource : public XERCES_CPP_NAMESPACE::InputSource {
+public:
+    explicit XMLAGuardedInputSource(const XERCES_CPP_NAMESPACE::InputSource& source);
+    XERCES_CPP_NAMESPACE::BinInputStream* makeStream() const override;
+
+    // What the guard stream met, once the reader is done with the source.
+    const XMLADoctypeRefusal& getRefusal() const { return m_refusal; }
+
+private:
+    const XERCES_CPP_NAMESPACE::InputSource& m_source;
+    // Written by the stream, which the reader makes from a const source.
+    mutable XMLADoctypeRefusal m_refusal;
+};
+
+// The reader's lexical handler: refuses a DOCTYPE that the byte screen could not see and hands
+// every other lexical event to the response handler.
+class XMLADoctypeLexicalGuard : public XERCES_CPP_NAMESPACE::LexicalHandler {
+public:
+    explicit XMLADoctypeLexicalGuard(XERCES_CPP_NAMESPACE::LexicalHandler* pHandler) : m_pHandler(pHandler) {}
+
+    void comment(const XMLCh* const chars, const XMLSize_t length) override { m_pHandler->comment(chars, length); }
+    void endCDATA() override { m_pHandler->endCDATA(); }
+    void endDTD() override { m_pHandler->endDTD(); }
+    void endEntity(const XMLCh* const name) override { m_pHandler->endEntity(name); }
+    void startCDATA() override { m_pHandler->startCDATA(); }
+    void startDTD(const XMLCh* const name, const XMLCh* const publicId, const XMLCh* const systemId) override;
+    void startEntity(const XMLCh* const name) override { m_pHandler->startEntity(name); }
+
+private:
+    XERCES_CPP_NAMESPACE::LexicalHandler* m_pHandler;
+};

@@ -1,0 +1,174 @@
+// XMLADiscoverResponseHandler over captured Mondrian rowsets and small hand-made answers:
+// columns in order of first appearance, text values, NULL for missing columns, the skipped
+// header and schema, Messages with an Exception, and faults under any SOAP prefix.
+#include "ParsingTestSupport.h"
+
+#include "errors/XMLAException.h"
+#include "parsing/XMLADiscoverResponse.h"
+#include "parsing/XMLASAXParser.h"
+#include "platform/BrimThrowable.h"
+#include "platform/I18NConverter.h"
+#include "results/XMLACell.h"
+#include "results/XMLAColumnInfo.h"
+#include "results/XMLAResultArray.h"
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+class DiscoverResponseTest : public ::testing::Test {
+protected:
+    void parse(const std::string& sAnswer) {
+        XMLASAXParser parser(&m_handler);
+        ASSERT_EQ(parser.parse(sAnswer.data(), static_cast<int>(sAnswer.size())), 1) << parser.errorString();
+    }
+
+    XMLAResultArray& table() { return *m_handler.m_pResultArray; }
+
+    std::vector<std::string> columnNames() {
+        std::vector<std::string> vNames;
+        for (unsigned i = 0; i < table().columnCount(); ++i) vNames.push_back(table().getColumnInfo(i)->m_sName);
+        return vNames;
+    }
+
+    // The cell's text, or "<null>".
+    std::string text(unsigned nRow, const char* psColumn) {
+        XMLACell* pCell = table().getColumn(nRow, table().getColumnIndex(psColumn));
+        if (pCell == nullptr || pCell->isNull()) return "<null>";
+        EXPECT_EQ(pCell->getType(), brimDTypeString);
+        std::string sValue;
+        pCell->getString(sValue);
+        return sValue;
+    }
+
+    I18NConverter m_converter{"UTF-8"};
+    XMLADiscoverResponseHandler m_handler{m_converter, nullptr};
+};
+
+TEST_F(DiscoverResponseTest, MondrianDataSources) {
+    parse(readAnswer("mondrian/01_discover_datasources.http"));
+    EXPECT_EQ(columnNames(),
+              (std::vector<std::string>{"DataSourceName", "DataSourceDescription", "URL", "DataSourceInfo",
+                                        "ProviderName", "ProviderType", "AuthenticationMode"}));
+    ASSERT_EQ(table().getRowCount(), 1u);
+    EXPECT_EQ(text(0, "DataSourceInfo"), "Provider=mondrian; JdbcDrivers=org.hsqldb.jdbc.JDBCDriver");
+    EXPECT_EQ(text(0, "AuthenticationMode"), "Unauthenticated");
+    m_handler.checkForFaults("test", nullptr);
+    m_handler.checkForException("test", nullptr);
+}
+
+TEST_F(DiscoverResponseTest, MondrianCubesPassOverTheInlineSchema) {
+    parse(readAnswer("mondrian/03_mdschema_cubes.http"));
+    EXPECT_EQ(table().columnCount(), 11u);
+    ASSERT_EQ(table().getRowCount(), 2u);
+    EXPECT_EQ(text(0, "CUBE_NAME"), "Inventory");
+    EXPECT_EQ(text(1, "CUBE_NAME"), "Sales");
+    EXPECT_EQ(text(1, "DESCRIPTION"), "Sales fact, one row per sale");
+    EXPECT_EQ(text(1, "IS_WRITE_ENABLED"), "false");
+}
+
+TEST_F(DiscoverResponseTest, MondrianMembersKeepNonAsciiText) {
+    parse(readAnswer("mondrian/08_mdschema_members_level.http"));
+    ASSERT_EQ(table().getRowCount(), 12u);
+    EXPECT_EQ(text(0, "MEMBER_NAME"),
+              "Montr\xC3\xA9"
+              "al");
+    EXPECT_EQ(text(0, "MEMBER_UNIQUE_NAME"),
+              "[Store].[Canada].[Montr\xC3\xA9"
+              "al]");
+    EXPECT_EQ(text(1, "MEMBER_ORDINAL"), "3");
+}
+
+TEST_F(DiscoverResponseTest, MondrianFaultRaisesTheSOAPFault) {
+    parse(readAnswer("mondrian/15_discover_bad_requesttype.http"));
+    EXPECT_EQ(table().getRowCount(), 0u);
+    const VexException e = expectVexException([&] { m_handler.checkForFaults("XMLAConnector::discover", nullptr); },
+                                              QUILLET_ERROR_SOAP_FAULT);
+    ASSERT_EQ(e.getMessages().size(), 1u);
+    EXPECT_EQ(parametersOf(e.getMessages()[0]),
+              (std::vector<std::string>{"SOAP-ENV:Server.00HSBB01", "XMLA SOAP Body processing error"}));
+    ASSERT_FALSE(e.getBackTrace().empty());
+    EXPECT_EQ(e.getBackTrace().front().m_sFunction, "XMLAConnector::discover");
+    EXPECT_EQ(m_handler.getFault()->getFaultActor(), "Mondrian");
+}
+
+TEST_F(DiscoverResponseTest, RowsColumnsAndMessagesOfAHandMadeAnswer) {
+    parse(readFixture("handmade/discover_rows_and_messages.xml"));
+    EXPECT_EQ(columnNames(), (std::vector<std::string>{"NAME", "EMPTY", "NESTED", "LATE"}));
+    ASSERT_EQ(table().getRowCount(), 2u);
+    EXPECT_EQ(text(0, "NAME"), "first");
+    EXPECT_EQ(text(0, "EMPTY"), "");
+    EXPECT_EQ(text(0, "NESTED"), "abc");
+    EXPECT_EQ(text(0, "LATE"), "<null>");  // the column came after the row
+    EXPECT_EQ(text(1, "NAME"), "two");     // a repeated column keeps the later text
+    EXPECT_EQ(text(1, "NESTED"), "<null>");
+    EXPECT_EQ(text(1, "LATE"), "late");
+
+    // The Exception inside a column only marks the answer; no fault.
+    EXPECT_EQ(m_handler.getFault(), nullptr);
+    m_handler.checkForFaults("XMLAConnector::discover", nullptr);
+    const VexException e = expectVexException([&] { m_handler.checkForException("XMLAConnector::discover", nullptr); },
+                                              QUILLET_ERROR_SERVER);
+    ASSERT_EQ(e.getMessages().size(), 3u);
+    EXPECT_EQ(parametersOf(e.getMessages()[1]),
+              (std::vector<std::string>{"3238658121", "Cube \"Sales\" is being processed", "Engine", ""}));
+    EXPECT_EQ(parametersOf(e.getMessages()[2]), (std::vector<std::string>{"17", "", "", "help.chm"}));
+}
+
+TEST_F(DiscoverResponseTest, FaultUnderAnotherPrefixWithItsErrorRecords) {
+    parse(readFixture("handmade/fault_prefixed_with_errors.xml"));
+    ASSERT_NE(m_handler.getFault(), nullptr);
+    EXPECT_EQ(m_handler.getState(), XMLADiscoverResponseHandler::Outside);
+    const VexException e = expectVexException([&] { m_handler.checkForFaults("XMLAConnector::discover", nullptr); },
+                                              QUILLET_ERROR_SOAP_FAULT);
+    ASSERT_EQ(e.getMessages().size(), 3u);
+    EXPECT_EQ(parametersOf(e.getMessages()[0]),
+              (std::vector<std::string>{"XMLAnalysisError.0xc10a0001", "The query could not be processed"}));
+    EXPECT_EQ(parametersOf(e.getMessages()[1]),
+              (std::vector<std::string>{"3238658049", "Syntax error near 'SELEC'", "Parser", ""}));
+    EXPECT_EQ(m_handler.getFault()->getFaultActor(), "Engine");
+}
+
+TEST_F(DiscoverResponseTest, FaultAfterRowsKeepsTheRows) {
+    parse(readFixture("handmade/fault_after_rows.xml"));
+    EXPECT_EQ(table().getRowCount(), 1u);
+    EXPECT_EQ(text(0, "A"), "1");
+    expectVexException([&] { m_handler.checkForFaults("f", nullptr); }, QUILLET_ERROR_SOAP_FAULT);
+}
+
+TEST_F(DiscoverResponseTest, ExceptionDirectlyInARowBreaksTheRowEnd) {
+    const std::string sAnswer =
+        "<root xmlns='urn:schemas-microsoft-com:xml-analysis:rowset'><row><A>1</A><Exception/></row></root>";
+    XMLASAXParser parser(&m_handler);
+    try {
+        parser.parse(sAnswer.data(), static_cast<int>(sAnswer.size()));
+        ADD_FAILURE() << "nothing raised";
+    } catch (const BrimAssertError& e) {
+        EXPECT_EQ(e.getText(), "Brim_ASSERT(m_sLocalName == ormeti18nres_XMLA_row_char);");
+    }
+}
+
+TEST(DiscoverRootRecognition, ByXMLANamespaceOrByTheCatalogueName) {
+    const struct {
+        const char* psAnswer;
+        unsigned nRows;
+    } vCases[] = {
+        {"<r:root xmlns:r='urn:schemas-microsoft-com:xml-analysis:rowset'><r:row><A>1</A></r:row></r:root>", 1},
+        {"<root xmlns='urn:schemas-microsoft-com:xml-analysis'><row><A>1</A></row></root>", 1},
+        {"<root><row><A>1</A></row></root>", 1},
+        {"<r:root xmlns:r='urn:other'><row><A>1</A></row></r:root>", 0},
+        {"<r:root xmlns:r='urn:schemas-microsoft-com:xml-analysisX'><row><A>1</A></row></r:root>", 0},
+    };
+    for (const auto& c : vCases) {
+        I18NConverter converter("UTF-8");
+        XMLADiscoverResponseHandler handler(converter, nullptr);
+        XMLASAXParser parser(&handler);
+        ASSERT_EQ(parser.parse(c.psAnswer, static_cast<int>(std::strlen(c.psAnswer))), 1) << c.psAnswer;
+        EXPECT_EQ(handler.m_pResultArray->getRowCount(), c.nRows) << c.psAnswer;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,379 @@
+// Execute answers no server here sends: the concise form and its string dictionary, defaults,
+// error cells, repeated ordinals, server exceptions, the slicer rules, and the errors a
+// malformed dataset raises.
+#include "ExecuteTestSupport.h"
+
+#include "errors/XMLAException.h"
+#include "errors/XMLAInterruptedException.h"
+#include "platform/BrimThrowable.h"
+#include "results/XMLAColumnInfo.h"
+#include "results/XMLAResultArray.h"
+
+#include <atomic>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string handMade(const char* psName) {
+    return readFixture(std::string("handmade/") + psName);
+}
+
+// --- Concise form -------------------------------------------------------------------------
+
+TEST(ConciseForm, DictionaryIndicesOrdinalsAndOneLetterNames) {
+    ExecuteOptions options;
+    options.nConcise = 1;
+    options.nDictionaryLimit = 5;
+    ExecuteParse parse(handMade("execute_concise.xml"), options);
+    ASSERT_EQ(parse.m_nResult, 1) << parse.m_sError;
+    EXPECT_EQ(parse.m_handler.getStringDictionary(), (std::vector<std::string>{"[H].[a]", "a", "[H].[b]", "", "1.5"}));
+    XMLADataset& dataset = parse.dataset();
+
+    ASSERT_EQ(dataset.m_nAxisCount, 1u);
+    XMLARowset& tuples = dataset.m_pAxisRowsets[0];
+    ASSERT_EQ(tuples.rowCount(), 3u);
+    EXPECT_EQ(describe(tuples, 1, 0), "s:[H].[b]");
+    EXPECT_EQ(describe(tuples, 1, 1), "s:a");  // index 1
+    EXPECT_EQ(describe(tuples, 2, 0), "s:[H].[a]");
+    EXPECT_EQ(describe(tuples, 2, 1), "null");
+
+    XMLARowset& cells = *dataset.m_pCellRowset;
+    ASSERT_EQ(cells.rowCount(), 3u);
+    // Columns VALUE, A_FLAG, FORMATTED_VALUE.
+    EXPECT_EQ(describe(cells, 0, 0), "i:7");  // O="0"
+    EXPECT_EQ(describe(cells, 0, 2), "s:seven");
+    // Ordinal 1 twice: the later Cell makes the value NULL and the text empty, the flag stays.
+    EXPECT_EQ(describe(cells, 1, 0), "null");
+    EXPECT_EQ(describe(cells, 1, 1), "s:x");
+    EXPECT_EQ(describe(cells, 1, 2), "s:");
+    // The ordinal after 1; index 4 is 1.5 because the A-tag texts never entered the dictionary.
+    EXPECT_EQ(describe(cells, 2, 0), "d:1.5");
+    EXPECT_EQ(describe(cells, 2, 1), "s:y");
+    EXPECT_EQ(describe(cells, 2, 2), "s:[H].[b]");
+}
+
+TEST(ConciseForm, IndicesBeyondASmallerDictionaryFail) {
+    for (unsigned nLimit : {0u, 3u}) {
+        ExecuteOptions options;
+        options.nConcise = 1;
+        options.nDictionaryLimit = nLimit;
+        try {
+            ExecuteParse parse(handMade("execute_concise.xml"), options);
+            ADD_FAILURE() << "nothing raised with limit " << nLimit;
+        } catch (const BrimAssertError& e) {
+            EXPECT_NE(e.getText().find("String dictionary index is out of bounds."), std::string::npos) << e.getText();
+        }
+    }
+}
+
+TEST(ConciseForm, MalformedIndicesAndIndexWithText) {
+    const std::string sHead =
+        "<root><OlapInfo><AxesInfo><AxisInfo n='A'><HierarchyInfo n='H'><UName n='u'/></HierarchyInfo></AxisInfo>"
+        "</AxesInfo><CellInfo><V n='VALUE'/></CellInfo></OlapInfo><Axes><Axis n='A'><Tuples>"
+        "<T><M H='H'><UName>first</UName></M></T>";
+    const struct {
+        const char* psRest;
+        const char* psMessage;
+    } vCases[] = {
+        {"<T><M H='H'><UName i='0'>text</UName></M></T>",
+         "Member element should not have a text value when a string dictionary index attribute is specified."},
+        {"<T><M H='H'><UName i='-'/></M></T>", "String dictionary index failed to decode."},
+        {"<T><M H='H'><UName i='1'/></M></T>", "String dictionary index is out of bounds."},
+        {"</Tuples></Axis></Axes><CellData><C><V i='0'>text</V></C>",
+         "Cell tag should not have a text value when a string dictionary index attribute is specified."},
+    };
+    for (const auto& c : vCases) {
+        ExecuteOptions options;
+        options.nConcise = 1;
+        options.nDictionaryLimit = 10;
+        try {
+            ExecuteParse parse(sHead + c.psRest, options);
+            ADD_FAILURE() << "nothing raised: " << c.psRest;
+        } catch (const BrimAssertError& e) {
+            EXPECT_NE(e.getText().find(c.psMessage), std::string::npos) << e.getText();
+        }
+    }
+}
+
+// --- Full form: defaults, errors, nil, repeated ordinals ----------------------------------
+
+TEST(CellsAndDefaults, DefaultsErrorCellsNilAndRepeatedOrdinals) {
+    ExecuteParse parse(handMade("execute_cells_defaults_errors.xml"));
+    ASSERT_EQ(parse.m_nResult, 1) << parse.m_sError;
+    XMLADataset& dataset = parse.dataset();
+    ASSERT_EQ(dataset.m_nAxisCount, 2u);
+
+    XMLARowset& measures = dataset.m_pAxisRowsets[0];
+    EXPECT_EQ(describe(measures, 0, 1), "s:0");  // the default
+    EXPECT_EQ(describe(measures, 1, 1), "s:131072");
+    XMLARowset& stores = dataset.m_pAxisRowsets[1];
+    EXPECT_EQ(describe(stores, 0, 2), "s:2");  // the second Default wins
+    EXPECT_EQ(describe(stores, 1, 1), "null");
+    EXPECT_EQ(describe(stores, 1, 2), "null");  // nil "1" overrides the default
+
+    XMLARowset& cells = *dataset.m_pCellRowset;
+    ASSERT_EQ(cells.rowCount(), 4u);
+    EXPECT_EQ(describe(cells, 0, 0), "d:12.5");
+    EXPECT_EQ(describe(cells, 0, 1), "s:12.50 (rounded)");  // an Error outside Value is only text
+    EXPECT_EQ(describe(cells, 1, 0), "error:32");
+    EXPECT_EQ(describe(cells, 1, 1), "s:#DIV/0");
+    EXPECT_EQ(describe(cells, 2, 0), "null");
+    EXPECT_EQ(describe(cells, 2, 1), "s:n/a");
+    EXPECT_EQ(describe(cells, 2, 2), "i:9");
+    // Ordinal 3 twice: the later Cell's value and the default overwrite, FontSize stays.
+    EXPECT_EQ(describe(cells, 3, 0), "l:5");
+    EXPECT_EQ(describe(cells, 3, 1), "s:n/a");
+    EXPECT_EQ(describe(cells, 3, 2), "i:10");
+}
+
+TEST(ServerMessages, ExceptionRaisesTheServerErrorWithItsRecords) {
+    ExecuteParse parse(handMade("execute_server_exception.xml"));
+    ASSERT_EQ(parse.m_nResult, 1) << parse.m_sError;
+    parse.m_handler.checkForFaults("XMLAConnector::execute", nullptr);
+    const VexException e = expectVexException(
+        [&] { parse.m_handler.checkForException("XMLAConnector::execute", nullptr); }, QUILLET_ERROR_SERVER);
+    ASSERT_EQ(e.getMessages().size(), 3u);
+    EXPECT_EQ(parametersOf(e.getMessages()[1]),
+              (std::vector<std::string>{"3238658056", "Memory limit reached", "Engine", "limits.html"}));
+    EXPECT_EQ(parametersOf(e.getMessages()[2]),
+              (std::vector<std::string>{"3238658057", "Query cancelled by the server", "", ""}));
+}
+
+TEST(ServerMessages, FaultWithErrorRecordsUnderAnotherPrefix) {
+    ExecuteParse parse(handMade("fault_prefixed_with_errors.xml"));
+    ASSERT_EQ(parse.m_nResult, 1) << parse.m_sError;
+    EXPECT_EQ(parse.m_handler.getState(), XMLAExecuteResponseHandler::Outside);
+    const VexException e = expectVexException(
+        [&] { parse.m_handler.checkForFaults("XMLAConnector::execute", nullptr); }, QUILLET_ERROR_SOAP_FAULT);
+    ASSERT_EQ(e.getMessages().size(), 3u);
+    EXPECT_EQ(parametersOf(e.getMessages()[0]),
+              (std::vector<std::string>{"XMLAnalysisError.0xc10a0001", "The query could not be processed"}));
+    EXPECT_EQ(parametersOf(e.getMessages()[2]), (std::vector<std::string>{"3238658050", "Second record", "", ""}));
+}
+
+// --- Slicer -------------------------------------------------------------------------------
+
+TEST(SlicerRules, ReturnedOrOmittedByReturnSlicerAndExpectedAxisCount) {
+    const struct {
+        int nReturnSlicer;
+        unsigned nExpected;
+        unsigned nAxes;
+        int bOmitted;
+    } vCases[] = {{1, 2, 3, 0}, {0, 0, 3, 0}, {0, 3, 3, 0}, {0, 2, 2, 1}};
+    for (const auto& c : vCases) {
+        ExecuteOptions options;
+        options.nReturnSlicer = c.nReturnSlicer;
+        options.nExpectedAxisCount = c.nExpected;
+        ExecuteParse parse(handMade("execute_slicer.xml"), options);
+        ASSERT_EQ(parse.m_nResult, 1) << parse.m_sError;
+        XMLADataset& dataset = parse.dataset();
+        EXPECT_EQ(dataset.m_nAxisCount, c.nAxes) << c.nReturnSlicer << "/" << c.nExpected;
+        EXPECT_EQ(dataset.m_bSlicerOmitted, c.bOmitted) << c.nReturnSlicer << "/" << c.nExpected;
+        if (c.nAxes == 3) {
+            EXPECT_EQ(describe(dataset.m_pAxisRowsets[2], 0, 0), "s:2024");
+        }
+        EXPECT_EQ(dataset.m_pCellRowset->rowCount(), 6u);
+        EXPECT_EQ(describe(*dataset.m_pCellRowset, 5, 0), "s:15");
+    }
+}
+
+TEST(SlicerRules, AnOmittedSlicerIsSkippedWhateverItHolds) {
+    std::string sAnswer = handMade("execute_slicer.xml");
+    const std::string sSlicerTuple = "<Tuple><Member Hierarchy=\"Time\"><Caption>2024</Caption></Member></Tuple>";
+    sAnswer.replace(sAnswer.find(sSlicerTuple), sSlicerTuple.size(),
+                    "<Bogus>text</Bogus><Tuple><Member Hierarchy=\"Nowhere\"><X><Y/></X></Member></Tuple>");
+    ExecuteOptions options;
+    options.nReturnSlicer = 0;
+    options.nExpectedAxisCount = 2;
+    ExecuteParse parse(sAnswer, options);
+    ASSERT_EQ(parse.m_nResult, 1) << parse.m_sError;
+    EXPECT_EQ(parse.m_handler.m_bSlicerOmitted, 1);
+    EXPECT_EQ(parse.dataset().m_nAxisCount, 2u);
+}
+
+TEST(SlicerRules, DatasetLeavesTheLastAxisWhenTheExpectedCountDiffers) {
+    ExecuteParse parse(handMade("execute_slicer.xml"));
+    ASSERT_EQ(parse.m_nResult, 1) << parse.m_sError;
+    XMLADataset& dataset = parse.dataset(2);
+    ASSERT_EQ(dataset.m_nAxisCount, 3u);
+    EXPECT_EQ(dataset.m_pAxisRowsets[0].rowCount(), 2u);
+    EXPECT_EQ(dataset.m_pAxisRowsets[1].rowCount(), 3u);
+    EXPECT_EQ(dataset.m_pAxisRowsets[2].columnCount(), 0u);  // no array
+    EXPECT_EQ(dataset.m_pEdgeInfo[2].m_nTupleCount, 1u);
+    const std::unique_ptr<XMLAResultArray> pLeft(parse.m_handler.hijackAxisResultArray(2));
+    EXPECT_NE(pLeft, nullptr);  // still the handler's
+}
+
+// --- Malformed datasets -------------------------------------------------------------------
+
+const char g_sStart[] = "XMLAExecuteResponseHandler::startElement";
+
+TEST(MalformedDatasets, UnexpectedElementsMissingAttributesAndBadValues) {
+    const std::string sAxes =
+        "<OlapInfo><AxesInfo><AxisInfo name='A'><HierarchyInfo name='H'><U name='u'/></HierarchyInfo></AxisInfo>"
+        "</AxesInfo></OlapInfo><Axes><Axis name='A'><Tuples><Tuple>";
+    const std::string sCell = "<OlapInfo><CellInfo><Value name='VALUE'/></CellInfo></OlapInfo><CellData>";
+    const struct {
+        std::string sRoot;
+        int nCode;
+        std::vector<std::string> vParameters;
+    } vCases[] = {
+        {"<Bogus/>", QUILLET_ERROR_UNEXPECTED_ELEMENT, {"Bogus"}},
+        {"<OlapInfo><Bogus/>", QUILLET_ERROR_UNEXPECTED_ELEMENT, {"Bogus"}},
+        {"<OlapInfo><AxesInfo><Bogus/>", QUILLET_ERROR_UNEXPECTED_ELEMENT, {"Bogus"}},
+        {"<OlapInfo><CubeInfo><Cube><CubeName>a<b/>", QUILLET_ERROR_UNEXPECTED_ELEMENT, {"b"}},
+        {sAxes + "<Member Hierarchy='H'><U>a<b/>", QUILLET_ERROR_UNEXPECTED_ELEMENT, {"b"}},
+        {sAxes + "<Bogus/>", QUILLET_ERROR_UNEXPECTED_ELEMENT, {"Bogus"}},
+        {sCell + "<Cell CellOrdinal='0'><Value><Error><ErrorCode>1<x/>", QUILLET_ERROR_UNEXPECTED_ELEMENT, {"x"}},
+        {"<CellData><Bogus/>", QUILLET_ERROR_UNEXPECTED_ELEMENT, {"Bogus"}},
+        {"<OlapInfo><AxesInfo><AxisInfo/>", QUILLET_ERROR_MISSING_ATTRIBUTE, {"name", "AxisInfo"}},
+        {"<OlapInfo><AxesInfo><AxisInfo name='A'><HierarchyInfo/>",
+         QUILLET_ERROR_MISSING_ATTRIBUTE,
+         {"name", "HierarchyInfo"}},
+        {"<OlapInfo><CellInfo><Value/>", QUILLET_ERROR_MISSING_ATTRIBUTE, {"name", "Value"}},
+        {"<Axes><Axis/>", QUILLET_ERROR_MISSING_ATTRIBUTE, {"name", "Axis"}},
+        {sAxes + "<Member/>", QUILLET_ERROR_MISSING_ATTRIBUTE, {"Hierarchy", "Member"}},
+        {"<CellData><Cell/>", QUILLET_ERROR_MISSING_ATTRIBUTE, {"CellOrdinal", "Cell"}},
+        {"<CellData><Cell CellOrdinal='x'/>", QUILLET_ERROR_BAD_NUMERIC_PARSE, {"Int32", "x"}},
+        {sCell + "<Cell CellOrdinal='0'><Value xsi:type='xsd:duration'>",
+         QUILLET_ERROR_UNSUPPORTED_DATATYPE,
+         {"xsd:duration"}},
+    };
+    for (const auto& c : vCases) {
+        const VexException e = expectVexException(
+            [&] { ExecuteParse parse("<root xmlns:xsi='http://www.w3.org/2001/XMLSchema-instance'>" + c.sRoot); },
+            c.nCode);
+        ASSERT_FALSE(e.getMessages().empty()) << c.sRoot;
+        EXPECT_EQ(parametersOf(e.getMessages()[0]), c.vParameters) << c.sRoot;
+        bool bNamed = false;
+        for (const auto& entry : e.getBackTrace()) bNamed = bNamed || entry.m_sFunction == g_sStart;
+        EXPECT_TRUE(bNamed) << c.sRoot;
+    }
+
+    // A value the row cannot read by its declared type fails at the property's end.
+    const VexException e = expectVexException(
+        [&] {
+            ExecuteParse parse("<root xmlns:xsi='http://www.w3.org/2001/XMLSchema-instance'>" + sCell +
+                               "<Cell CellOrdinal='0'><Value xsi:type='xsd:int'>1.5</Value>");
+        },
+        QUILLET_ERROR_BAD_NUMERIC_PARSE);
+    EXPECT_EQ(parametersOf(e.getMessages()[0]), (std::vector<std::string>{"Int32", "1.5"}));
+}
+
+TEST(MalformedDatasets, ConsistencyChecks) {
+    const std::string sAxes = "<OlapInfo><AxesInfo><AxisInfo name='A'><HierarchyInfo name='H'>";
+    const struct {
+        std::string sRoot;
+        const char* psText;
+    } vCases[] = {
+        {sAxes + "<U name='u'/><C name='u'/><U name='v'/>",
+         "Brim_ASSERT_NAMED(mTagToColumn.find(m_sCurrentTag) == mTagToColumn.end(), \"Non-unique tags in HierarchyInfo "
+         "section\");"},
+        {"<Axes><Axis name='A'>", "Brim_ASSERT(NULL != m_pCurrentAxis);"},
+        {sAxes + "<U name='u'/></HierarchyInfo></AxisInfo></AxesInfo></OlapInfo><Axes><Axis name='A'><Tuples><Tuple>"
+                 "<Member Hierarchy='G'>",
+         "Brim_ASSERT(NULL != m_pCurrentDim);"},
+        {"<OlapInfo><CellInfo><Value name='VALUE'/></CellInfo></OlapInfo><CellData><Cell CellOrdinal='0'>"
+         "<Value xsi:nil='true'>1</Value>",
+         "Brim_ASSERT(sPropValue.empty());"},
+    };
+    for (const auto& c : vCases) {
+        try {
+            ExecuteParse parse("<root xmlns:xsi='http://www.w3.org/2001/XMLSchema-instance'>" + c.sRoot);
+            ADD_FAILURE() << "nothing raised: " << c.sRoot;
+        } catch (const BrimAssertError& e) {
+            EXPECT_EQ(e.getText(), c.psText);
+        }
+    }
+}
+
+TEST(MalformedDatasets, SameTagAndNameDeclaresOneColumn) {
+    ExecuteParse parse(
+        "<root><OlapInfo><AxesInfo><AxisInfo name='A'><HierarchyInfo name='H'><U name='u'/><U name='u'/><C name='c'/>"
+        "</HierarchyInfo></AxisInfo></AxesInfo></OlapInfo><Axes><Axis name='A'><Tuples><Tuple><Member Hierarchy='H'>"
+        "<U>1</U><C>2</C></Member></Tuple></Tuples></Axis></Axes></root>");
+    ASSERT_EQ(parse.m_nResult, 1) << parse.m_sError;
+    EXPECT_EQ(parse.m_handler.getAxisDimensionColumnCount(0, 0), 2u);
+    I18NString sName;
+    parse.m_handler.getAxisDimensionName(0, 0, sName);
+    EXPECT_EQ(sName.toUTF8(), "H");
+    EXPECT_EQ(describe(parse.dataset().m_pAxisRowsets[0], 0, 1), "s:2");
+}
+
+TEST(Recognition, RootHeaderAndExceptionByNamespaceAnywhere) {
+    const struct {
+        const char* psAnswer;
+        unsigned nCellRows;
+        int bException;
+    } vCases[] = {
+        // A prefixed root in the mddataset namespace.
+        {"<m:root xmlns:m='urn:schemas-microsoft-com:xml-analysis:mddataset'><m:CellData><m:Cell CellOrdinal='0'/>"
+         "</m:CellData></m:root>",
+         1, 0},
+        // A root under a foreign namespace and prefix is not the dataset.
+        {"<m:root xmlns:m='urn:other'><CellData><Bogus/></CellData></m:root>", 0, 0},
+        // An Exception deep in OlapInfo is noted and its content read as if it were not there.
+        {"<root><OlapInfo><CubeInfo><Exception><Cube><CubeName>x</CubeName></Cube></Exception></CubeInfo></OlapInfo>"
+         "</root>",
+         0, 1},
+        // A Header under any SOAP prefix is skipped, its children included.
+        {"<e:Envelope xmlns:e='http://schemas.xmlsoap.org/soap/envelope/'><e:Header><root><Bogus/></root></e:Header>"
+         "<e:Body><root><CellData><Cell CellOrdinal='0'/></CellData></root></e:Body></e:Envelope>",
+         1, 0},
+    };
+    for (const auto& c : vCases) {
+        ExecuteParse parse(c.psAnswer);
+        ASSERT_EQ(parse.m_nResult, 1) << c.psAnswer << parse.m_sError;
+        EXPECT_EQ(parse.m_handler.isExceptionSeen(), c.bException) << c.psAnswer;
+        XMLAResultArray* pCells = parse.m_handler.hijackDataResultArray(0);
+        XMLARowset rowset(pCells);
+        XMLAResultRow* pRow = nullptr;
+        rowset.getResultRow(0, &pRow);
+        EXPECT_EQ(pRow != nullptr ? 1u : 0u, c.nCellRows) << c.psAnswer;
+    }
+}
+
+// --- Interruption and hand-over -----------------------------------------------------------
+
+TEST(Interruption, TheNextElementStartStopsTheParse) {
+    I18NConverter converter("UTF-8");
+    XMLAExecuteResponseHandler handler(converter, 0, 0, 1, 0, nullptr);
+    std::atomic<int> cancelled{0};
+    handler.m_pInterruptFlag = &cancelled;
+    EXPECT_EQ(handler.isInterrupted(), 0);
+    cancelled = 1;
+    EXPECT_EQ(handler.isInterrupted(), 1);
+    const std::string sAnswer = handMade("execute_slicer.xml");
+    XMLASAXParser parser(&handler);
+    EXPECT_THROW(parser.parse(sAnswer.data(), static_cast<int>(sAnswer.size())), XMLAInterruptedException);
+    EXPECT_EQ(parser.getErrorCode(), 0);
+}
+
+TEST(HandOver, ArraysAreTakenOnce) {
+    ExecuteParse parse(handMade("execute_slicer.xml"));
+    ASSERT_EQ(parse.m_nResult, 1);
+    EXPECT_EQ(parse.m_handler.coordinateCount(0), 6u);
+    EXPECT_EQ(parse.m_handler.coordinateCount(1), 2u);
+    std::unique_ptr<XMLAResultArray> pAxis(parse.m_handler.hijackAxisResultArray(1));
+    EXPECT_NE(pAxis, nullptr);
+    EXPECT_EQ(parse.m_handler.hijackAxisResultArray(1), nullptr);
+    std::unique_ptr<XMLAResultArray> pCells(parse.m_handler.hijackDataResultArray(1));
+    EXPECT_EQ(pCells->getRowCount(), 2u);
+    EXPECT_THROW(parse.m_handler.hijackDataResultArray(1), BrimAssertError);
+}
+
+TEST(Internaliser, EqualStringsShareOneCopy) {
+    XMLADataset dataset;
+    const I18NString* pFirst = dataset.internalise("M\xC3\xBCnchen");
+    EXPECT_EQ(dataset.internalise(I18NString("M\xC3\xBCnchen")), pFirst);
+    EXPECT_EQ(dataset.getInternaliserSize(), 1);
+    EXPECT_EQ(dataset.internalisedId("M\xC3\xBCnchen"), 1);
+    EXPECT_EQ(dataset.internalisedId("Bonn"), -1);
+    EXPECT_EQ(dataset.getInternaliserSize(), 1);
+    EXPECT_NE(dataset.internalise("Bonn"), pFirst);
+    EXPECT_EQ(dataset.internalisedId("Bonn"), 2);
+    EXPECT_EQ(*pFirst, I18NString("M\xC3\xBCnchen"));
+}
+
+}  // namespace

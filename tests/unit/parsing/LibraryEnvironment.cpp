@@ -1,0 +1,20 @@
+// The library runs for the whole test program, started and stopped as a host does it.
+#include "lib/QuilletLifecycle.h"
+#include "lib/XMLAMessages.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class LibraryEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override {
+        XMLAMessages::registerCatalogues();
+        QuilletInitialize();
+    }
+    void TearDown() override { QuilletTerminate(); }
+};
+
+const ::testing::Environment* const g_pLibraryEnvironment = ::testing::AddGlobalTestEnvironment(new LibraryEnvironment);
+
+}  // namespace
