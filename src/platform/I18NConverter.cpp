@@ -2,6 +2,9 @@
 
 #include <unicode/ucnv.h>
 #include <unicode/ucnv_err.h>
+#include <unicode/ustring.h>
+
+#include <cstring>
 
 namespace {
 
@@ -77,6 +80,9 @@ I18NConverter::I18NConverter(const char* psEncoding) : m_sEncoding(psEncoding !=
         ucnv_setFromUCallBack(m_pConverter, UCNV_FROM_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &error);
         ucnv_setToUCallBack(m_pConverter, UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &error);
     }
+    if (U_SUCCESS(error)) {
+        m_bUtf8 = std::strcmp(ucnv_getName(m_pConverter, &error), "UTF-8") == 0;
+    }
     if (U_FAILURE(error)) {
         m_eOpenStatus = error == U_MEMORY_ALLOCATION_ERROR ? I18N_MEMORY_ALLOCATION_ERROR : I18N_INVALID_ENCODING;
         if (m_pConverter != nullptr) {
@@ -104,7 +110,13 @@ int32_t I18NConverter::fromUnicode(char* target, int32_t capacity, const char16_
     // ucnv_fromUChars and ucnv_toUChars reset their direction of the converter first, so a
     // failed call leaves nothing behind for the next one.
     UErrorCode error = U_ZERO_ERROR;
-    const int32_t length = ucnv_fromUChars(m_pConverter, target, capacity, source, sourceLength, &error);
+    int32_t length = 0;
+    if (m_bUtf8) {
+        // Refuses unpaired surrogates (U_INVALID_CHAR_FOUND) as the stopping converter does.
+        u_strToUTF8(target, capacity, &length, source, sourceLength, &error);
+    } else {
+        length = ucnv_fromUChars(m_pConverter, target, capacity, source, sourceLength, &error);
+    }
     return finish(target, capacity, length, error, status);
 }
 
@@ -114,7 +126,12 @@ int32_t I18NConverter::toUnicode(char16_t* target, int32_t capacity, const char*
         return 0;
     }
     UErrorCode error = U_ZERO_ERROR;
-    const int32_t length = ucnv_toUChars(m_pConverter, target, capacity, source, sourceLength, &error);
+    int32_t length = 0;
+    if (m_bUtf8) {
+        u_strFromUTF8(target, capacity, &length, source, sourceLength, &error);
+    } else {
+        length = ucnv_toUChars(m_pConverter, target, capacity, source, sourceLength, &error);
+    }
     return finish(target, capacity, length, error, status);
 }
 

@@ -43,4 +43,7 @@ private:
     std::string m_sEncoding;
     UConverter* m_pConverter = nullptr;
     I18NErrorCodes m_eOpenStatus = I18N_SUCCESS;
+    // UTF-8 is converted by ICU's direct string functions, which are several times faster
+    // than a generic converter; every response's text passes through here.
+    bool m_bUtf8 = false;
 };
