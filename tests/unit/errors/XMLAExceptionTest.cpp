@@ -7,6 +7,7 @@
 #include "lib/XMLAMessages.h"
 #include "platform/BrimByteBuffer.h"
 #include "platform/VexaTraceLogger.h"
+#include "support/ExpectErrors.h"
 
 #include <gtest/gtest.h>
 
@@ -44,12 +45,6 @@ public:
 REQUEST_CONTEXT* fakeContext() {
     static char s_context;
     return reinterpret_cast<REQUEST_CONTEXT*>(&s_context);
-}
-
-std::vector<std::string> parametersOf(const BrimMessageBase& message) {
-    std::vector<std::string> vTexts;
-    for (const I18NString& parameter : message.getParameters()) vTexts.push_back(parameter.toUTF8());
-    return vTexts;
 }
 
 using Factory = std::function<VexException(REQUEST_CONTEXT*, VexaTraceLogger*)>;

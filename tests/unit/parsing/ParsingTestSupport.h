@@ -1,11 +1,11 @@
 // Shared by the response-parsing suites: fixture files (the captured answers keep their HTTP
 // status line and headers, which bodyOf strips), a Kiv stream that hands its bytes over in
-// chunks of chosen sizes, and a check for a raised library exception.
+// chunks of chosen sizes, and the shared error checks.
 #pragma once
 
 #include "platform/BrimByteBuffer.h"
 #include "platform/KivStreams.h"
-#include "platform/VexException.h"
+#include "support/ExpectErrors.h"
 
 #include <gtest/gtest.h>
 
@@ -61,20 +61,3 @@ private:
     size_t m_nReads = 0;
 };
 
-// Runs call, which must raise a VexException; returns it for further checks.
-inline VexException expectVexException(const std::function<void()>& call, int nCode) {
-    try {
-        call();
-    } catch (const VexException& e) {
-        EXPECT_EQ(e.getCode(), nCode) << e.what();
-        return e;
-    }
-    ADD_FAILURE() << "nothing raised, expected code " << nCode;
-    return VexException(0);
-}
-
-inline std::vector<std::string> parametersOf(const BrimMessageBase& message) {
-    std::vector<std::string> vTexts;
-    for (const auto& parameter : message.getParameters()) vTexts.push_back(parameter.toUTF8());
-    return vTexts;
-}

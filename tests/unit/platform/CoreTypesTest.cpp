@@ -232,12 +232,6 @@ TEST(VexaTraceLoggerTest, FileSinkTakesWholeLinesFromManyThreads) {
     std::filesystem::remove(path);
 }
 
-class RecordingStream : public KivOutputStream {
-public:
-    void write(const char* pData, int nLength) override { m_vWrites.emplace_back(pData, static_cast<size_t>(nLength)); }
-    std::vector<std::string> m_vWrites;
-};
-
 TEST(KivStreamsTest, MemoryStreamsWriteAndReadBack) {
     KivMemoryOutputStream out(4, 4);
     out.write("hello ", 6);

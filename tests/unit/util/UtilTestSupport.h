@@ -4,7 +4,7 @@
 #pragma once
 
 #include "platform/KivStreams.h"
-#include "platform/VexException.h"
+#include "support/ExpectErrors.h"
 
 #include <gtest/gtest.h>
 
@@ -27,17 +27,10 @@ public:
 
 inline void expectVexError(const std::function<void()>& call, int nCode, const std::vector<std::string>& vParameters,
                            const char* psFunction) {
-    try {
-        call();
-        ADD_FAILURE() << "nothing raised, expected code " << nCode;
-    } catch (const VexException& e) {
-        EXPECT_EQ(e.getCode(), nCode);
-        ASSERT_EQ(e.getMessages().size(), 1u);
-        std::vector<std::string> vActual;
-        for (const auto& parameter : e.getMessages()[0].getParameters()) vActual.push_back(parameter.toUTF8());
-        EXPECT_EQ(vActual, vParameters);
-        ASSERT_FALSE(e.getBackTrace().empty());
-        EXPECT_EQ(e.getBackTrace().front().m_sFunction, psFunction);
-        EXPECT_EQ(e.getBackTrace().front().m_sMacro, "Brim_THROW");
-    }
+    const VexException e = expectVexException(call, nCode);
+    ASSERT_EQ(e.getMessages().size(), 1u);
+    EXPECT_EQ(parametersOf(e.getMessages()[0]), vParameters);
+    ASSERT_FALSE(e.getBackTrace().empty());
+    EXPECT_EQ(e.getBackTrace().front().m_sFunction, psFunction);
+    EXPECT_EQ(e.getBackTrace().front().m_sMacro, "Brim_THROW");
 }
