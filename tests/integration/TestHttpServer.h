@@ -4,8 +4,9 @@
 // after its own lifetime, so a crashed test never leaves it running for long.
 #pragma once
 
+#include "integration/TestChildProcess.h"
+
 #include <string>
-#include <sys/types.h>
 #include <utility>
 #include <vector>
 
@@ -43,7 +44,6 @@ public:
     TestHttpServer() : TestHttpServer(Tls{}) {}
     // With a certificate and key the server speaks https only.
     explicit TestHttpServer(const Tls& tls);
-    ~TestHttpServer();
     TestHttpServer(const TestHttpServer&) = delete;
     TestHttpServer& operator=(const TestHttpServer&) = delete;
 
@@ -54,7 +54,7 @@ public:
 
 private:
     TestTempDir m_records;
-    pid_t m_nPid = -1;
+    TestChildProcess m_process;
     int m_nPort = 0;
 };
 

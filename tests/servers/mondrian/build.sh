@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Compiles QuilletSampleServer into BUILD_DIR/classes; does nothing when the classes are newer
+# than the source. Usage: build.sh BUILD_DIR
+set -euo pipefail
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+[ $# -eq 1 ] || { echo "usage: $0 BUILD_DIR" >&2; exit 2; }
+classes="$1/classes"
+source "$here/classpath.sh"
+
+if [ "$classes/QuilletSampleServer.class" -nt "$here/QuilletSampleServer.java" ]; then
+  exit 0
+fi
+# Compiled beside the target and moved in whole, so that a server starting meanwhile never
+# sees half-written classes.
+mkdir -p "$1"
+fresh="$(mktemp -d "$1/classes.XXXXXX")"
+trap 'rm -rf "$fresh"' EXIT
+javac -nowarn -encoding UTF-8 -cp "$mondrian_jars" -d "$fresh" "$here/QuilletSampleServer.java"
+rm -rf "$classes"
+mv "$fresh" "$classes"
