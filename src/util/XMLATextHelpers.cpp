@@ -10,12 +10,6 @@
 
 namespace {
 
-constexpr long kEscapeLessThan = 110;
-constexpr long kEscapeGreaterThan = 111;
-constexpr long kEscapeQuote = 112;
-constexpr long kEscapeApostrophe = 113;
-constexpr long kEscapeAmpersand = 114;
-constexpr long kNarrowEncoding = 2212;
 
 struct EscapeText {
     const char* m_psText;
@@ -26,11 +20,11 @@ struct EscapeText {
 class EscapeTable {
 public:
     EscapeTable()
-        : m_lessThan(lookUp(kEscapeLessThan)),
-          m_greaterThan(lookUp(kEscapeGreaterThan)),
-          m_quote(lookUp(kEscapeQuote)),
-          m_apostrophe(lookUp(kEscapeApostrophe)),
-          m_ampersand(lookUp(kEscapeAmpersand)) {}
+        : m_lessThan(lookUp(OrmetI18Nres::getChar(110))),
+          m_greaterThan(lookUp(OrmetI18Nres::getChar(111))),
+          m_quote(lookUp(OrmetI18Nres::getChar(112))),
+          m_apostrophe(lookUp(OrmetI18Nres::getChar(113))),
+          m_ampersand(lookUp(OrmetI18Nres::getChar(114))) {}
 
     // The replacement of c, or null when c is copied as it is.
     const EscapeText* find(char c) const {
@@ -51,8 +45,7 @@ public:
     }
 
 private:
-    static EscapeText lookUp(long entry) {
-        const char* psText = OrmetI18Nres::getChar(entry);
+    static EscapeText lookUp(const char* psText) {
         return EscapeText{psText, std::strlen(psText)};
     }
 
@@ -127,7 +120,7 @@ void XMLAUtils::appendToStream(KivOutputStream& stream, const char* pBuf, int le
 
 void XMLAUtils::appendToStream(KivOutputStream& stream, const I18NString& text) {
     int length = 0;
-    const char* psText = text.c_str(OrmetI18Nres::getChar(kNarrowEncoding), &length);
+    const char* psText = text.c_str(OrmetI18Nres::getChar(2212), &length);  // the narrow encoding
     Brim_ASSERT(nullptr != psText);
     // The reported length counts the terminator.
     stream.write(psText, length - 1);

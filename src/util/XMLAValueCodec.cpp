@@ -12,8 +12,9 @@
 
 namespace {
 
-constexpr long kTrueWord = 0;
-constexpr long kFalseWord = 1;
+// The catalogue's true and false words.
+const char* trueWord() { return OrmetI18Nres::getChar(0); }
+const char* falseWord() { return OrmetI18Nres::getChar(1); }
 
 [[noreturn]] void raiseBadNumeric(const char* psTypeName, const char* pBuf, REQUEST_CONTEXT* pRequestContext,
                                   const char* psFunction) {
@@ -62,9 +63,9 @@ int XMLAUtils::parseBool(const char* pBuf, REQUEST_CONTEXT* pRequestContext) {
     Brim_ASSERT(nullptr != pBuf);
     // A leading digit decides before the words are compared, so "10" and "1x" read as true.
     if (pBuf[0] == '1') return 1;
-    if (std::strcmp(pBuf, OrmetI18Nres::getChar(kTrueWord)) == 0) return 1;
+    if (std::strcmp(pBuf, trueWord()) == 0) return 1;
     if (pBuf[0] == '0') return 0;
-    if (std::strcmp(pBuf, OrmetI18Nres::getChar(kFalseWord)) == 0) return 0;
+    if (std::strcmp(pBuf, falseWord()) == 0) return 0;
     raiseBadNumeric("Boolean", pBuf, pRequestContext, "XMLAUtils::parseBool");
 }
 
@@ -118,7 +119,7 @@ BrimTimestamp2 XMLAUtils::parseTimestamp2(const char* pBuf, REQUEST_CONTEXT* pRe
 void XMLAUtils::printBool(int value, char* pBuf, int* pLen) {
     Brim_ASSERT(nullptr != pBuf);
     const int length =
-        std::snprintf(pBuf, XMLA_PRINT_BUFFER_SIZE, "%s", OrmetI18Nres::getChar(value != 0 ? kTrueWord : kFalseWord));
+        std::snprintf(pBuf, XMLA_PRINT_BUFFER_SIZE, "%s", value != 0 ? trueWord() : falseWord());
     Brim_ASSERT(length >= 0);
     reportLength(pLen, length);
 }
