@@ -57,9 +57,10 @@ void XMLADataset::init(XMLAExecuteResponseHandler* pExecuteResponseHandler, unsi
 }
 
 const I18NString* XMLADataset::internalise(const I18NString& s) {
-    auto it = m_mInternaliser.find(s);
-    if (it == m_mInternaliser.end()) {
-        it = m_mInternaliser.emplace(s, m_nInternaliserSize + 1).first;
+    // One search serves both the look-up and, for a new string, the insertion point.
+    auto it = m_mInternaliser.lower_bound(s);
+    if (it == m_mInternaliser.end() || s < it->first) {
+        it = m_mInternaliser.emplace_hint(it, s, m_nInternaliserSize + 1);
         ++m_nInternaliserSize;
     }
     return &it->first;

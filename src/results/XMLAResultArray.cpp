@@ -18,8 +18,7 @@ namespace {
 constexpr size_t kSlotsPerRow = 4;
 constexpr size_t kMinimumSlots = 64;
 
-bool sameText(const std::string& sText, const char* psText) {
-    const size_t nLength = std::strlen(psText);
+bool sameText(const std::string& sText, const char* psText, size_t nLength) {
     return sText.size() == nLength && std::memcmp(sText.data(), psText, nLength) == 0;
 }
 
@@ -48,11 +47,14 @@ unsigned XMLAResultArray::addColumn(const char* psHierarchyName, const char* psC
 int XMLAResultArray::getColumnIndex(const char* psHierarchyName, const char* psColumnName) const {
     Brim_ASSERT(NULL != psHierarchyName);
     Brim_ASSERT(NULL != psColumnName);
-    const bool bAnyHierarchy = psHierarchyName[0] == '\0';
+    // The Discover handler looks a column up for every value of every row, so the lengths are
+    // measured once per lookup rather than once per column compared.
+    const size_t nHierarchyLength = std::strlen(psHierarchyName);
+    const size_t nNameLength = std::strlen(psColumnName);
     for (size_t n = 0; n < m_vColumns.size(); ++n) {
         const XMLAColumnInfo& column = *m_vColumns[n];
-        if (!bAnyHierarchy && !sameText(column.m_sHierarchyName, psHierarchyName)) continue;
-        if (sameText(column.m_sName, psColumnName)) return static_cast<int>(n);
+        if (nHierarchyLength != 0 && !sameText(column.m_sHierarchyName, psHierarchyName, nHierarchyLength)) continue;
+        if (sameText(column.m_sName, psColumnName, nNameLength)) return static_cast<int>(n);
     }
     return -1;
 }

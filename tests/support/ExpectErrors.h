@@ -29,7 +29,9 @@ inline void expectAssert(const std::function<void()>& call, const std::string& s
         call();
         ADD_FAILURE() << "nothing raised, expected an assertion error";
     } catch (const BrimAssertError& e) {
-        if (!sCheck.empty()) EXPECT_EQ(e.getText(), sCheck);
+        if (!sCheck.empty()) {
+            EXPECT_EQ(e.getText(), sCheck);
+        }
     }
 }
 
