@@ -659,12 +659,10 @@ void XMLAExecuteResponseHandler::startCell() {
     try {
         const char* psOrdinal = getAttribute(m_names.m_cellOrdinal, 'O');
         if (m_bConcise != 0) {
-            if (psOrdinal != nullptr) {
-                nOrdinal = XMLAUtils::parseInt32(psOrdinal, m_pRequestContext);
-                m_nNextCellOrdinal = nOrdinal + 1;
-            } else {
-                nOrdinal = m_nNextCellOrdinal++;
-            }
+            nOrdinal = psOrdinal != nullptr ? XMLAUtils::parseInt32(psOrdinal, m_pRequestContext) : m_nNextCellOrdinal;
+            // Ordinals are row indices, taken as unsigned: counting on past the largest int
+            // wraps instead of overflowing.
+            m_nNextCellOrdinal = static_cast<int>(static_cast<unsigned>(nOrdinal) + 1u);
         } else {
             if (psOrdinal == nullptr) {
                 errorMissingAttribute(m_names.m_cellOrdinal.m_sText.c_str(), m_names.m_sCell.c_str(), g_sStartElement);

@@ -16,6 +16,33 @@ bool isXmlSpace(uint32_t nUnit) {
     return nUnit == 0x20 || nUnit == 0x09 || nUnit == 0x0A || nUnit == 0x0D;
 }
 
+// The EBCDIC code pages agree on the characters that prolog markup is made of, except "!"
+// (0x5A in 037, 1047 and 1140, 0x4F in 500); line ends are 0x25 or, in 1047, 0x15. Any other
+// byte reads as a character that no markup uses.
+uint32_t ebcdicUnit(uint32_t nByte) {
+    switch (nByte) {
+        case 0x4C: return '<';
+        case 0x6F: return '?';
+        case 0x5A:
+        case 0x4F: return '!';
+        case 0x60: return '-';
+        case 0x6E: return '>';
+        case 0x40: return ' ';
+        case 0x05: return '\t';
+        case 0x0D: return '\r';
+        case 0x15:
+        case 0x25: return '\n';
+        case 0xC3: return 'C';
+        case 0xC4: return 'D';
+        case 0xC5: return 'E';
+        case 0xD6: return 'O';
+        case 0xD7: return 'P';
+        case 0xE3: return 'T';
+        case 0xE8: return 'Y';
+        default: return 0xFFFD;
+    }
+}
+
 }  // namespace
 
 void XMLAPrologScreen::feed(const unsigned char* pData, size_t nLength) {
@@ -37,7 +64,7 @@ void XMLAPrologScreen::feed(const unsigned char* pData, size_t nLength) {
             nUnit = (nUnit << 8) | m_vPending[nIndex];
         }
         m_nPending = 0;
-        feedUnit(nUnit);
+        feedUnit(m_bEbcdic ? ebcdicUnit(nUnit) : nUnit);
     }
 }
 
@@ -48,7 +75,8 @@ void XMLAPrologScreen::chooseUnitWidth() {
     m_bBigEndian = true;
     if (b[0] == 0 && b[1] == 0) {
         m_nUnitWidth = 4;
-    } else if (b[1] == 0 && b[2] == 0 && b[3] == 0) {
+    } else if ((b[1] == 0 || b[1] == 0xFE) && b[2] == 0 && b[3] == 0) {
+        // "<" or the byte order mark FF FE 00 00.
         m_nUnitWidth = 4;
         m_bBigEndian = false;
     } else if (b[0] == 0 || (b[0] == 0xFE && b[1] == 0xFF)) {
@@ -57,9 +85,9 @@ void XMLAPrologScreen::chooseUnitWidth() {
         m_nUnitWidth = 2;
         m_bBigEndian = false;
     } else if (b[0] == 0x4C && b[1] == 0x6F && b[2] == 0xA7 && b[3] == 0x94) {
-        // EBCDIC: left to the lexical guard.
-        m_eVerdict = Passed;
-        return;
+        // "<?xm" in EBCDIC.
+        m_nUnitWidth = 1;
+        m_bEbcdic = true;
     } else {
         m_nUnitWidth = 1;
     }

@@ -4,9 +4,10 @@
 // without bound; refusing it at the byte level keeps every scanner away from it and reports the
 // line and column of the declaration. XMLASAXParser wraps every input source with
 // XMLAGuardedInputSource, whose stream ends the document where the DOCTYPE would begin and
-// records the refusal for the parser to report; XMLADoctypeLexicalGuard is the second line for
-// encodings the byte screen does not read (EBCDIC), refusing the DOCTYPE when the scanner
-// announces it.
+// records the refusal for the parser to report. XMLADoctypeLexicalGuard refuses a DOCTYPE that
+// the scanner announces; the well-formedness scanner the parser uses announces none and skips a
+// DOCTYPE the screen did not see (one behind an encoding declaration that changes the byte
+// layout) without reading its DTD or declaring its entities.
 #pragma once
 
 #include <xercesc/sax/InputSource.hpp>
@@ -26,8 +27,9 @@ struct XMLADoctypeRefusal {
 
 // The byte screen: fed the document's bytes in order, in chunks of any size, it finds out
 // whether the prolog (everything before the first element) holds "<!DOCTYPE". It reads ASCII
-// markup in UTF-8, single-byte encodings, UTF-16 and UTF-32 of either byte order, and stops
-// looking at the first element start, at anything it cannot read, or once a DOCTYPE is found.
+// markup in UTF-8, single-byte encodings, UTF-16 and UTF-32 of either byte order, and EBCDIC,
+// the encoding families the reader tells apart by the first four bytes, and stops looking at
+// the first element start, at anything it cannot read, or once a DOCTYPE is found.
 class XMLAPrologScreen {
 public:
     enum Verdict { Undecided, Passed, Refused };
@@ -49,6 +51,7 @@ private:
     // Unit layout, fixed from the first four bytes: width 1, 2 or 4, and byte order.
     unsigned m_nUnitWidth = 0;
     bool m_bBigEndian = false;
+    bool m_bEbcdic = false;
     unsigned char m_vPending[4] = {0, 0, 0, 0};
     unsigned m_nPending = 0;
     unsigned m_nBomBytesLeft = 0;

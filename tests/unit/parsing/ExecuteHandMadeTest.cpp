@@ -67,6 +67,21 @@ TEST(ConciseForm, IndicesBeyondASmallerDictionaryFail) {
     }
 }
 
+TEST(ConciseForm, OrdinalsCountOnPastTheLargestInt) {
+    ExecuteOptions options;
+    options.nConcise = 1;
+    ExecuteParse parse(
+        "<root><OlapInfo><CellInfo><V n='VALUE'/></CellInfo></OlapInfo><CellData>"
+        "<C O='2147483647'><V>1</V></C><C><V>2</V></C><C><V>3</V></C></CellData></root>",
+        options);
+    ASSERT_EQ(parse.m_nResult, 1) << parse.m_sError;
+    const std::unique_ptr<XMLAResultArray> pCells(parse.m_handler.hijackDataResultArray(0));
+    pCells->m_nRowCount = 2147483650u;  // uncover the rows beyond the one coordinate
+    EXPECT_EQ(describe(pCells->getColumn(2147483647u, 0)), "s:1");
+    EXPECT_EQ(describe(pCells->getColumn(2147483648u, 0)), "s:2");
+    EXPECT_EQ(describe(pCells->getColumn(2147483649u, 0)), "s:3");
+}
+
 TEST(ConciseForm, MalformedIndicesAndIndexWithText) {
     const std::string sHead =
         "<root><OlapInfo><AxesInfo><AxisInfo n='A'><HierarchyInfo n='H'><UName n='u'/></HierarchyInfo></AxisInfo>"

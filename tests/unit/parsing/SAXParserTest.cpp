@@ -8,6 +8,7 @@
 #include "parsing/XMLASAXParser.h"
 #include "platform/BrimThrowable.h"
 #include "platform/BrimXercesText.h"
+#include "platform/I18NConverter.h"
 
 #include <xercesc/sax2/Attributes.hpp>
 #include <xercesc/sax2/DefaultHandler.hpp>
@@ -207,6 +208,19 @@ std::string utf32(const std::string& sAscii, bool bBigEndian) {
     return sOut;
 }
 
+// The text in an EBCDIC code page, as an IBM host would send it.
+std::string ebcdic(const std::string& sAscii, const char* psCodePage) {
+    I18NConverter converter(psCodePage);
+    const std::u16string sUnits(sAscii.begin(), sAscii.end());
+    std::string sOut(sUnits.size() + 1, '\0');
+    I18NErrorCodes eStatus = I18N_SUCCESS;
+    const int32_t nLength = converter.fromUnicode(&sOut[0], static_cast<int32_t>(sOut.size()), sUnits.c_str(),
+                                                  static_cast<int32_t>(sUnits.size()), &eStatus);
+    EXPECT_EQ(eStatus, I18N_SUCCESS) << psCodePage;
+    sOut.resize(static_cast<size_t>(std::max(nLength, 0)));
+    return sOut;
+}
+
 const std::string g_sSecretPath = ::testing::TempDir() + "quillet_sax_secret.txt";
 
 const std::string g_sExternalEntity =
@@ -252,6 +266,11 @@ std::vector<DoctypeCase> doctypeCases() {
         {"UTF-16BE without mark", utf16(declared("UTF-16"), true, false), 2, 1},
         {"UCS-4 big-endian", utf32(declared("UCS-4"), true), 2, 1},
         {"UCS-4 little-endian", utf32(declared("UCS-4"), false), 2, 1},
+        {"UCS-4 little-endian with mark", std::string("\xFF\xFE\0\0", 4) + utf32(declared("UCS-4"), false), 2, 1},
+        // Line ends 0x25 in 037, 0x15 in 1047; "!" is 0x4F in 500.
+        {"EBCDIC 037", ebcdic(declared("IBM037"), "IBM037"), 2, 1},
+        {"EBCDIC 1047", ebcdic(declared("IBM1047"), "IBM1047"), 2, 1},
+        {"EBCDIC 500", ebcdic(declared("IBM500"), "IBM500"), 2, 1},
     };
 }
 
@@ -290,6 +309,7 @@ TEST_F(DoctypeRefusalTest, DoctypeTextOutsideThePrologIsData) {
     EXPECT_EQ(parseText(sDocument), 1);
     EXPECT_EQ(m_handler.m_sText, "<!DOCTYPE b><!DOCTYPE c>");
     EXPECT_EQ(parseText(utf16(sDocument, false, true)), 1);
+    EXPECT_EQ(parseText(ebcdic("<?xml version=\"1.0\" encoding=\"IBM037\"?>\n" + sDocument, "IBM037")), 1);
 }
 
 }  // namespace
