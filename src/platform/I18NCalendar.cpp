@@ -30,5 +30,12 @@ void I18NCalendar::set(int32_t year, int32_t month0, int32_t day, int32_t hour, 
 }
 
 double I18NCalendar::getTime() const {
-    return static_cast<double>(m_nDays) + static_cast<double>(m_nMilliseconds) / kMillisecondsPerDay;
+    // Whole days are carried out of the time of day first (hour 24 is the next day).
+    constexpr int64_t nPerDay = static_cast<int64_t>(kMillisecondsPerDay);
+    const int64_t nTotal = m_nDays * nPerDay + m_nMilliseconds;
+    const int64_t nDays = nTotal >= 0 ? nTotal / nPerDay : -((-nTotal + nPerDay - 1) / nPerDay);
+    const double fraction = static_cast<double>(nTotal - nDays * nPerDay) / kMillisecondsPerDay;
+    // Before day 0 the time of day follows the minus sign (-1.25 is 1899-12-29 06:00), as day
+    // numbers write it, so that every time of a day shares the day's whole part.
+    return nDays >= 0 ? static_cast<double>(nDays) + fraction : static_cast<double>(nDays) - fraction;
 }

@@ -1,5 +1,6 @@
 // Gregorian calendar that turns a date and time of day into a day number: days counted from
-// 1899-12-30 (day 0, so 1900-01-01 is day 2) with the time of day as the fraction of 24 hours.
+// 1899-12-30 (day 0, so 1900-01-01 is day 2) with the time of day as the fraction of 24 hours
+// (before day 0 the fraction follows the minus sign: -1.25 is 1899-12-29 06:00).
 // The value codec uses it for brimDate2ToDouble / brimTimestamp2ToDouble. The arithmetic is
 // exact proleptic Gregorian day counting of our own rather than ICU's calendar, whose Julian
 // switch-over and floating-point milliseconds would break exact round trips. Like a lenient

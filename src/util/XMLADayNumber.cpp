@@ -10,8 +10,6 @@
 namespace {
 
 constexpr int64_t kMillisecondsPerDay = 86400000;
-// Whole negative days count back into December 1899 as far as its first day.
-constexpr double kLowestDayNumber = -29.0;
 
 double dayNumber(int32_t year, int32_t month, int32_t day, int32_t hour, int32_t minute, int32_t second,
                  int32_t millisecond) {
@@ -21,8 +19,13 @@ double dayNumber(int32_t year, int32_t month, int32_t day, int32_t hour, int32_t
     return calendar.getTime();
 }
 
-// The last millisecond the record's 16-bit year can hold; larger day numbers are clamped to it
-// so that the conversion to integers below stays defined.
+// The first and the last millisecond that the record's years 1 to 65535 can hold; day numbers
+// beyond them are clamped, so that the conversion to integers below stays defined.
+double lowestDayNumber() {
+    static const double kLowest = dayNumber(1, 1, 1, 0, 0, 0, 0);
+    return kLowest;
+}
+
 double highestDayNumber() {
     static const double kHighest = dayNumber(std::numeric_limits<uint16_t>::max(), 12, 31, 23, 59, 59, 999);
     return kHighest;
@@ -57,12 +60,13 @@ double XMLAUtils::brimTimestamp2ToDouble(const BrimTimestamp2& timestamp) {
 void XMLAUtils::brimTimestamp2FromDouble(BrimTimestamp2& timestamp, double x) {
     timestamp = BrimTimestamp2{};
     if (std::isnan(x)) x = 0.0;
-    if (x < kLowestDayNumber) x = kLowestDayNumber;
+    if (x < lowestDayNumber()) x = lowestDayNumber();
     if (x > highestDayNumber()) x = highestDayNumber();
 
     const double wholeDays = std::trunc(x);
     const auto n = static_cast<int64_t>(wholeDays);
-    // Below day 0 the fraction counts from the start of the day as well (so -1.25 is 06:00).
+    // Below day 0 the fraction follows the minus sign and counts from the start of the day as
+    // well (-1.25 is 1899-12-29 06:00), as the calendar writes it.
     const int64_t milliseconds = millisecondsOfDay(x, std::fabs(x - wholeDays));
     timestamp.hour = static_cast<uint8_t>(milliseconds / 3600000);
     timestamp.minute = static_cast<uint8_t>(milliseconds / 60000 % 60);

@@ -39,6 +39,9 @@ TEST(I18NCalendarTest, TimeOfDayIsTheFraction) {
     EXPECT_EQ(dayNumber(1899, 11, 30, 12, 0, 0, 0), 0.5);
     EXPECT_EQ(dayNumber(2000, 0, 1, 6, 30, 15, 1), 36526 + 23415001 / 86400000.0);
     EXPECT_EQ(dayNumber(2000, 0, 1, 23, 59, 59, 999), 36526 + 86399999 / 86400000.0);
+    // Before day 0 the time of day follows the minus sign.
+    EXPECT_EQ(dayNumber(1899, 11, 29, 6, 0, 0, 0), -1.25);
+    EXPECT_EQ(dayNumber(1899, 11, 29, 24, 0, 0, 0), 0.0);
 }
 
 TEST(I18NCalendarTest, OutOfRangeFieldsCarry) {

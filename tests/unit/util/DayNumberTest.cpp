@@ -63,7 +63,8 @@ TEST(XMLADayNumberTest, KnownDayNumbers) {
         // Below day 0: whole days count back into December 1899, the fraction is a time of day.
         {-1.25, "1899-12-29 06:00:00.000"},
         {-29.0, "1899-12-01 00:00:00.000"},
-        {-1e300, "1899-12-01 00:00:00.000"},
+        {-693593.0, "0001-01-01 00:00:00.000"},
+        {-1e300, "0001-01-01 00:00:00.000"},
         {std::numeric_limits<double>::quiet_NaN(), "1899-12-30 00:00:00.000"},
         {1e300, "65535-12-31 23:59:59.999"},
     };
@@ -106,6 +107,11 @@ TEST(XMLADayNumberTest, TimestampsRoundTripToTheMillisecond) {
     // Stepwise truncation turns these into 23:59:59.998 and 00:59:59.999.
     ASSERT_ROUND_TRIP((Stamp{2000, 1, 1, 23, 59, 59, 999}));
     ASSERT_ROUND_TRIP((Stamp{2000, 1, 1, 1, 0, 0, 0}));
+    // Before day 0 as well.
+    ASSERT_ROUND_TRIP((Stamp{1899, 12, 29, 6, 0, 0, 1}));
+    ASSERT_ROUND_TRIP((Stamp{1899, 12, 29, 23, 59, 59, 999}));
+    ASSERT_ROUND_TRIP((Stamp{1066, 10, 14, 9, 30, 0, 123}));
+    ASSERT_ROUND_TRIP((Stamp{1, 1, 1, 0, 0, 0, 0}));
 
     // Every millisecond of the first and last second of an hour, on days near both ends.
     for (int year : {1900, 2024, 9999}) {
