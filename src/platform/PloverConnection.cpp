@@ -83,6 +83,7 @@ unsigned PloverConnection::start(const PloverHeaderList& headers, std::string sB
     ++m_nExchange;
     m_eState = eIdle;
     m_sBody = std::move(sBody);
+    if (m_pEcho) m_pEcho->expectBody(m_sBody);
     m_sStatus.clear();
     m_sReason.clear();
     m_responseHeaders.clear();
@@ -146,7 +147,11 @@ void PloverConnection::configureTransfer(const PloverHeaderList& headers) {
     setOption(pEasy, CURLOPT_HEADERDATA, this);
     setOption(pEasy, CURLOPT_SSL_VERIFYPEER, m_config.m_bVerifyPeer ? 1L : 0L);
     setOption(pEasy, CURLOPT_SSL_VERIFYHOST, m_config.m_bVerifyPeer ? 2L : 0L);
-    if (!m_config.m_sCaFile.empty()) setOption(pEasy, CURLOPT_CAINFO, m_config.m_sCaFile.c_str());
+    if (!m_config.m_sCaFile.empty()) {
+        setOption(pEasy, CURLOPT_CAINFO, m_config.m_sCaFile.c_str());
+        // Only the named authorities: libcurl would also trust the system's certificate directory.
+        setOption(pEasy, CURLOPT_CAPATH, static_cast<const char*>(nullptr));
+    }
     if (m_pEcho) {
         setOption(pEasy, CURLOPT_DEBUGFUNCTION, &PloverConnection::onDebug);
         setOption(pEasy, CURLOPT_DEBUGDATA, this);
@@ -182,7 +187,9 @@ size_t PloverConnection::onHeader(char* pData, size_t nSize, size_t nCount, void
 }
 
 int PloverConnection::onDebug(CURL*, curl_infotype eType, char* pData, size_t nSize, void* pThis) noexcept {
+    // The echo may have been stopped after the transfer was set up to report to it.
     PloverEchoTrace* pEcho = static_cast<PloverConnection*>(pThis)->m_pEcho.get();
+    if (pEcho == nullptr) return 0;
     const std::string_view data(pData, nSize);
     try {
         switch (eType) {

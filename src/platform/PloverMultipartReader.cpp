@@ -11,7 +11,8 @@
 namespace {
 
 constexpr int FILL_BLOCK = 64 * 1024;
-// Part headers are a few short lines; a longer header block means the framing is lost.
+// Part headers are a few short lines, and the blanks that may pad a boundary line fewer still;
+// anything longer means the framing is lost, and holding it would cost unbounded memory.
 constexpr size_t MAX_PART_HEADER_BYTES = 64 * 1024;
 
 std::string_view trimmed(std::string_view text) {
@@ -100,7 +101,9 @@ int PloverMultipartReader::delimiterAt(std::string_view window, size_t nAt) {
     std::string_view after = window.substr(nAt + m_sDelimiter.size());
     if (after.size() < 2) return -1;
     if (after.substr(0, 2) == "--") return 1;
-    while (!after.empty() && (after.front() == ' ' || after.front() == '\t')) after.remove_prefix(1);
+    const size_t nPadding = std::min(after.find_first_not_of(" \t"), after.size());
+    if (nPadding > MAX_PART_HEADER_BYTES) malformed("a boundary line is padded with too many blanks");
+    after.remove_prefix(nPadding);
     if (after.size() < 2) return -1;
     return after.substr(0, 2) == "\r\n" ? 1 : 0;
 }
@@ -153,15 +156,19 @@ void PloverMultipartReader::readPartHeaders() {
     m_nPos += 2;
 
     m_partHeaders.clear();
+    size_t nHeaderBytes = 0;
     for (;;) {
         const std::string_view window(m_window.getContents(), m_window.getCount());
         const size_t nEnd = window.find("\r\n", m_nPos);
+        if (nHeaderBytes + (nEnd == std::string_view::npos ? window.size() : nEnd) - m_nPos > MAX_PART_HEADER_BYTES) {
+            malformed("the headers of a part never end");
+        }
         if (nEnd == std::string_view::npos) {
-            if (window.size() - m_nPos > MAX_PART_HEADER_BYTES) malformed("the headers of a part never end");
             need(window.size() - m_nPos + 1, sWhere.c_str());
             continue;
         }
         const std::string_view line = window.substr(m_nPos, nEnd - m_nPos);
+        nHeaderBytes += line.size() + 2;
         m_nPos = nEnd + 2;
         if (line.empty()) break;
         const size_t nColon = line.find(':');

@@ -3,6 +3,7 @@
 // broken exchanges and TLS verification.
 #include "integration/TestHttpServer.h"
 
+#include "parsing/XMLASAXParser.h"
 #include "platform/KivStreams.h"
 #include "platform/Plover.h"
 #include "platform/PloverAttachmentReader.h"
@@ -14,6 +15,8 @@
 #include "platform/VexaTraceLogger.h"
 
 #include <gtest/gtest.h>
+#include <xercesc/sax2/DefaultHandler.hpp>
+#include <xercesc/util/XMLString.hpp>
 
 #include <algorithm>
 #include <chrono>
@@ -131,6 +134,31 @@ long statusKilobytes(const char* psField) {
 // Starts a new peak-memory measurement: writing 5 to clear_refs resets VmHWM to the current RSS.
 void resetPeakMemory() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
+// The bytes a stream handed out, counted on the way through.
+struct CountingStream : public KivInputStream {
+    explicit CountingStream(KivInputStream& source) : m_source(source) {}
+    int read(BrimByteBuffer& buffer, int nMaximum) override {
+        const int n = m_source.read(buffer, nMaximum);
+        if (n > 0) m_nBytes += n;
+        return n;
+    }
+    KivInputStream& m_source;
+    long m_nBytes = 0;
+};
+
+// Counts the cells of an MDDataSet answer as the SAX parser reports them, now and then as
+// slowly as a handler building results: the socket fills up meanwhile, and the transport must
+// not take it all in at once.
+struct CellCounter : public XERCES_CPP_NAMESPACE::DefaultHandler {
+    void endElement(const XMLCh*, const XMLCh* psLocalName, const XMLCh*) override {
+        static const XMLCh CELL[] = {'C', 'e', 'l', 'l', 0};
+        if (!XERCES_CPP_NAMESPACE::XMLString::equals(psLocalName, CELL)) return;
+        // About once a MiB of the answer.
+        if (++m_nCells % 7000 == 0) std::this_thread::sleep_for(Milliseconds(10));
+    }
+    long m_nCells = 0;
+};
+
 class DeadlineReached : public BrimThrowable {
 public:
     DeadlineReached() : BrimThrowable(7, "deadline reached") {}
@@ -202,8 +230,16 @@ TEST(TransportTest, PostsTheSoapRequestWithItsHeaders) {
     EXPECT_EQ(nullptr, request.header("Expect"));
     EXPECT_EQ(sBody, request.sBody);
 
-    // A header value with a line break would smuggle in a header of its own.
+    // A line break in a header value, or in the SOAP action that becomes one, would smuggle in
+    // a header of its own; nothing of such a request is sent.
     EXPECT_THROW(pSession->setHeader("X-Evil", "a\r\nInjected: 1"), PloverException);
+    PloverMessageWriter* pWriter = pSession->createRequest(0);
+    EXPECT_THROW(pWriter->setHeader("RequestId", "req\nInjected: 1"), PloverException);
+    KivOutputStream* pStream = pWriter->openBody("urn:action\rInjected: 1");
+    pStream->write("<Discover/>", 11);
+    EXPECT_THROW(pWriter->closeBody(pStream), PloverException);
+    pSession->releaseRequest(pWriter);
+    EXPECT_EQ(1u, server.requests().size());
 }
 
 TEST(TransportTest, EveryFramingDeliversTheSameEnvelopeOverOneConnection) {
@@ -294,7 +330,7 @@ TEST(TransportTest, StatusesComeWithTheirReasonPhrases) {
     }
 }
 
-TEST(TransportTest, FiftyMegabyteAnswerStreamsInFlatMemory) {
+TEST(TransportTest, FiftyMegabyteAnswerIsParsedWhileItStreamsInFlatMemory) {
     TestHttpServer server;
     auto pSession = openSession(server);
     for (const char* psScenario : {"/large?mb=50", "/large?mb=50&gzip=1"}) {
@@ -307,37 +343,23 @@ TEST(TransportTest, FiftyMegabyteAnswerStreamsInFlatMemory) {
         Response response(*pSession);
         const long nExpectedBytes = std::stol(response->getHeader("X-Body-Length"));
         const long nExpectedCells = std::stol(response->getHeader("X-Cell-Count"));
-        KivInputStream* pEnvelope = response->openEnvelope();
-        BrimByteBuffer buffer;
-        std::string sTail;  // the last bytes read, so a cell tag split between two reads counts once
-        long nBytes = 0;
-        long nCells = 0;
-        for (int n; (n = pEnvelope->read(buffer, 65536)) >= 0; buffer.reset()) {
-            nBytes += n;
-            const std::string_view block(buffer.getContents(), buffer.getCount());
-            const std::string sSeam = sTail.substr(sTail.size() - std::min<size_t>(sTail.size(), 6)) +
-                                      std::string(block.substr(0, 6));
-            if (sSeam.find("</Cell>") != std::string::npos) ++nCells;
-            for (size_t at = block.find("</Cell>"); at != std::string::npos; at = block.find("</Cell>", at + 1)) ++nCells;
-            sTail = std::string(block.substr(block.size() - std::min<size_t>(block.size(), 32)));
-            // A consumer slower than the network now and then, as a parser building results is:
-            // the socket fills up meanwhile, and the transport must not take it all in at once.
-            if (nBytes % (1024 * 1024) < n) std::this_thread::sleep_for(Milliseconds(10));
-        }
+        CountingStream envelope(*response->openEnvelope());
+        CellCounter counter;
+        XMLASAXParser parser(&counter);
+        EXPECT_EQ(1, parser.parse(envelope)) << (parser.errorString() != nullptr ? parser.errorString() : "");
         const double dSeconds = std::chrono::duration<double>(Clock::now() - start).count();
         const long nPeakGrowth = statusKilobytes("VmHWM:") - nPeakBefore;
 
-        EXPECT_EQ(nExpectedBytes, nBytes);
-        EXPECT_EQ(nExpectedCells, nCells);
-        EXPECT_EQ("</SOAP-ENV:Envelope>\n", sTail.substr(sTail.size() - 21));
+        EXPECT_EQ(nExpectedBytes, envelope.m_nBytes);
+        EXPECT_EQ(nExpectedCells, counter.m_nCells);
 #if !defined(__SANITIZE_ADDRESS__)  // the sanitizer keeps freed memory in quarantine
         // The answer is 50 MiB; holding it would grow the peak by that much, and taking in
-        // everything the socket offers while the consumer sleeps by over 10 MiB.
+        // everything the socket offers while the parser sleeps by over 10 MiB.
         EXPECT_LT(nPeakGrowth, 8 * 1024) << "peak memory grew by " << nPeakGrowth << " KiB";
 #endif
-        std::cout << "[ measured ] " << psScenario << ": " << nBytes / (1024 * 1024) << " MiB in " << dSeconds
-                  << " s (" << nBytes / dSeconds / (1024 * 1024) << " MiB/s), peak memory growth " << nPeakGrowth
-                  << " KiB\n";
+        std::cout << "[ measured ] " << psScenario << ": " << envelope.m_nBytes / (1024 * 1024) << " MiB in "
+                  << dSeconds << " s (" << envelope.m_nBytes / dSeconds / (1024 * 1024)
+                  << " MiB/s), peak memory growth " << nPeakGrowth << " KiB\n";
     }
 }
 
@@ -522,10 +544,13 @@ TEST(TransportTest, TlsVerifiesTheServerCertificateAndName) {
         static_cast<std::vector<std::string>*>(pLines)->push_back(psLine);
     }, &vLogLines);
 
+    TestTempDir echoes;
     for (const Case& c : aCases) {
         SCOPED_TRACE(std::string(c.psHost) + " " + c.sSettings);
         auto pSession = openSession(c.psHost, server.port(), DATASOURCES,
                                     configDocument("<forcesslstatus>on</forcesslstatus>" + c.sSettings), &logger);
+        const std::string sEcho = echoes.file("echo" + std::to_string(&c - aCases));
+        pSession->setEcho(sEcho.c_str());
         try {
             const auto result = exchange(*pSession);
             EXPECT_TRUE(c.bAccepted);
@@ -533,6 +558,13 @@ TEST(TransportTest, TlsVerifiesTheServerCertificateAndName) {
         } catch (const PloverException& e) {
             EXPECT_FALSE(c.bAccepted) << e.getText();
             EXPECT_NE(std::string::npos, e.getText().find("TLS connection to https://")) << e.getText();
+        }
+        // A named CA file is the only trust: libcurl's trace shows no certificate directory.
+        if (c.sSettings.find("<cafile>") != std::string::npos) {
+            std::ifstream in(sEcho, std::ios::binary);
+            std::ostringstream trace;
+            trace << in.rdbuf();
+            EXPECT_NE(std::string::npos, trace.str().find("CApath: none"));
         }
     }
     ASSERT_EQ(1u, vLogLines.size());
@@ -546,9 +578,21 @@ TEST(TransportTest, EchoTraceShowsTheTrafficWithCredentialsMasked) {
     auto pSession = openSession(server);
     pSession->setHeader("Authorization", "Basic c2VjcmV0LXBhc3N3b3Jk");
     pSession->setEcho(sEcho.c_str());
-    post(*pSession, "<Discover>echo me</Discover>");
+    // The access manager's passport travels in the SOAP Header; the body is long enough to go
+    // out in several blocks.
+    const std::string sHeaderContent = "<tarnel:Zelm><passport><token>pa55port-t0ken</token></passport></tarnel:Zelm>";
+    const std::string sOpen = "<SOAP-ENV:Envelope xmlns:SOAP-ENV=\"http://schemas.xmlsoap.org/soap/envelope/\"><SOAP-ENV:Header>";
+    const std::string sRest = "</SOAP-ENV:Header><SOAP-ENV:Body><Discover>echo me</Discover><!--" +
+                              std::string(300 * 1024, 'x') + "--></SOAP-ENV:Body></SOAP-ENV:Envelope>";
+    post(*pSession, sOpen + sHeaderContent + sRest);
     Response(*pSession).envelope();
-    pSession->setEcho(nullptr);
+    // Stopped while an answer is still coming in: the trace ends, the exchange goes on.
+    post(*pSession, "<Discover/>", "/large?mb=4");
+    {
+        Response response(*pSession);
+        pSession->setEcho(nullptr);
+        EXPECT_EQ(std::stoul(response->getHeader("X-Body-Length")), response.envelope().size());
+    }
 
     std::ifstream in(sEcho, std::ios::binary);
     std::ostringstream text;
@@ -556,9 +600,31 @@ TEST(TransportTest, EchoTraceShowsTheTrafficWithCredentialsMasked) {
     const std::string sTrace = text.str();
     EXPECT_NE(std::string::npos, sTrace.find("Authorization: ****"));
     EXPECT_EQ(std::string::npos, sTrace.find("c2VjcmV0"));
-    EXPECT_NE(std::string::npos, sTrace.find("<Discover>echo me</Discover>"));
+    EXPECT_EQ(std::string::npos, sTrace.find("pa55port"));
     EXPECT_NE(std::string::npos, sTrace.find("HTTP/1.1 200 OK"));
     EXPECT_NE(std::string::npos, sTrace.find("DiscoverResponse"));
+    EXPECT_EQ(std::string::npos, sTrace.find("</CellData>"));
+
+    // The request bodies as the trace shows them, block by block: each begins after a block of
+    // request headers.
+    std::vector<std::string> vBodies;
+    const std::string sMarker = "\n--- sent ";
+    for (size_t nAt = sTrace.find(sMarker); nAt != std::string::npos; nAt = sTrace.find(sMarker, nAt + 1)) {
+        const size_t nData = sTrace.find('\n', nAt + 1) + 1;
+        const std::string sData = sTrace.substr(nData, std::stoul(sTrace.substr(nAt + sMarker.size())));
+        if (sData.rfind("POST ", 0) == 0) {
+            vBodies.emplace_back();
+        } else if (!vBodies.empty()) {
+            vBodies.back() += sData;
+        }
+    }
+    ASSERT_EQ(2u, vBodies.size());
+    const std::string sMasked = sOpen + std::string(sHeaderContent.size(), '*') + sRest;
+    EXPECT_EQ(sMasked.size(), vBodies[0].size());
+    EXPECT_TRUE(sMasked == vBodies[0]) << "differs from byte "
+                                       << std::mismatch(sMasked.begin(), sMasked.end(), vBodies[0].begin(),
+                                                        vBodies[0].end()).first - sMasked.begin();
+    EXPECT_EQ("<Discover/>", vBodies[1]);
 }
 
 TEST(TransportTest, RefusesBadAddressesAndConfigurationDocuments) {

@@ -91,16 +91,23 @@ TEST(PloverMultipartReaderTest, SplitsPartsWhateverPiecesTheyArriveIn) {
 }
 
 TEST(PloverMultipartReaderTest, BrokenFramingRaisesMalformedAnswer) {
-    const char* const apBodies[] = {
+    std::string sManyHeaderLines;
+    for (int i = 0; i < 20000; ++i) sManyHeaderLines += "X-Line: " + std::to_string(i) + "\r\n";
+    // Framing that never ends would otherwise be held in memory however long it goes on.
+    const std::string asBodies[] = {
         "no boundary anywhere",
         "--b0und\r\nContent-ID: <a>\r\n\r\ncontent without an end",
         "--b0und\r\nContent-ID: <a>",
         "--b0und\r\nContent-ID: <a>\r\n\r\nx\r\n--b0und",
         "--b0und\r\nno colon here\r\n\r\nx\r\n--b0und--",
+        "--b0und\r\n" + sManyHeaderLines + "\r\nx\r\n--b0und--",
+        "--b0und" + std::string(100000, ' ') + "\r\n\r\nx\r\n--b0und--",
     };
-    for (const char* psBody : apBodies) {
-        SCOPED_TRACE(psBody);
-        PieceStream source(psBody, 3);
+    for (const std::string& sBody : asBodies) {
+        SCOPED_TRACE(sBody.substr(0, 60));
+        // Short bodies in tiny pieces, so the framing breaks across reads; long ones in pieces
+        // of a network read's size.
+        PieceStream source(sBody, sBody.size() < 1000 ? 3 : 4096);
         PloverMultipartReader reader(source, BOUNDARY);
         try {
             while (reader.nextPart()) readAll(reader, 100);
