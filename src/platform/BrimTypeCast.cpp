@@ -119,14 +119,15 @@ bool readZoneToEnd(Cursor& cursor, int* offset) {
     return true;
 }
 
-// Appends ".mmm" only for a non-zero fraction, so whole seconds print in the short form.
+// Appends ".mmm" only for a non-zero fraction, so whole seconds print in the short form. The
+// fields are valid (validTime); the remainder only tells the compiler the fraction's width.
 void printTime(char* buffer, size_t capacity, int hour, int minute, int second, uint32_t fraction) {
     if (fraction == 0) {
         std::snprintf(buffer, capacity, "%02d:%02d:%02d", hour, minute, second);
         return;
     }
     std::snprintf(buffer, capacity, "%02d:%02d:%02d.%03u", hour, minute, second,
-                         static_cast<unsigned>(fraction));
+                  static_cast<unsigned>(fraction % 1000));
 }
 
 int refuse(char* buffer) {
