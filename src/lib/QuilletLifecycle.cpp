@@ -52,7 +52,9 @@ int QuilletTerminate() {
         const int nStatus = Zelm_CryptoTerminate(kCryptoStopDocument, 0, &pError);
         releaseCryptoError(nStatus, pError);
         PloverTerminate();
-        BrimXercesPlatform::terminate();
+        // A first start-up whose Xerces start failed still counts (the host matches it with
+        // this call), but there is no Xerces start of ours to undo.
+        if (BrimXercesPlatform::isInitialized()) BrimXercesPlatform::terminate();
     }
     return 1;
 }
