@@ -2,6 +2,7 @@
 
 #include "errors/XMLAException.h"
 #include "errors/XMLAInterruptedException.h"
+#include "parsing/XMLAExecuteShared.h"
 #include "platform/BrimThrowable.h"
 #include "platform/I18NString.h"
 #include "results/XMLAResultArray.h"
@@ -10,47 +11,9 @@
 
 #include <xercesc/sax2/Attributes.hpp>
 
-#include <cstring>
 #include <exception>
 
 XERCES_CPP_NAMESPACE_USE
-
-namespace {
-
-const char g_sStartElement[] = "XMLAExecuteResponseHandler::startElement";
-const char g_sSlicerAxis[] = "SlicerAxis";
-// The error code of every cell the server reported as an error, whatever code it sent.
-constexpr int g_nCellErrorCode = 32;
-
-// Cell and tuple defaults are stored untyped, as text.
-void applyDefaults(XMLAResultRow* pRow, const std::map<int, std::string>& mDefaults, REQUEST_CONTEXT* pRequestContext) {
-    for (const auto& entry : mDefaults) {
-        pRow->setColumnValue(static_cast<unsigned>(entry.first), entry.second, brimDTypeUnknown, pRequestContext);
-    }
-}
-
-int findColumn(const std::map<std::string, int>& mTagToColumn, const std::string& sTag) {
-    const auto it = mTagToColumn.find(sTag);
-    return it == mTagToColumn.end() ? -1 : it->second;
-}
-
-}  // namespace
-
-XMLAAxisDetail::XMLAAxisDetail(const char* psName, REQUEST_CONTEXT* pRequestContext)
-    : m_sName(psName), m_pRequestContext(pRequestContext) {
-    m_pResultArray = new XMLAResultArray(pRequestContext);
-}
-
-XMLAAxisDetail::~XMLAAxisDetail() {
-    delete m_pResultArray;
-}
-
-XMLADimensionDetail* XMLAAxisDetail::findDimension(const char* psName) {
-    for (const auto& pDimension : m_vDimensions) {
-        if (pDimension->m_sName == psName) return pDimension.get();
-    }
-    return nullptr;
-}
 
 XMLAExecuteResponseHandler::XMLAExecuteResponseHandler(I18NConverter& converter, int concise, unsigned dictionaryLimit,
                                                        int returnSlicer, unsigned expectedAxisCount,
@@ -86,7 +49,7 @@ const char* XMLAExecuteResponseHandler::readAttribute(const XMLCh* pQName) {
     try {
         XMLAUtils::encodeString(*m_pConverter, pValue, m_bufScratch, m_pRequestContext, nullptr);
     } catch (BrimThrowable& e) {
-        Brim_RETHROW(e, g_sStartElement);
+        Brim_RETHROW(e, xmla_execute::kStartElement);
     }
     m_sAttributeValue.assign(m_bufScratch.getContents(), m_bufScratch.getCount());
     return m_sAttributeValue.c_str();
@@ -107,7 +70,7 @@ void XMLAExecuteResponseHandler::convertAttributes() {
         XMLAUtils::convertXMLAttributes(*m_pConverter, m_bufScratch, *m_pAttributes, m_vAttributes, m_pRequestContext,
                                         1);
     } catch (BrimThrowable& e) {
-        Brim_RETHROW(e, g_sStartElement);
+        Brim_RETHROW(e, xmla_execute::kStartElement);
     }
 }
 
@@ -138,7 +101,7 @@ void XMLAExecuteResponseHandler::setLocalName(const XMLCh* pLocalName) {
 
 void XMLAExecuteResponseHandler::unexpected(const XMLCh* pLocalName) {
     setLocalName(pLocalName);
-    errorUnexpectedElement(m_sLocalName.c_str(), g_sStartElement);
+    errorUnexpectedElement(m_sLocalName.c_str(), xmla_execute::kStartElement);
 }
 
 XMLAAxisDetail* XMLAExecuteResponseHandler::getAxisByName(const char* psName) {
@@ -457,240 +420,6 @@ void XMLAExecuteResponseHandler::characters(const XMLCh* const chars, const XMLS
     }
 }
 
-// --- The schema section -------------------------------------------------------------------
-
-void XMLAExecuteResponseHandler::declareAxis() {
-    m_eState = InAxisInfo;
-    const char* psName = getAttribute(m_names.m_name, 'n');
-    if (psName == nullptr)
-        errorMissingAttribute(m_names.m_name.m_sText.c_str(), m_names.m_sAxisInfo.c_str(), g_sStartElement);
-    if (std::strcmp(psName, g_sSlicerAxis) == 0) {
-        m_bInSlicer = 1;
-        if (m_nExpectedAxisCount != 0 && m_nExpectedAxisCount != m_vAxes.size() + 1) {
-            m_bSlicerOmitted = 1;
-            return;
-        }
-        m_bReturnSlicer = 1;
-    }
-    try {
-        m_vAxes.push_back(std::make_unique<XMLAAxisDetail>(psName, m_pRequestContext));
-    } catch (const std::exception& e) {
-        brimRaiseStd(e, BRIM_HERE, g_sStartElement);
-    }
-    m_pCurrentAxis = m_vAxes.back().get();
-}
-
-void XMLAExecuteResponseHandler::declareHierarchy() {
-    m_eState = InHierarchyInfo;
-    const char* psName = getAttribute(m_names.m_name, 'n');
-    if (psName == nullptr) {
-        errorMissingAttribute(m_names.m_name.m_sText.c_str(), m_names.m_sHierarchyInfo.c_str(), g_sStartElement);
-    }
-    Brim_ASSERT(NULL != m_pCurrentAxis);
-    try {
-        m_pCurrentAxis->m_vDimensions.push_back(std::make_unique<XMLADimensionDetail>(psName));
-    } catch (const std::exception& e) {
-        brimRaiseStd(e, BRIM_HERE, g_sStartElement);
-    }
-    m_pCurrentDim = m_pCurrentAxis->m_vDimensions.back().get();
-}
-
-void XMLAExecuteResponseHandler::declareHierarchyProperty(const XMLCh* pLocalName) {
-    m_eState = InHierarchyPropertyDef;
-    setLocalName(pLocalName);
-    m_sCurrentTag = m_sLocalName;
-    const char* psColumnName = getAttribute(m_names.m_name, 'n');
-    if (psColumnName == nullptr) {
-        errorMissingAttribute(m_names.m_name.m_sText.c_str(), m_sCurrentTag.c_str(), g_sStartElement);
-    }
-    Brim_ASSERT(NULL != m_pCurrentAxis && NULL != m_pCurrentDim);
-    XMLAResultArray* pArray = m_pCurrentAxis->m_pResultArray;
-    if (pArray->getColumnIndex(m_pCurrentDim->m_sName.c_str(), psColumnName) >= 0) return;
-    std::map<std::string, int>& mTagToColumn = m_pCurrentDim->getTagToColumnMap();
-    Brim_ASSERT_NAMED(mTagToColumn.find(m_sCurrentTag) == mTagToColumn.end(),
-                      "Non-unique tags in HierarchyInfo section");
-    mTagToColumn[m_sCurrentTag] = static_cast<int>(pArray->addColumn(m_pCurrentDim->m_sName.c_str(), psColumnName));
-}
-
-void XMLAExecuteResponseHandler::declareCellProperty(const XMLCh* pLocalName) {
-    m_eState = InCellPropertyDef;
-    setLocalName(pLocalName);
-    m_sCurrentTag = m_sLocalName;
-    const char* psColumnName = getAttribute(m_names.m_name, 'n');
-    if (psColumnName == nullptr) {
-        errorMissingAttribute(m_names.m_name.m_sText.c_str(), m_sCurrentTag.c_str(), g_sStartElement);
-    }
-    if (m_pCellResultArray->getColumnIndex(psColumnName) >= 0) return;
-    m_mCellTagToColumn[m_sCurrentTag] = static_cast<int>(m_pCellResultArray->addColumn(psColumnName));
-}
-
-// A Default of a property that added no column of its own has nowhere to go and is dropped.
-void XMLAExecuteResponseHandler::storeAxisDefault() {
-    const int nColumn = findColumn(m_pCurrentDim->getTagToColumnMap(), m_sCurrentTag);
-    if (nColumn >= 0) m_pCurrentAxis->m_mDefaults[nColumn].assign(m_bufText.getContents(), m_bufText.getCount());
-}
-
-void XMLAExecuteResponseHandler::storeCellDefault() {
-    const int nColumn = findColumn(m_mCellTagToColumn, m_sCurrentTag);
-    if (nColumn >= 0) m_mCellDefaults[nColumn].assign(m_bufText.getContents(), m_bufText.getCount());
-}
-
-// --- Axes -----------------------------------------------------------------------------------
-
-void XMLAExecuteResponseHandler::startAxis() {
-    m_eState = InAxis;
-    const char* psName = getAttribute(m_names.m_name, 'n');
-    if (psName == nullptr)
-        errorMissingAttribute(m_names.m_name.m_sText.c_str(), m_names.m_sAxis.c_str(), g_sStartElement);
-    if (std::strcmp(psName, g_sSlicerAxis) == 0) {
-        m_bInSlicer = 1;
-        if (m_bReturnSlicer == 0) return;
-    }
-    m_pCurrentAxis = getAxisByName(psName);
-    Brim_ASSERT(NULL != m_pCurrentAxis);
-}
-
-void XMLAExecuteResponseHandler::startTuple() {
-    m_eState = InTuple;
-    m_pCurrentRow = m_pCurrentAxis->m_pResultArray->newRow();
-    applyDefaults(m_pCurrentRow, m_pCurrentAxis->m_mDefaults, m_pRequestContext);
-}
-
-void XMLAExecuteResponseHandler::startMember() {
-    m_eState = InMember;
-    const char* psHierarchy = getAttribute(m_names.m_hierarchy, 'H');
-    if (psHierarchy == nullptr) {
-        errorMissingAttribute(m_names.m_hierarchy.m_sText.c_str(), m_names.m_sMember.c_str(), g_sStartElement);
-    }
-    m_pCurrentDim = m_pCurrentAxis->findDimension(psHierarchy);
-    Brim_ASSERT(NULL != m_pCurrentDim);
-}
-
-// The start of a member or cell property: its tag, its datatype and, in the concise form, its
-// dictionary index.
-void XMLAExecuteResponseHandler::startProperty(State eState, const XMLCh* pLocalName,
-                                               const std::map<std::string, int>& mTagToColumn) {
-    m_eState = eState;
-    // The declared tags are few: finding the element among them gives its tag and column
-    // without converting its name. A property that added no column (never declared, or
-    // declared under a column name its hierarchy already had) gets none and is not stored.
-    m_nCurrentColumn = -1;
-    for (const auto& entry : mTagToColumn) {
-        if (xmlaIsName(pLocalName, entry.first)) {
-            m_sCurrentTag = entry.first;
-            m_nCurrentColumn = entry.second;
-            break;
-        }
-    }
-    if (m_nCurrentColumn < 0) {
-        setLocalName(pLocalName);
-        m_sCurrentTag = m_sLocalName;
-    }
-    m_eCurrentDatatype = brimDTypeUnknown;
-    m_bufText.reset();
-    if (m_bConcise != 0) {
-        static const XMLCh vIndexName[] = {u'i', 0};
-        const char* psIndex = m_pAttributes->getLength() == 0 ? nullptr : readAttribute(vIndexName);
-        if (psIndex != nullptr) {
-            m_sDictionaryIndex = psIndex;
-        } else {
-            m_sDictionaryIndex.clear();
-        }
-    }
-    if (m_pAttributes->getLength() == 0) return;
-    const char* psType = getAttribute(m_names.m_type, 't');
-    if (psType == nullptr) return;
-    m_eCurrentDatatype =
-        m_bConcise != 0 ? XMLAUtils::conciseToBrimDBDatatype(psType[0]) : XMLAUtils::xsToBrimDBDatatype(psType);
-    if (m_eCurrentDatatype == brimDTypeUnknown) {
-        Brim_THROW(XMLAException::CreateUnsupportedDatatypeException(psType, m_pRequestContext, nullptr),
-                   g_sStartElement);
-    }
-}
-
-void XMLAExecuteResponseHandler::storeMemberProperty() {
-    m_eState = InMember;
-    size_t nLength = m_bufText.getCount();
-    const char* psPropValue = m_bConcise != 0 ? resolveValue(true, &nLength) : m_bufText.getContents();
-    if (m_nCurrentColumn >= 0) storeValue(m_nCurrentColumn, psPropValue, nLength);
-}
-
-const char* XMLAExecuteResponseHandler::resolveValue(bool bMemberProperty, size_t* pnLength) {
-    if (m_sDictionaryIndex.empty()) {
-        const bool bMayEnter = bMemberProperty || m_sCurrentTag.empty() || m_sCurrentTag[0] != 'A';
-        if (bMayEnter && m_vStringDictionary.size() < m_nStringDictionaryLimit) {
-            m_vStringDictionary.emplace_back(m_bufText.getContents(), m_bufText.getCount());
-        }
-        return m_bufText.getContents();
-    }
-    if (bMemberProperty) {
-        Brim_ASSERT_NAMED(m_bufText.getCount() == 0,
-                          "Member element should not have a text value when a string dictionary index attribute is "
-                          "specified.");
-    } else {
-        Brim_ASSERT_NAMED(m_bufText.getCount() == 0,
-                          "Cell tag should not have a text value when a string dictionary index attribute is "
-                          "specified.");
-    }
-    const int32_t nIndex = XMLAUtils::decodeBase62(m_sDictionaryIndex.c_str());
-    Brim_ASSERT_NAMED(nIndex >= 0, "String dictionary index failed to decode.");
-    Brim_ASSERT_NAMED(static_cast<size_t>(nIndex) < m_vStringDictionary.size(),
-                      "String dictionary index is out of bounds.");
-    m_sDictionaryIndex.clear();
-    const std::string& sEntry = m_vStringDictionary[static_cast<size_t>(nIndex)];
-    *pnLength = sEntry.size();
-    return sEntry.c_str();
-}
-
-void XMLAExecuteResponseHandler::storeValue(int nColumn, const char* psPropValue, size_t nLength) {
-    if (m_bNilPresent != 0 && XMLAUtils::parseBool(m_sNil.c_str(), m_pRequestContext) != 0) {
-        if (nLength != 0) brimAssertFailed(BRIM_HERE, "Brim_ASSERT(sPropValue.empty());");
-        m_pCurrentRow->setColumnNull(static_cast<unsigned>(nColumn));
-        return;
-    }
-    m_pCurrentRow->setColumnValue(static_cast<unsigned>(nColumn), psPropValue, m_eCurrentDatatype, m_pRequestContext);
-}
-
-// --- Cells --------------------------------------------------------------------------------
-
-void XMLAExecuteResponseHandler::startCell() {
-    m_eState = InCell;
-    int32_t nOrdinal = 0;
-    try {
-        const char* psOrdinal = getAttribute(m_names.m_cellOrdinal, 'O');
-        if (m_bConcise != 0) {
-            nOrdinal = psOrdinal != nullptr ? XMLAUtils::parseInt32(psOrdinal, m_pRequestContext) : m_nNextCellOrdinal;
-            // Ordinals are row indices, taken as unsigned: counting on past the largest int
-            // wraps instead of overflowing.
-            m_nNextCellOrdinal = static_cast<int>(static_cast<unsigned>(nOrdinal) + 1u);
-        } else {
-            if (psOrdinal == nullptr) {
-                errorMissingAttribute(m_names.m_cellOrdinal.m_sText.c_str(), m_names.m_sCell.c_str(), g_sStartElement);
-            }
-            nOrdinal = XMLAUtils::parseInt32(psOrdinal, m_pRequestContext);
-        }
-    } catch (BrimThrowable& e) {
-        Brim_RETHROW(e, g_sStartElement);
-    }
-    m_pCurrentRow = m_pCellResultArray->newRow(static_cast<unsigned>(nOrdinal));
-    applyDefaults(m_pCurrentRow, m_mCellDefaults, m_pRequestContext);
-}
-
-void XMLAExecuteResponseHandler::storeCellProperty() {
-    m_eState = InCell;
-    // A property CellInfo did not declare is not stored, but in the concise form its text
-    // still takes its place in the dictionary.
-    if (m_bIsErrorCell != 0) {
-        if (m_nCurrentColumn >= 0) {
-            m_pCurrentRow->setColumnError(static_cast<unsigned>(m_nCurrentColumn), g_nCellErrorCode);
-        }
-        return;
-    }
-    size_t nLength = m_bufText.getCount();
-    const char* psPropValue = m_bConcise != 0 ? resolveValue(false, &nLength) : m_bufText.getContents();
-    if (m_nCurrentColumn >= 0) storeValue(m_nCurrentColumn, psPropValue, nLength);
-}
-
 // --- After the parse ----------------------------------------------------------------------
 
 void XMLAExecuteResponseHandler::checkForFaults(const char* psFunction, VexaTraceLogger* pTraceLogger) {
@@ -747,3 +476,4 @@ XMLAResultArray* XMLAExecuteResponseHandler::hijackDataResultArray(unsigned n) {
     pArray->m_nRowCount = nCoordinates;
     return pArray;
 }
+

@@ -15,6 +15,9 @@
 // UTF-16, with texts taken from the catalogue once at construction; only the attributes the
 // handler needs are read and converted; names, values and text go into members that are
 // reused from element to element.
+//
+// Sources: XMLAExecuteResponse.cpp (the state machine), XMLAExecuteOlapInfo.cpp (the schema
+// section), XMLAExecuteAxes.cpp (tuples, members, the dictionary), XMLAExecuteCells.cpp (cells).
 #pragma once
 
 #include "parsing/XMLAFaultCollector.h"
