@@ -17,28 +17,32 @@ void XMLARestrictions::addEntry(const std::string& sName, const std::string& sVa
     m_vEntries.emplace_back(sName, sValue);
 }
 
-void XMLARestrictions::addEntry(const std::string& sName, int32_t value) {
+namespace {
+
+// The value as the codec prints it; print is one of the codec's buffer printers.
+template <typename T>
+std::string printed(void (*print)(T, char*, int*), T value) {
     char buffer[XMLA_PRINT_BUFFER_SIZE];
-    XMLAUtils::printInt32(value, buffer, nullptr);
-    m_vEntries.emplace_back(sName, buffer);
+    print(value, buffer, nullptr);
+    return buffer;
+}
+
+}  // namespace
+
+void XMLARestrictions::addEntry(const std::string& sName, int32_t value) {
+    m_vEntries.emplace_back(sName, printed(&XMLAUtils::printInt32, value));
 }
 
 void XMLARestrictions::addEntry(const std::string& sName, int64_t value) {
-    char buffer[XMLA_PRINT_BUFFER_SIZE];
-    XMLAUtils::printInt64(value, buffer, nullptr);
-    m_vEntries.emplace_back(sName, buffer);
+    m_vEntries.emplace_back(sName, printed(&XMLAUtils::printInt64, value));
 }
 
 void XMLARestrictions::addEntry(const std::string& sName, float value) {
-    char buffer[XMLA_PRINT_BUFFER_SIZE];
-    XMLAUtils::printFloat32(value, buffer, nullptr);
-    m_vEntries.emplace_back(sName, buffer);
+    m_vEntries.emplace_back(sName, printed(&XMLAUtils::printFloat32, value));
 }
 
 void XMLARestrictions::addEntry(const std::string& sName, double value) {
-    char buffer[XMLA_PRINT_BUFFER_SIZE];
-    XMLAUtils::printFloat64(value, buffer, nullptr);
-    m_vEntries.emplace_back(sName, buffer);
+    m_vEntries.emplace_back(sName, printed(&XMLAUtils::printFloat64, value));
 }
 
 void XMLARestrictions::appendAll(const XMLARestrictions& other) {
