@@ -3,11 +3,11 @@
 // dataset. Run: build/bench/quillet_benchmarks --benchmark_filter=Parse
 #include "MDDataSetGenerator.h"
 
-#include "lib/QuilletLifecycle.h"
-#include "parsing/XMLAExecuteResponse.h"
-#include "parsing/XMLASAXParser.h"
-#include "platform/I18NConverter.h"
-#include "results/XMLADataset.h"
+#include "quillet/lib/QuilletLifecycle.h"
+#include "quillet/parsing/XMLAExecuteResponse.h"
+#include "quillet/parsing/XMLASAXParser.h"
+#include "quillet/platform/base/I18NConverter.h"
+#include "quillet/results/XMLADataset.h"
 
 #include <benchmark/benchmark.h>
 #include <xercesc/framework/MemBufInputSource.hpp>

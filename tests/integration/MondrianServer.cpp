@@ -1,13 +1,13 @@
 #include "integration/MondrianServer.h"
 
-#include "platform/BrimByteBuffer.h"
-#include "platform/KivStreams.h"
-#include "platform/Plover.h"
-#include "platform/PloverException.h"
-#include "platform/PloverMessageReader.h"
-#include "platform/PloverMessageWriter.h"
-#include "platform/PloverSession.h"
-#include "platform/PloverSocket.h"
+#include "quillet/platform/base/BrimByteBuffer.h"
+#include "quillet/platform/base/KivStreams.h"
+#include "quillet/platform/soap/Plover.h"
+#include "quillet/platform/soap/PloverException.h"
+#include "quillet/platform/soap/PloverMessageReader.h"
+#include "quillet/platform/soap/PloverMessageWriter.h"
+#include "quillet/platform/soap/PloverSession.h"
+#include "quillet/platform/soap/PloverSocket.h"
 
 #include <sstream>
 #include <stdexcept>

@@ -4,13 +4,13 @@
 // bad statement, a SOAP Fault under HTTP 200.
 #include "integration/MondrianServer.h"
 
-#include "parsing/XMLADiscoverResponse.h"
-#include "parsing/XMLAExecuteResponse.h"
-#include "parsing/XMLAFault.h"
-#include "parsing/XMLASAXParser.h"
-#include "platform/I18NConverter.h"
-#include "results/XMLACell.h"
-#include "results/XMLAResultArray.h"
+#include "quillet/parsing/XMLADiscoverResponse.h"
+#include "quillet/parsing/XMLAExecuteResponse.h"
+#include "quillet/parsing/XMLAFault.h"
+#include "quillet/parsing/XMLASAXParser.h"
+#include "quillet/platform/base/I18NConverter.h"
+#include "quillet/results/XMLACell.h"
+#include "quillet/results/XMLAResultArray.h"
 
 #include <gtest/gtest.h>
 

@@ -3,16 +3,16 @@
 // broken exchanges and TLS verification.
 #include "integration/TestHttpServer.h"
 
-#include "parsing/XMLASAXParser.h"
-#include "platform/KivStreams.h"
-#include "platform/Plover.h"
-#include "platform/PloverAttachmentReader.h"
-#include "platform/PloverException.h"
-#include "platform/PloverMessageReader.h"
-#include "platform/PloverMessageWriter.h"
-#include "platform/PloverSession.h"
-#include "platform/PloverSocket.h"
-#include "platform/VexaTraceLogger.h"
+#include "quillet/parsing/XMLASAXParser.h"
+#include "quillet/platform/base/KivStreams.h"
+#include "quillet/platform/soap/Plover.h"
+#include "quillet/platform/soap/PloverAttachmentReader.h"
+#include "quillet/platform/soap/PloverException.h"
+#include "quillet/platform/soap/PloverMessageReader.h"
+#include "quillet/platform/soap/PloverMessageWriter.h"
+#include "quillet/platform/soap/PloverSession.h"
+#include "quillet/platform/soap/PloverSocket.h"
+#include "quillet/platform/trace/VexaTraceLogger.h"
 
 #include <gtest/gtest.h>
 #include <xercesc/sax2/DefaultHandler.hpp>

@@ -3,8 +3,8 @@
 // and the parameters of a catalogue message as plain strings.
 #pragma once
 
-#include "platform/BrimThrowable.h"
-#include "platform/VexException.h"
+#include "quillet/platform/base/BrimThrowable.h"
+#include "quillet/platform/trace/VexException.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
 // Tests of the exception factory and the server message records: every factory's code,
 // message id, parameter order and trace line; the server-message factories' extra messages;
 // the records' one-line rendering; and the rendered text a host sees.
-#include "errors/XMLAErrorMessage.h"
-#include "errors/XMLAException.h"
-#include "errors/XMLAWarningMessage.h"
-#include "lib/XMLAMessages.h"
-#include "platform/BrimByteBuffer.h"
-#include "platform/VexaTraceLogger.h"
+#include "quillet/errors/XMLAErrorMessage.h"
+#include "quillet/errors/XMLAException.h"
+#include "quillet/errors/XMLAWarningMessage.h"
+#include "quillet/lib/XMLAMessages.h"
+#include "quillet/platform/base/BrimByteBuffer.h"
+#include "quillet/platform/trace/VexaTraceLogger.h"
 #include "support/ExpectErrors.h"
 
 #include <gtest/gtest.h>

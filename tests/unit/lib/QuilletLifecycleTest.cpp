@@ -2,10 +2,10 @@
 // and the last shut-down reach the outside services (seen through the crypto service's counts
 // and Xerces's state), a shut-down without start-up does nothing, and every first start-up
 // resolves the logs directory again.
-#include "lib/QuilletLifecycle.h"
-#include "platform/BrimConfiguration.h"
-#include "platform/BrimXercesPlatform.h"
-#include "platform/ZelmCrypto.h"
+#include "quillet/lib/QuilletLifecycle.h"
+#include "quillet/platform/config/BrimConfiguration.h"
+#include "quillet/platform/dom/internal/BrimXercesPlatform.h"
+#include "quillet/platform/crypto/ZelmCrypto.h"
 
 #include <gtest/gtest.h>
 

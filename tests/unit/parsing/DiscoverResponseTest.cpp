@@ -3,14 +3,14 @@
 // header and schema, Messages with an Exception, and faults under any SOAP prefix.
 #include "ParsingTestSupport.h"
 
-#include "errors/XMLAException.h"
-#include "parsing/XMLADiscoverResponse.h"
-#include "parsing/XMLASAXParser.h"
-#include "platform/BrimThrowable.h"
-#include "platform/I18NConverter.h"
-#include "results/XMLACell.h"
-#include "results/XMLAColumnInfo.h"
-#include "results/XMLAResultArray.h"
+#include "quillet/errors/XMLAException.h"
+#include "quillet/parsing/XMLADiscoverResponse.h"
+#include "quillet/parsing/XMLASAXParser.h"
+#include "quillet/platform/base/BrimThrowable.h"
+#include "quillet/platform/base/I18NConverter.h"
+#include "quillet/results/XMLACell.h"
+#include "quillet/results/XMLAColumnInfo.h"
+#include "quillet/results/XMLAResultArray.h"
 
 #include <cstring>
 #include <memory>

@@ -3,11 +3,11 @@
 // malformed dataset raises.
 #include "ExecuteTestSupport.h"
 
-#include "errors/XMLAException.h"
-#include "errors/XMLAInterruptedException.h"
-#include "platform/BrimThrowable.h"
-#include "results/XMLAColumnInfo.h"
-#include "results/XMLAResultArray.h"
+#include "quillet/errors/XMLAException.h"
+#include "quillet/errors/XMLAInterruptedException.h"
+#include "quillet/platform/base/BrimThrowable.h"
+#include "quillet/results/XMLAColumnInfo.h"
+#include "quillet/results/XMLAResultArray.h"
 
 #include <atomic>
 #include <string>

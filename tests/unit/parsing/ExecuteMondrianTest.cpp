@@ -3,8 +3,8 @@
 // under the row count of the axes, the slicer as the last axis, and Mondrian's faults.
 #include "ExecuteTestSupport.h"
 
-#include "errors/XMLAException.h"
-#include "results/XMLAColumnInfo.h"
+#include "quillet/errors/XMLAException.h"
+#include "quillet/results/XMLAColumnInfo.h"
 
 #include <string>
 #include <vector>

@@ -5,12 +5,12 @@
 
 #include "ParsingTestSupport.h"
 
-#include "parsing/XMLAExecuteResponse.h"
-#include "parsing/XMLASAXParser.h"
-#include "platform/I18NConverter.h"
-#include "results/XMLACell.h"
-#include "results/XMLADataset.h"
-#include "results/XMLARowset.h"
+#include "quillet/parsing/XMLAExecuteResponse.h"
+#include "quillet/parsing/XMLASAXParser.h"
+#include "quillet/platform/base/I18NConverter.h"
+#include "quillet/results/XMLACell.h"
+#include "quillet/results/XMLADataset.h"
+#include "quillet/results/XMLARowset.h"
 
 #include <memory>
 #include <sstream>

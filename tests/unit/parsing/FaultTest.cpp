@@ -2,14 +2,14 @@
 // a native fault, and the refusal of a native fault document that carries a DOCTYPE.
 #include "ParsingTestSupport.h"
 
-#include "errors/XMLAException.h"
-#include "parsing/XMLADiscoverResponse.h"
-#include "parsing/XMLAFault.h"
-#include "parsing/XMLASAXParser.h"
-#include "platform/BrimIDOM_Helper.h"
-#include "platform/BrimThrowable.h"
-#include "platform/I18NConverter.h"
-#include "platform/VexaTraceLogger.h"
+#include "quillet/errors/XMLAException.h"
+#include "quillet/parsing/XMLADiscoverResponse.h"
+#include "quillet/parsing/XMLAFault.h"
+#include "quillet/parsing/XMLASAXParser.h"
+#include "quillet/platform/dom/BrimIDOM_Helper.h"
+#include "quillet/platform/base/BrimThrowable.h"
+#include "quillet/platform/base/I18NConverter.h"
+#include "quillet/platform/trace/VexaTraceLogger.h"
 
 #include <xercesc/dom/DOMElement.hpp>
 

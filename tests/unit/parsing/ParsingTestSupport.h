@@ -3,8 +3,8 @@
 // chunks of chosen sizes, and the shared error checks.
 #pragma once
 
-#include "platform/BrimByteBuffer.h"
-#include "platform/KivStreams.h"
+#include "quillet/platform/base/BrimByteBuffer.h"
+#include "quillet/platform/base/KivStreams.h"
 #include "support/ExpectErrors.h"
 
 #include <gtest/gtest.h>

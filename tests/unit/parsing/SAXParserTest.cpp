@@ -3,12 +3,12 @@
 // documents that carry a DOCTYPE.
 #include "ParsingTestSupport.h"
 
-#include "errors/XMLAInterruptedException.h"
-#include "parsing/XMLAInputSources.h"
-#include "parsing/XMLASAXParser.h"
-#include "platform/BrimThrowable.h"
-#include "platform/BrimXercesText.h"
-#include "platform/I18NConverter.h"
+#include "quillet/errors/XMLAInterruptedException.h"
+#include "quillet/parsing/XMLAInputSources.h"
+#include "quillet/parsing/XMLASAXParser.h"
+#include "quillet/platform/base/BrimThrowable.h"
+#include "quillet/platform/dom/internal/BrimXercesText.h"
+#include "quillet/platform/base/I18NConverter.h"
 
 #include <xercesc/sax2/Attributes.hpp>
 #include <xercesc/sax2/DefaultHandler.hpp>

@@ -1,11 +1,11 @@
 // Tests of the DOM helpers: parsing into documents, the lookups the connector's configuration
 // walk relies on, text access, empty documents, and the parser's refusal of every document
 // type declaration before it can expand an entity or read a file.
-#include "platform/BrimIDOM_DOMException.h"
-#include "platform/BrimIDOM_DOMImplementation.h"
-#include "platform/BrimIDOM_Helper.h"
-#include "platform/BrimIDOM_Parser.h"
-#include "platform/BrimXercesPlatform.h"
+#include "quillet/platform/dom/BrimIDOM_DOMException.h"
+#include "quillet/platform/dom/BrimIDOM_DOMImplementation.h"
+#include "quillet/platform/dom/BrimIDOM_Helper.h"
+#include "quillet/platform/dom/BrimIDOM_Parser.h"
+#include "quillet/platform/dom/internal/BrimXercesPlatform.h"
 
 #include <gtest/gtest.h>
 

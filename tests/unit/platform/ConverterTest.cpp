@@ -1,6 +1,6 @@
 // Character-set conversion over ICU: round trips, refusal instead of substitution, the
 // truncation report that lets callers grow their buffer, and unknown encodings.
-#include "platform/I18NConverter.h"
+#include "quillet/platform/base/I18NConverter.h"
 
 #include <gtest/gtest.h>
 

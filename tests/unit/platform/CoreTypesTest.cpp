@@ -1,12 +1,12 @@
 // Tests of the core platform types: strings and their character sets, byte buffers, the raise
 // conventions, catalogue messages, VexException, the trace logger and the Kiv streams.
-#include "platform/BrimByteBuffer.h"
-#include "platform/BrimMessageCatalogue.h"
-#include "platform/BrimThrowable.h"
-#include "platform/I18NString.h"
-#include "platform/KivStreams.h"
-#include "platform/VexException.h"
-#include "platform/VexaTraceLogger.h"
+#include "quillet/platform/base/BrimByteBuffer.h"
+#include "quillet/platform/base/BrimMessageCatalogue.h"
+#include "quillet/platform/base/BrimThrowable.h"
+#include "quillet/platform/base/I18NString.h"
+#include "quillet/platform/base/KivStreams.h"
+#include "quillet/platform/trace/VexException.h"
+#include "quillet/platform/trace/VexaTraceLogger.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Locale identifiers as ICU's tables give them, including the spellings hosts send and the
 // names that have none.
-#include "platform/I18NLocale.h"
+#include "quillet/platform/base/I18NLocale.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // The multipart splitter and the gzip decoder of the SOAP toolkit, fed in pieces of every size
 // so that boundaries, header blocks and compressed blocks fall across reads at every offset.
-#include "platform/PloverException.h"
-#include "platform/PloverGzipInputStream.h"
-#include "platform/PloverMultipartReader.h"
+#include "quillet/platform/soap/PloverException.h"
+#include "quillet/platform/soap/internal/PloverGzipInputStream.h"
+#include "quillet/platform/soap/internal/PloverMultipartReader.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // The small platform utilities: the stopwatch, the tokenizer, directory creation and the
 // critical section with its guard.
-#include "platform/BrimFmDir.h"
-#include "platform/BrimThread.h"
-#include "platform/BrimUtStrTok.h"
-#include "platform/BrimUtTimer.h"
+#include "quillet/platform/base/BrimFmDir.h"
+#include "quillet/platform/base/BrimThread.h"
+#include "quillet/platform/base/BrimUtStrTok.h"
+#include "quillet/platform/base/BrimUtTimer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // Tests of XMLACell: the NULL and error states, the conversions of every stored type through
 // every getter, the text forms (c_str, getString, dump), string ownership and the parse errors
 // that string cells pass on with the getter's name.
-#include "results/XMLACell.h"
+#include "quillet/results/XMLACell.h"
 
-#include "platform/I18NString.h"
-#include "util/XMLAUtils.h"
+#include "quillet/platform/base/I18NString.h"
+#include "quillet/util/XMLAUtils.h"
 
 #include "ResultsTestSupport.h"
 

@@ -1,9 +1,9 @@
 // Tests of XMLADataset and XMLAEdgeInfo that need no answer: the dataset of a result without
 // axes, the refusal of a missing handler, and a failed hand-over that leaves a partly filled
 // dataset to be freed by its destructor. Datasets of parsed answers are tested with the parse.
-#include "parsing/XMLAExecuteResponse.h"
-#include "platform/I18NConverter.h"
-#include "results/XMLADataset.h"
+#include "quillet/parsing/XMLAExecuteResponse.h"
+#include "quillet/platform/base/I18NConverter.h"
+#include "quillet/results/XMLADataset.h"
 
 #include "ResultsTestSupport.h"
 

@@ -1,13 +1,13 @@
 // Tests of XMLARestrictions and XMLADiscoverQuery: which restrictions are kept and how their
 // values are printed, the elements a list writes (values escaped, names not), the request-type
 // table against the catalogue, and the query's ownership of the rowset of its latest run.
-#include "lib/OrmetI18Nres.h"
-#include "platform/BrimByteBuffer.h"
-#include "platform/I18NString.h"
-#include "platform/KivStreams.h"
-#include "results/XMLADiscoverQuery.h"
-#include "results/XMLAResultArray.h"
-#include "results/XMLARowset.h"
+#include "quillet/lib/OrmetI18Nres.h"
+#include "quillet/platform/base/BrimByteBuffer.h"
+#include "quillet/platform/base/I18NString.h"
+#include "quillet/platform/base/KivStreams.h"
+#include "quillet/results/XMLADiscoverQuery.h"
+#include "quillet/results/XMLAResultArray.h"
+#include "quillet/results/XMLARowset.h"
 
 #include "ResultsTestSupport.h"
 

@@ -1,11 +1,11 @@
 // Tests of XMLAResultArray and XMLAResultRow: column lookup by one or two names, rows created
 // by index with gaps and far-apart indices, the row count the owner may replace, cells of
 // columns added after a row, and storing, nulling and erroring cells through a row.
-#include "results/XMLACell.h"
-#include "results/XMLAColumnInfo.h"
-#include "results/XMLAResultArray.h"
-#include "results/XMLAResultRow.h"
-#include "util/XMLAUtils.h"
+#include "quillet/results/XMLACell.h"
+#include "quillet/results/XMLAColumnInfo.h"
+#include "quillet/results/XMLAResultArray.h"
+#include "quillet/results/XMLAResultRow.h"
+#include "quillet/util/XMLAUtils.h"
 
 #include "ResultsTestSupport.h"
 

@@ -3,7 +3,7 @@
 // that a failed comparison shows the fields.
 #pragma once
 
-#include "platform/BrimDateTypes.h"
+#include "quillet/platform/base/BrimDateTypes.h"
 #include "support/ExpectErrors.h"
 
 #include <gtest/gtest.h>

@@ -2,12 +2,12 @@
 // current or a given row, row slots that hold no row, table queries with and without an array,
 // the typed accessors' answers for present, NULL, error and missing cells, and ownership of the
 // array it is given.
-#include "platform/I18NString.h"
-#include "results/XMLACell.h"
-#include "results/XMLAColumnInfo.h"
-#include "results/XMLAResultArray.h"
-#include "results/XMLAResultRow.h"
-#include "results/XMLARowset.h"
+#include "quillet/platform/base/I18NString.h"
+#include "quillet/results/XMLACell.h"
+#include "quillet/results/XMLAColumnInfo.h"
+#include "quillet/results/XMLAResultArray.h"
+#include "quillet/results/XMLAResultRow.h"
+#include "quillet/results/XMLARowset.h"
 
 #include "ResultsTestSupport.h"
 

@@ -1,7 +1,7 @@
 // Base-62 indices of the concise response's string dictionary: the digit alphabet, the 32-bit
 // wrap-around of decoding, and the negative results that mark texts that do not decode.
-#include "platform/BrimThrowable.h"
-#include "util/XMLAUtils.h"
+#include "quillet/platform/base/BrimThrowable.h"
+#include "quillet/util/XMLAUtils.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Day numbers: the fixed points of the 1899-12-30 epoch, truncation of the time of day, and the
 // round trip to the millisecond that plain stepwise truncation loses to binary rounding.
-#include "util/XMLAUtils.h"
+#include "quillet/util/XMLAUtils.h"
 
 #include <gtest/gtest.h>
 

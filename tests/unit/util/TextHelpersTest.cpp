@@ -1,11 +1,11 @@
 // XML text helpers: escaping with the catalogue's texts, the exact pieces that stream and tag
 // writers hand to the stream, name and attribute lookups, white space, and text files.
-#include "lib/OrmetI18Nres.h"
-#include "platform/BrimByteBuffer.h"
-#include "platform/BrimThrowable.h"
-#include "platform/I18NString.h"
+#include "quillet/lib/OrmetI18Nres.h"
+#include "quillet/platform/base/BrimByteBuffer.h"
+#include "quillet/platform/base/BrimThrowable.h"
+#include "quillet/platform/base/I18NString.h"
 #include "unit/util/UtilTestSupport.h"
-#include "util/XMLAUtils.h"
+#include "quillet/util/XMLAUtils.h"
 
 #include <gtest/gtest.h>
 

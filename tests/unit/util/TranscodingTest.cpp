@@ -1,12 +1,12 @@
 // Transcoding of parsed UTF-16 text: capacity doubling for encodings that need more than three
 // bytes per unit, failure either reported or raised, the low-byte reduction of names, and the
 // attribute lists of real SAX2 start-element events.
-#include "errors/XMLAException.h"
-#include "platform/BrimByteBuffer.h"
-#include "platform/BrimThrowable.h"
-#include "platform/I18NConverter.h"
+#include "quillet/errors/XMLAException.h"
+#include "quillet/platform/base/BrimByteBuffer.h"
+#include "quillet/platform/base/BrimThrowable.h"
+#include "quillet/platform/base/I18NConverter.h"
 #include "unit/util/UtilTestSupport.h"
-#include "util/XMLAUtils.h"
+#include "quillet/util/XMLAUtils.h"
 
 #include <gtest/gtest.h>
 #include <xercesc/framework/MemBufInputSource.hpp>

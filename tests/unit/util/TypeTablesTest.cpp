@@ -1,6 +1,6 @@
 // The two type vocabularies of responses and the names of conversion status codes.
-#include "platform/BrimThrowable.h"
-#include "util/XMLAUtils.h"
+#include "quillet/platform/base/BrimThrowable.h"
+#include "quillet/util/XMLAUtils.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // raising function.
 #pragma once
 
-#include "platform/KivStreams.h"
+#include "quillet/platform/base/KivStreams.h"
 #include "support/ExpectErrors.h"
 
 #include <gtest/gtest.h>

@@ -1,11 +1,11 @@
 // The value codec: booleans by leading digit or catalogue word, numbers and dates delegated to
 // the base library with the right error and type name on refusal, the zone letter of times,
 // and the buffer and stream print forms.
-#include "errors/XMLAException.h"
-#include "lib/OrmetI18Nres.h"
-#include "platform/BrimThrowable.h"
+#include "quillet/errors/XMLAException.h"
+#include "quillet/lib/OrmetI18Nres.h"
+#include "quillet/platform/base/BrimThrowable.h"
 #include "unit/util/UtilTestSupport.h"
-#include "util/XMLAUtils.h"
+#include "quillet/util/XMLAUtils.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,0 @@
-#include "errors/XMLAErrorMessage.h"
-
-#include "errors/XMLAMessageRecordText.h"
-
-void XMLAErrorMessage::appendToBuffer(BrimByteBuffer& buffer) const {
-    xmlaAppendMessageRecord(buffer, "Error", "ErrorCode", m_sErrorCode, m_sDescription, m_sSource, m_sHelpFile);
-}

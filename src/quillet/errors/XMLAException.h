@@ -1,0 +1,83 @@
+// The factory of every exception the library raises on its own account (only the cancel of a
+// running query builds its exception directly). Each factory returns a VexException carrying
+// the error's code and one "xmlamsgs" catalogue message whose parameters are the factory's
+// text arguments in order; the two factories for server-reported errors add one message per
+// server Error record. When the given trace logger is on, the factory writes one trace line
+// naming itself and its arguments. A factory never raises what it builds: the caller raises it
+// at once with hurl, giving its own location and function name.
+#pragma once
+
+#include "quillet/errors/XMLAErrorMessage.h"
+#include "quillet/platform/base/I18NErrorCodes.h"
+#include "quillet/platform/base/QuilletExport.h"
+#include "quillet/platform/trace/VexException.h"
+#include "quillet/platform/trace/VexaRequestContext.h"
+
+#include <vector>
+
+class VexaTraceLogger;
+
+// The codes a host finds in getCode() of the library's own exceptions.
+enum XMLAErrorCodes : int {
+    QUILLET_ERROR_HTTP = -5150002,
+    QUILLET_ERROR_SOAP_FAULT = -5150003,
+    QUILLET_ERROR_BAD_NUMERIC_PARSE = -5150004,
+    QUILLET_ERROR_BAD_DATETIME_PARSE = -5150005,
+    QUILLET_ERROR_MISSING_ATTRIBUTE = -5150006,
+    QUILLET_ERROR_UNEXPECTED_ELEMENT = -5150007,
+    QUILLET_ERROR_LOCALE_INVALID = -5150008,
+    QUILLET_ERROR_QUERY_TIMEOUT = -5150009,
+    QUILLET_ERROR_UNSUPPORTED_DATATYPE = -5150010,
+    QUILLET_ERROR_MALFORMED_RESPONSE = -5150011,
+    QUILLET_ERROR_SERVER = -5150012,
+    QUILLET_ERROR_PATH_NOT_FOUND = -5150014,
+    QUILLET_ERROR_UTF8_CONVERSION = -5150015,
+    QUILLET_ERROR_USER_NAME = -5000042
+};
+
+// Text arguments are NUL-terminated UTF-8; a null text counts as empty. The request context and
+// the trace logger may be null; the context is passed on unchanged to the logger.
+class QUILLET_API XMLAException {
+public:
+    XMLAException() = delete;
+
+    static VexException CreateHTTPErrorException(const char* psErrorCode, const char* psErrorDetails,
+                                                 REQUEST_CONTEXT* pRequestContext, VexaTraceLogger* pTraceLogger);
+    // The fault's Error records follow the fault message, one message each, in vector order.
+    static VexException CreateSOAPFaultException(const char* psFaultCode, const char* psFaultString,
+                                                 const std::vector<XMLAErrorMessage>& vMessages,
+                                                 REQUEST_CONTEXT* pRequestContext, VexaTraceLogger* pTraceLogger);
+    static VexException CreateBadNumericParseException(const char* psDataType, const char* psParsedString,
+                                                       REQUEST_CONTEXT* pRequestContext,
+                                                       VexaTraceLogger* pTraceLogger);
+    static VexException CreateBadDateTimeParseException(const char* psParsedString, REQUEST_CONTEXT* pRequestContext,
+                                                        VexaTraceLogger* pTraceLogger);
+    static VexException CreateMissingAttributeException(const char* psAttribute, const char* psElement,
+                                                        REQUEST_CONTEXT* pRequestContext,
+                                                        VexaTraceLogger* pTraceLogger);
+    static VexException CreateUnexpectedElementException(const char* psElement, REQUEST_CONTEXT* pRequestContext,
+                                                         VexaTraceLogger* pTraceLogger);
+    static VexException CreateInvalidLocaleException(const char* psLocale, REQUEST_CONTEXT* pRequestContext,
+                                                     VexaTraceLogger* pTraceLogger);
+    static VexException CreateQueryTimeoutException(REQUEST_CONTEXT* pRequestContext, VexaTraceLogger* pTraceLogger);
+    static VexException CreateUnsupportedDatatypeException(const char* psDatatype, REQUEST_CONTEXT* pRequestContext,
+                                                           VexaTraceLogger* pTraceLogger);
+    static VexException CreateMalformedResponseException(const char* psErrorString, int nLine, int nColumn,
+                                                         REQUEST_CONTEXT* pRequestContext,
+                                                         VexaTraceLogger* pTraceLogger);
+    // The server's Error records follow the server-error message, one message each.
+    static VexException CreateServerException(const std::vector<XMLAErrorMessage>& vMessages,
+                                              REQUEST_CONTEXT* pRequestContext, VexaTraceLogger* pTraceLogger);
+    static VexException CreatePathNotFoundException(const char* psPath, REQUEST_CONTEXT* pRequestContext,
+                                                    VexaTraceLogger* pTraceLogger);
+    // The message's one parameter is the name of the conversion status (XMLAUtils::I18NErrorCodeToString).
+    static VexException CreateUTF8ConversionException(I18NErrorCodes errorCode, REQUEST_CONTEXT* pRequestContext,
+                                                      VexaTraceLogger* pTraceLogger);
+    static VexException CreateUserNameException(REQUEST_CONTEXT* pRequestContext, VexaTraceLogger* pTraceLogger);
+
+private:
+    // Appends one server-error message (code, description, source, help file) per record and
+    // traces each record when tracing is on.
+    static void AugmentExceptionWithMessages(const std::vector<XMLAErrorMessage>& vMessages, VexException& exception,
+                                             REQUEST_CONTEXT* pRequestContext, VexaTraceLogger* pTraceLogger);
+};

@@ -1,0 +1,20 @@
+// Start-up and shut-down of the library. A host calls QuilletInitialize once per user of the
+// library and QuilletTerminate once for each of those calls; only the first start-up and the
+// last shut-down do work: they start and stop Xerces-C, the SOAP toolkit and the access
+// manager's crypto service, and the first start-up decides the logs directory under which the
+// request and response logs are written. Both may be called from any thread.
+#pragma once
+
+#include "quillet/platform/base/I18NString.h"
+#include "quillet/platform/base/QuilletExport.h"
+
+// Always 1. A failure of the toolkit or the configuration service passes to the caller (the
+// call still counts as made); a refusal by the crypto service is not reported.
+QUILLET_API int QuilletInitialize();
+// 0 when the library was not initialised (nothing is done), else 1. The last call stops
+// Xerces-C, so by then the host must have let go of every DOM it took from an exception.
+QUILLET_API int QuilletTerminate();
+
+// The logs directory resolved by the latest first start-up; empty before any. The log writers
+// read it while the library is initialised, when nothing changes it.
+const I18NString& quilletLogsDirectory();

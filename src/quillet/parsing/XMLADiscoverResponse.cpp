@@ -1,0 +1,160 @@
+#include "quillet/parsing/XMLADiscoverResponse.h"
+
+#include "quillet/platform/base/BrimThrowable.h"
+#include "quillet/results/XMLAResultArray.h"
+#include "quillet/results/XMLAResultRow.h"
+#include "quillet/util/XMLAUtils.h"
+
+#include <exception>
+
+XERCES_CPP_NAMESPACE_USE
+
+XMLADiscoverResponseHandler::XMLADiscoverResponseHandler(I18NConverter& converter, REQUEST_CONTEXT* pRequestContext)
+    : m_faults(m_names), m_pConverter(&converter), m_pRequestContext(pRequestContext) {
+    try {
+        m_pResultArray = new XMLAResultArray(pRequestContext);
+    } catch (const std::exception& e) {
+        brimRaiseStd(e, BRIM_HERE, "XMLADiscoverResponseHandler::XMLADiscoverResponseHandler");
+    }
+}
+
+XMLADiscoverResponseHandler::~XMLADiscoverResponseHandler() {
+    try {
+        delete m_pResultArray;
+    } catch (...) {
+    }
+    m_pResultArray = nullptr;
+}
+
+const char* XMLADiscoverResponseHandler::getAttribute(const char* psName) const {
+    return XMLAUtils::findXMLAttribute(psName, m_vAttributes);
+}
+
+void XMLADiscoverResponseHandler::startElement(const XMLCh* const uri, const XMLCh* const localname,
+                                               const XMLCh* const qname, const Attributes& attributes) {
+    m_sLocalName = XMLAUtils::fastXMLChToAscii(localname, m_bufScratch);
+    try {
+        XMLAUtils::convertXMLAttributes(*m_pConverter, m_bufScratch, attributes, m_vAttributes, m_pRequestContext, 0);
+    } catch (BrimThrowable& e) {
+        Brim_RETHROW(e, "XMLADiscoverResponseHandler::startElement");
+    }
+    if (m_names.m_fault.matches(localname, uri, qname)) {
+        m_eState = InFault;
+        m_faults.beginFault();
+        return;
+    }
+    if (m_sLocalName == m_names.m_sException) {
+        m_faults.noteException();
+        return;
+    }
+    startInState(uri, localname, qname);
+}
+
+void XMLADiscoverResponseHandler::startInState(const XMLCh* const uri, const XMLCh* const localname,
+                                               const XMLCh* const qname) {
+    switch (m_eState) {
+        case InFault:
+            m_faults.startFaultChild(m_sLocalName, m_vAttributes, m_bufText);
+            break;
+        case Outside:
+            if (m_names.m_header.matches(localname, uri, qname)) {
+                m_eState = Skipping;
+            } else if (m_names.m_root.matches(localname, uri, qname)) {
+                m_eState = InRowset;
+            }
+            break;
+        case InRowset:
+            if (m_sLocalName == m_names.m_sRow) {
+                m_eState = InRow;
+                m_vRowValueSet.assign(m_vRowValueSet.size(), 0);
+            } else if (m_sLocalName == m_names.m_sMessages) {
+                m_eState = InMessages;
+            }
+            break;
+        case InRow:
+            m_eState = InColumn;
+            m_sCurrentTag = m_sLocalName;
+            m_bufText.reset();
+            break;
+        case InMessages:
+            if (m_sLocalName == m_names.m_sError) m_faults.addMessagesError(m_vAttributes);
+            break;
+        default:
+            break;
+    }
+}
+
+void XMLADiscoverResponseHandler::endElement(const XMLCh* const uri, const XMLCh* const localname,
+                                             const XMLCh* const qname) {
+    m_sLocalName = XMLAUtils::fastXMLChToAscii(localname, m_bufScratch);
+    switch (m_eState) {
+        case InFault:
+            if (m_names.m_fault.matches(localname, uri, qname)) {
+                m_eState = Outside;
+            } else {
+                m_faults.endFaultChild(m_sLocalName, m_bufText);
+            }
+            break;
+        case Skipping:
+            m_eState = Outside;
+            break;
+        case InRow:
+            addRow();
+            break;
+        case InColumn:
+            if (m_sLocalName == m_sCurrentTag) {
+                storeColumnValue();
+                m_eState = InRow;
+            }
+            break;
+        case InMessages:
+            if (m_sLocalName == m_names.m_sMessages) m_eState = InRowset;
+            break;
+        default:
+            break;
+    }
+}
+
+void XMLADiscoverResponseHandler::characters(const XMLCh* const chars, const XMLSize_t length) {
+    if (m_eState != InColumn && m_eState != InFault) return;
+    try {
+        m_bufText.append(XMLAUtils::encodeString(*m_pConverter, chars, static_cast<unsigned int>(length), m_bufScratch,
+                                                 m_pRequestContext, nullptr));
+    } catch (BrimThrowable& e) {
+        Brim_RETHROW(e, "XMLADiscoverResponseHandler::characters");
+    }
+}
+
+void XMLADiscoverResponseHandler::storeColumnValue() {
+    int nColumn = m_pResultArray->getColumnIndex(m_sCurrentTag.c_str());
+    if (nColumn < 0) nColumn = static_cast<int>(m_pResultArray->addColumn(m_sCurrentTag.c_str()));
+    const size_t nIndex = static_cast<size_t>(nColumn);
+    if (nIndex >= m_vRowValues.size()) {
+        m_vRowValues.resize(nIndex + 1);
+        m_vRowValueSet.resize(nIndex + 1, 0);
+    }
+    m_vRowValues[nIndex].assign(m_bufText.getContents(), m_bufText.getCount());
+    m_vRowValueSet[nIndex] = 1;
+}
+
+void XMLADiscoverResponseHandler::addRow() {
+    if (m_sLocalName != m_names.m_sRow) {
+        brimAssertFailed(BRIM_HERE, "Brim_ASSERT(m_sLocalName == ormeti18nres_XMLA_row_char);");
+    }
+    m_eState = InRowset;
+    m_pCurrentRow = m_pResultArray->newRow();
+    for (size_t i = 0; i < m_vRowValues.size(); ++i) {
+        if (m_vRowValueSet[i] != 0) {
+            m_pCurrentRow->setColumnValue(static_cast<unsigned>(i), m_vRowValues[i], brimDTypeString,
+                                          m_pRequestContext);
+        }
+    }
+}
+
+void XMLADiscoverResponseHandler::checkForFaults(const char* psFunction, VexaTraceLogger* pTraceLogger) {
+    m_faults.checkForFaults(psFunction, pTraceLogger, m_pRequestContext);
+}
+
+void XMLADiscoverResponseHandler::checkForException(const char* psFunction, VexaTraceLogger* pTraceLogger) {
+    m_faults.checkForException(psFunction, pTraceLogger, m_pRequestContext);
+}

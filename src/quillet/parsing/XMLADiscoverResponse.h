@@ -1,0 +1,78 @@
+// XMLADiscoverResponseHandler: the SAX2 content handler that reads the answer to a Discover
+// (and to a Prepare, whose answer is the same kind of rowset). Each row of the XMLA rowset
+// becomes a row of an XMLAResultArray whose columns are named after the row's child elements,
+// in the order the names are first met, every value stored as text; the rowset's inline XML
+// Schema is passed over. A SOAP Fault, an XMLA Exception element and the Error records of a
+// Messages section are collected, not raised: after the parse the connector calls
+// checkForFaults and checkForException, then takes m_pResultArray (setting it to null) for its
+// XMLADiscoverQuery.
+#pragma once
+
+#include "quillet/parsing/XMLAFaultCollector.h"
+#include "quillet/parsing/XMLAResponseNames.h"
+#include "quillet/platform/base/BrimByteBuffer.h"
+#include "quillet/platform/base/QuilletExport.h"
+#include "quillet/platform/trace/VexaRequestContext.h"
+#include "quillet/util/XMLAttributeList.h"
+
+#include <xercesc/sax2/DefaultHandler.hpp>
+
+#include <string>
+#include <vector>
+
+class I18NConverter;
+class VexaTraceLogger;
+class XMLAResultArray;
+class XMLAResultRow;
+
+class QUILLET_API XMLADiscoverResponseHandler : public XERCES_CPP_NAMESPACE::DefaultHandler {
+public:
+    enum State { InFault = -1, Outside = 0, Skipping = 1, InRowset = 2, InRow = 3, InColumn = 4, InMessages = 5 };
+
+    XMLADiscoverResponseHandler(I18NConverter& converter, REQUEST_CONTEXT* pRequestContext);
+    ~XMLADiscoverResponseHandler() override;
+    XMLADiscoverResponseHandler(const XMLADiscoverResponseHandler&) = delete;
+    XMLADiscoverResponseHandler& operator=(const XMLADiscoverResponseHandler&) = delete;
+
+    void startElement(const XMLCh* const uri, const XMLCh* const localname, const XMLCh* const qname,
+                      const XERCES_CPP_NAMESPACE::Attributes& attributes) override;
+    void endElement(const XMLCh* const uri, const XMLCh* const localname, const XMLCh* const qname) override;
+    void characters(const XMLCh* const chars, const XMLSize_t length) override;
+
+    // Raise the answer's SOAP fault, then its server exception, with psFunction (the connector
+    // operation) as the raising function; nothing when the answer reported neither.
+    void checkForFaults(const char* psFunction, VexaTraceLogger* pTraceLogger);
+    void checkForException(const char* psFunction, VexaTraceLogger* pTraceLogger);
+
+    int getState() const { return m_eState; }
+    // Null when the answer had no Fault.
+    const XMLAFault* getFault() const { return m_faults.m_pFault.get(); }
+    int isExceptionSeen() const { return m_faults.m_bExceptionSeen; }
+    // The Error records of the Messages section.
+    const std::vector<XMLAErrorMessage>& getErrors() const { return m_faults.m_vErrors; }
+
+    // The rowset's table, owned by the handler until the connector takes it and sets this to null.
+    XMLAResultArray* m_pResultArray = nullptr;
+
+private:
+    const char* getAttribute(const char* psName) const;
+    void startInState(const XMLCh* const uri, const XMLCh* const localname, const XMLCh* const qname);
+    void storeColumnValue();
+    void addRow();
+
+    const XMLAResponseNames m_names;
+    int m_eState = Outside;
+    XMLAFaultCollector m_faults;
+    std::string m_sCurrentTag;
+    BrimByteBuffer m_bufText{256};
+    std::string m_sLocalName;
+    XMLAttributeList m_vAttributes;
+    XMLAResultRow* m_pCurrentRow = nullptr;
+    // The texts of the row being read by column index; a value counts when its flag is set.
+    // Both are reused from row to row.
+    std::vector<std::string> m_vRowValues;
+    std::vector<char> m_vRowValueSet;
+    I18NConverter* m_pConverter;
+    BrimByteBuffer m_bufScratch{256};
+    REQUEST_CONTEXT* m_pRequestContext;
+};

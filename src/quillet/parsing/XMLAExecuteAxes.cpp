@@ -1,0 +1,144 @@
+// The Execute handler reading Axes: tuples and members become rows of the axis arrays, member
+// properties their values; the concise form's string dictionary resolves repeated texts.
+#include "quillet/parsing/XMLAExecuteResponse.h"
+
+#include "quillet/errors/XMLAException.h"
+#include "quillet/parsing/XMLAExecuteShared.h"
+#include "quillet/platform/base/BrimThrowable.h"
+#include "quillet/results/XMLAResultArray.h"
+#include "quillet/results/XMLAResultRow.h"
+#include "quillet/util/XMLAUtils.h"
+
+#include <xercesc/sax2/Attributes.hpp>
+
+#include <cstring>
+
+XMLAAxisDetail::XMLAAxisDetail(const char* psName, REQUEST_CONTEXT* pRequestContext)
+    : m_sName(psName), m_pRequestContext(pRequestContext) {
+    m_pResultArray = new XMLAResultArray(pRequestContext);
+}
+
+XMLAAxisDetail::~XMLAAxisDetail() {
+    delete m_pResultArray;
+}
+
+XMLADimensionDetail* XMLAAxisDetail::findDimension(const char* psName) {
+    for (const auto& pDimension : m_vDimensions) {
+        if (pDimension->m_sName == psName) return pDimension.get();
+    }
+    return nullptr;
+}
+
+void XMLAExecuteResponseHandler::startAxis() {
+    m_eState = InAxis;
+    const char* psName = getAttribute(m_names.m_name, 'n');
+    if (psName == nullptr)
+        errorMissingAttribute(m_names.m_name.m_sText.c_str(), m_names.m_sAxis.c_str(), xmla_execute::kStartElement);
+    if (std::strcmp(psName, xmla_execute::kSlicerAxis) == 0) {
+        m_bInSlicer = 1;
+        if (m_bReturnSlicer == 0) return;
+    }
+    m_pCurrentAxis = getAxisByName(psName);
+    Brim_ASSERT(NULL != m_pCurrentAxis);
+}
+
+void XMLAExecuteResponseHandler::startTuple() {
+    m_eState = InTuple;
+    m_pCurrentRow = m_pCurrentAxis->m_pResultArray->newRow();
+    xmla_execute::applyDefaults(m_pCurrentRow, m_pCurrentAxis->m_mDefaults, m_pRequestContext);
+}
+
+void XMLAExecuteResponseHandler::startMember() {
+    m_eState = InMember;
+    const char* psHierarchy = getAttribute(m_names.m_hierarchy, 'H');
+    if (psHierarchy == nullptr) {
+        errorMissingAttribute(m_names.m_hierarchy.m_sText.c_str(), m_names.m_sMember.c_str(), xmla_execute::kStartElement);
+    }
+    m_pCurrentDim = m_pCurrentAxis->findDimension(psHierarchy);
+    Brim_ASSERT(NULL != m_pCurrentDim);
+}
+
+// The start of a member or cell property: its tag, its datatype and, in the concise form, its
+// dictionary index.
+void XMLAExecuteResponseHandler::startProperty(State eState, const XMLCh* pLocalName,
+                                               const std::map<std::string, int>& mTagToColumn) {
+    m_eState = eState;
+    // The declared tags are few: finding the element among them gives its tag and column
+    // without converting its name. A property that added no column (never declared, or
+    // declared under a column name its hierarchy already had) gets none and is not stored.
+    m_nCurrentColumn = -1;
+    for (const auto& entry : mTagToColumn) {
+        if (xmlaIsName(pLocalName, entry.first)) {
+            m_sCurrentTag = entry.first;
+            m_nCurrentColumn = entry.second;
+            break;
+        }
+    }
+    if (m_nCurrentColumn < 0) {
+        setLocalName(pLocalName);
+        m_sCurrentTag = m_sLocalName;
+    }
+    m_eCurrentDatatype = brimDTypeUnknown;
+    m_bufText.reset();
+    if (m_bConcise != 0) {
+        static const XMLCh vIndexName[] = {u'i', 0};
+        const char* psIndex = m_pAttributes->getLength() == 0 ? nullptr : readAttribute(vIndexName);
+        if (psIndex != nullptr) {
+            m_sDictionaryIndex = psIndex;
+        } else {
+            m_sDictionaryIndex.clear();
+        }
+    }
+    if (m_pAttributes->getLength() == 0) return;
+    const char* psType = getAttribute(m_names.m_type, 't');
+    if (psType == nullptr) return;
+    m_eCurrentDatatype =
+        m_bConcise != 0 ? XMLAUtils::conciseToBrimDBDatatype(psType[0]) : XMLAUtils::xsToBrimDBDatatype(psType);
+    if (m_eCurrentDatatype == brimDTypeUnknown) {
+        Brim_THROW(XMLAException::CreateUnsupportedDatatypeException(psType, m_pRequestContext, nullptr),
+                   xmla_execute::kStartElement);
+    }
+}
+
+void XMLAExecuteResponseHandler::storeMemberProperty() {
+    m_eState = InMember;
+    size_t nLength = m_bufText.getCount();
+    const char* psPropValue = m_bConcise != 0 ? resolveValue(true, &nLength) : m_bufText.getContents();
+    if (m_nCurrentColumn >= 0) storeValue(m_nCurrentColumn, psPropValue, nLength);
+}
+
+const char* XMLAExecuteResponseHandler::resolveValue(bool bMemberProperty, size_t* pnLength) {
+    if (m_sDictionaryIndex.empty()) {
+        const bool bMayEnter = bMemberProperty || m_sCurrentTag.empty() || m_sCurrentTag[0] != 'A';
+        if (bMayEnter && m_vStringDictionary.size() < m_nStringDictionaryLimit) {
+            m_vStringDictionary.emplace_back(m_bufText.getContents(), m_bufText.getCount());
+        }
+        return m_bufText.getContents();
+    }
+    if (bMemberProperty) {
+        Brim_ASSERT_NAMED(m_bufText.getCount() == 0,
+                          "Member element should not have a text value when a string dictionary index attribute is "
+                          "specified.");
+    } else {
+        Brim_ASSERT_NAMED(m_bufText.getCount() == 0,
+                          "Cell tag should not have a text value when a string dictionary index attribute is "
+                          "specified.");
+    }
+    const int32_t nIndex = XMLAUtils::decodeBase62(m_sDictionaryIndex.c_str());
+    Brim_ASSERT_NAMED(nIndex >= 0, "String dictionary index failed to decode.");
+    Brim_ASSERT_NAMED(static_cast<size_t>(nIndex) < m_vStringDictionary.size(),
+                      "String dictionary index is out of bounds.");
+    m_sDictionaryIndex.clear();
+    const std::string& sEntry = m_vStringDictionary[static_cast<size_t>(nIndex)];
+    *pnLength = sEntry.size();
+    return sEntry.c_str();
+}
+
+void XMLAExecuteResponseHandler::storeValue(int nColumn, const char* psPropValue, size_t nLength) {
+    if (m_bNilPresent != 0 && XMLAUtils::parseBool(m_sNil.c_str(), m_pRequestContext) != 0) {
+        if (nLength != 0) brimAssertFailed(BRIM_HERE, "Brim_ASSERT(sPropValue.empty());");
+        m_pCurrentRow->setColumnNull(static_cast<unsigned>(nColumn));
+        return;
+    }
+    m_pCurrentRow->setColumnValue(static_cast<unsigned>(nColumn), psPropValue, m_eCurrentDatatype, m_pRequestContext);
+}

@@ -1,0 +1,47 @@
+// The Execute handler reading CellData: each cell becomes the row of its ordinal in the cell
+// array, with defaults applied first and error cells stored with the one error code.
+#include "quillet/parsing/XMLAExecuteResponse.h"
+
+#include "quillet/parsing/XMLAExecuteShared.h"
+#include "quillet/platform/base/BrimThrowable.h"
+#include "quillet/results/XMLAResultArray.h"
+#include "quillet/results/XMLAResultRow.h"
+#include "quillet/util/XMLAUtils.h"
+
+void XMLAExecuteResponseHandler::startCell() {
+    m_eState = InCell;
+    int32_t nOrdinal = 0;
+    try {
+        const char* psOrdinal = getAttribute(m_names.m_cellOrdinal, 'O');
+        if (m_bConcise != 0) {
+            nOrdinal = psOrdinal != nullptr ? XMLAUtils::parseInt32(psOrdinal, m_pRequestContext) : m_nNextCellOrdinal;
+            // Ordinals are row indices, taken as unsigned: counting on past the largest int
+            // wraps instead of overflowing.
+            m_nNextCellOrdinal = static_cast<int>(static_cast<unsigned>(nOrdinal) + 1u);
+        } else {
+            if (psOrdinal == nullptr) {
+                errorMissingAttribute(m_names.m_cellOrdinal.m_sText.c_str(), m_names.m_sCell.c_str(), xmla_execute::kStartElement);
+            }
+            nOrdinal = XMLAUtils::parseInt32(psOrdinal, m_pRequestContext);
+        }
+    } catch (BrimThrowable& e) {
+        Brim_RETHROW(e, xmla_execute::kStartElement);
+    }
+    m_pCurrentRow = m_pCellResultArray->newRow(static_cast<unsigned>(nOrdinal));
+    xmla_execute::applyDefaults(m_pCurrentRow, m_mCellDefaults, m_pRequestContext);
+}
+
+void XMLAExecuteResponseHandler::storeCellProperty() {
+    m_eState = InCell;
+    // A property CellInfo did not declare is not stored, but in the concise form its text
+    // still takes its place in the dictionary.
+    if (m_bIsErrorCell != 0) {
+        if (m_nCurrentColumn >= 0) {
+            m_pCurrentRow->setColumnError(static_cast<unsigned>(m_nCurrentColumn), xmla_execute::kCellErrorCode);
+        }
+        return;
+    }
+    size_t nLength = m_bufText.getCount();
+    const char* psPropValue = m_bConcise != 0 ? resolveValue(false, &nLength) : m_bufText.getContents();
+    if (m_nCurrentColumn >= 0) storeValue(m_nCurrentColumn, psPropValue, nLength);
+}

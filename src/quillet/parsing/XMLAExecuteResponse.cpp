@@ -1,0 +1,479 @@
+#include "quillet/parsing/XMLAExecuteResponse.h"
+
+#include "quillet/errors/XMLAException.h"
+#include "quillet/errors/XMLAInterruptedException.h"
+#include "quillet/parsing/XMLAExecuteShared.h"
+#include "quillet/platform/base/BrimThrowable.h"
+#include "quillet/platform/base/I18NString.h"
+#include "quillet/results/XMLAResultArray.h"
+#include "quillet/results/XMLAResultRow.h"
+#include "quillet/util/XMLAUtils.h"
+
+#include <xercesc/sax2/Attributes.hpp>
+
+#include <exception>
+
+XERCES_CPP_NAMESPACE_USE
+
+XMLAExecuteResponseHandler::XMLAExecuteResponseHandler(I18NConverter& converter, int concise, unsigned dictionaryLimit,
+                                                       int returnSlicer, unsigned expectedAxisCount,
+                                                       REQUEST_CONTEXT* pRequestContext)
+    : m_faults(m_names),
+      m_bReturnSlicer(returnSlicer),
+      m_nExpectedAxisCount(returnSlicer != 0 ? 0 : expectedAxisCount),
+      m_bConcise(concise),
+      m_nStringDictionaryLimit(dictionaryLimit),
+      m_pConverter(&converter),
+      m_pRequestContext(pRequestContext) {
+    try {
+        m_pCellResultArray = new XMLAResultArray(pRequestContext);
+    } catch (const std::exception& e) {
+        brimRaiseStd(e, BRIM_HERE, "XMLAExecuteResponseHandler::XMLAExecuteResponseHandler");
+    }
+}
+
+XMLAExecuteResponseHandler::~XMLAExecuteResponseHandler() {
+    try {
+        delete m_pCellResultArray;
+        m_vAxes.clear();
+    } catch (...) {
+    }
+    m_pCellResultArray = nullptr;
+}
+
+// --- Names and attributes -----------------------------------------------------------------
+
+const char* XMLAExecuteResponseHandler::readAttribute(const XMLCh* pQName) {
+    const XMLCh* pValue = m_pAttributes->getValue(pQName);
+    if (pValue == nullptr) return nullptr;
+    try {
+        XMLAUtils::encodeString(*m_pConverter, pValue, m_bufScratch, m_pRequestContext, nullptr);
+    } catch (BrimThrowable& e) {
+        Brim_RETHROW(e, xmla_execute::kStartElement);
+    }
+    m_sAttributeValue.assign(m_bufScratch.getContents(), m_bufScratch.getCount());
+    return m_sAttributeValue.c_str();
+}
+
+const char* XMLAExecuteResponseHandler::getAttribute(const XMLAAttributeName& name) {
+    return readAttribute(name.m_sUnits.c_str());
+}
+
+const char* XMLAExecuteResponseHandler::getAttribute(const XMLAAttributeName& name, char cLetter) {
+    if (m_bConcise == 0) return getAttribute(name);
+    const XMLCh vLetter[2] = {static_cast<XMLCh>(cLetter), 0};
+    return readAttribute(vLetter);
+}
+
+void XMLAExecuteResponseHandler::convertAttributes() {
+    try {
+        XMLAUtils::convertXMLAttributes(*m_pConverter, m_bufScratch, *m_pAttributes, m_vAttributes, m_pRequestContext,
+                                        1);
+    } catch (BrimThrowable& e) {
+        Brim_RETHROW(e, xmla_execute::kStartElement);
+    }
+}
+
+bool XMLAExecuteResponseHandler::conciseEquals(const XMLCh* pName, const std::string& sName, char cLetter) const {
+    if (m_bConcise != 0) return pName[0] == static_cast<XMLCh>(cLetter);
+    return xmlaIsName(pName, sName);
+}
+
+bool XMLAExecuteResponseHandler::conciseEquals(const std::string& sLhs, const std::string& sRhs, char cLetter) const {
+    if (m_bConcise != 0) return !sLhs.empty() && sLhs[0] == cLetter;
+    return sLhs == sRhs;
+}
+
+void XMLAExecuteResponseHandler::errorUnexpectedElement(const char* psElement, const char* psFunction) const {
+    Brim_THROW(XMLAException::CreateUnexpectedElementException(psElement, m_pRequestContext, nullptr), psFunction);
+}
+
+void XMLAExecuteResponseHandler::errorMissingAttribute(const char* psAttribute, const char* psElement,
+                                                       const char* psFunction) const {
+    Brim_THROW(XMLAException::CreateMissingAttributeException(psAttribute, psElement, m_pRequestContext, nullptr),
+               psFunction);
+}
+
+void XMLAExecuteResponseHandler::setLocalName(const XMLCh* pLocalName) {
+    XMLAUtils::fastXMLChToAscii(pLocalName, m_bufScratch);
+    m_sLocalName.assign(m_bufScratch.getContents(), m_bufScratch.getCount());
+}
+
+void XMLAExecuteResponseHandler::unexpected(const XMLCh* pLocalName) {
+    setLocalName(pLocalName);
+    errorUnexpectedElement(m_sLocalName.c_str(), xmla_execute::kStartElement);
+}
+
+XMLAAxisDetail* XMLAExecuteResponseHandler::getAxisByName(const char* psName) {
+    for (const auto& pAxis : m_vAxes) {
+        if (pAxis->m_sName == psName) return pAxis.get();
+    }
+    return nullptr;
+}
+
+// --- SAX callbacks ------------------------------------------------------------------------
+
+void XMLAExecuteResponseHandler::startElement(const XMLCh* const uri, const XMLCh* const localname,
+                                              const XMLCh* const qname, const Attributes& attributes) {
+    if (m_pInterruptFlag != nullptr && m_pInterruptFlag->load(std::memory_order_relaxed) != 0) {
+        throw XMLAInterruptedException();
+    }
+    if (m_eState == InInlineSchema) {
+        ++m_nSchemaDepth;
+        return;
+    }
+    m_pAttributes = &attributes;
+    m_bNilPresent = 0;
+    if (attributes.getLength() != 0) {
+        const char* psNil = getAttribute(m_names.m_nil);
+        if (psNil != nullptr) {
+            m_bNilPresent = 1;
+            m_sNil = psNil;
+        }
+    }
+    if (m_names.m_fault.matches(localname, uri, qname)) {
+        m_eState = InFault;
+        m_faults.beginFault();
+        return;
+    }
+    if (xmlaIsName(localname, m_names.m_sException)) {
+        m_faults.noteException();
+        return;
+    }
+    if (m_bInSlicer != 0 && m_bReturnSlicer == 0) return;
+    startInState(uri, localname, qname);
+}
+
+void XMLAExecuteResponseHandler::startInState(const XMLCh* const uri, const XMLCh* const localname,
+                                              const XMLCh* const qname) {
+    const XMLCh* const pName = localname;
+    switch (m_eState) {
+        case InFault:
+            setLocalName(pName);
+            convertAttributes();
+            m_faults.startFaultChild(m_sLocalName, m_vAttributes, m_bufText);
+            break;
+        case Outside:
+            if (m_names.m_header.matches(pName, uri, qname)) {
+                m_eState = Skipping;
+            } else if (m_names.m_root.matches(pName, uri, qname)) {
+                m_eState = InRoot;
+            }
+            break;
+        case InRoot:
+            if (xmlaIsName(pName, m_names.m_sOlapInfo)) {
+                m_eState = InOlapInfo;
+            } else if (xmlaIsName(pName, m_names.m_sAxes)) {
+                m_eState = InAxes;
+            } else if (xmlaIsName(pName, m_names.m_sCellData)) {
+                m_eState = InCellData;
+            } else if (xmlaIsName(pName, m_names.m_sMessages)) {
+                m_eState = InMessages;
+            } else if (xmlaIsName(pName, m_names.m_sSchema) && uri != nullptr && m_names.m_sSchemaNamespace == uri) {
+                m_eState = InInlineSchema;
+                m_nSchemaDepth = 1;
+            } else {
+                unexpected(pName);
+            }
+            break;
+        case InMessages:
+            if (xmlaIsName(pName, m_names.m_sError)) {
+                convertAttributes();
+                m_faults.addMessagesError(m_vAttributes);
+            }
+            break;
+        case InOlapInfo:
+            if (xmlaIsName(pName, m_names.m_sCubeInfo)) {
+                m_eState = InCubeInfo;
+            } else if (xmlaIsName(pName, m_names.m_sAxesInfo)) {
+                m_eState = InAxesInfo;
+            } else if (xmlaIsName(pName, m_names.m_sCellInfo)) {
+                m_eState = InCellInfo;
+            } else {
+                unexpected(pName);
+            }
+            break;
+        case InCubeInfo:
+            if (!xmlaIsName(pName, m_names.m_sCube)) unexpected(pName);
+            m_eState = InCube;
+            break;
+        case InCube:
+            if (xmlaIsName(pName, m_names.m_sCubeName)) {
+                m_eState = InCubeName;
+                m_bufText.reset();
+            }
+            break;
+        case InAxesInfo:
+            if (!xmlaIsName(pName, m_names.m_sAxisInfo)) unexpected(pName);
+            declareAxis();
+            break;
+        case InAxisInfo:
+            if (!xmlaIsName(pName, m_names.m_sHierarchyInfo)) unexpected(pName);
+            declareHierarchy();
+            break;
+        case InHierarchyInfo:
+            declareHierarchyProperty(pName);
+            break;
+        case InHierarchyPropertyDef:
+        case InCellPropertyDef:
+            if (!xmlaIsName(pName, m_names.m_sDefault)) unexpected(pName);
+            m_bufText.reset();
+            break;
+        case InCellInfo:
+            declareCellProperty(pName);
+            break;
+        case InAxes:
+            if (!xmlaIsName(pName, m_names.m_sAxis)) unexpected(pName);
+            startAxis();
+            break;
+        case InAxis:
+            if (!xmlaIsName(pName, m_names.m_sTuples)) unexpected(pName);
+            m_eState = InTuples;
+            break;
+        case InTuples:
+            if (!conciseEquals(pName, m_names.m_sTuple, 'T')) unexpected(pName);
+            startTuple();
+            break;
+        case InTuple:
+            if (!conciseEquals(pName, m_names.m_sMember, 'M')) unexpected(pName);
+            startMember();
+            break;
+        case InMember:
+            startProperty(InMemberProperty, pName, m_pCurrentDim->getTagToColumnMap());
+            break;
+        case InCellData:
+            if (!conciseEquals(pName, m_names.m_sCell, 'C')) unexpected(pName);
+            startCell();
+            break;
+        case InCell:
+            startProperty(InCellProperty, pName, m_mCellTagToColumn);
+            m_bIsErrorCell = 0;
+            break;
+        case InCellProperty:
+            if (xmlaIsName(pName, m_names.m_sError) && conciseEquals(m_sCurrentTag, m_names.m_sValue, 'V')) {
+                m_eState = InCellError;
+                m_bIsErrorCell = 1;
+            }
+            break;
+        case InCellError:
+            m_bufText.reset();
+            if (xmlaIsName(pName, m_names.m_sErrorCode)) {
+                m_eState = InCellErrorCode;
+            } else if (xmlaIsName(pName, m_names.m_sDescription)) {
+                m_eState = InCellErrorDescription;
+            }
+            break;
+        case InCubeName:
+        case InMemberProperty:
+        case InCellErrorCode:
+        case InCellErrorDescription:
+            unexpected(pName);
+            break;
+        default:
+            break;
+    }
+}
+
+void XMLAExecuteResponseHandler::endElement(const XMLCh* const uri, const XMLCh* const localname,
+                                            const XMLCh* const qname) {
+    if (m_eState == InInlineSchema) {
+        if (--m_nSchemaDepth == 0) m_eState = InRoot;
+        return;
+    }
+    if (m_bInSlicer != 0 && m_bReturnSlicer == 0 && !xmlaIsName(localname, m_names.m_sAxisInfo) &&
+        !xmlaIsName(localname, m_names.m_sAxis)) {
+        return;
+    }
+    endInState(uri, localname, qname);
+}
+
+void XMLAExecuteResponseHandler::endInState(const XMLCh* const uri, const XMLCh* const localname,
+                                            const XMLCh* const qname) {
+    const XMLCh* const pName = localname;
+    switch (m_eState) {
+        case InFault:
+            if (m_names.m_fault.matches(pName, uri, qname)) {
+                m_eState = Outside;
+            } else {
+                setLocalName(pName);
+                m_faults.endFaultChild(m_sLocalName, m_bufText);
+            }
+            break;
+        case Skipping:
+            if (m_names.m_header.matches(pName, uri, qname)) m_eState = Outside;
+            break;
+        case InRoot:
+            if (m_names.m_root.matches(pName, uri, qname)) m_eState = Outside;
+            break;
+        case InMessages:
+            if (xmlaIsName(pName, m_names.m_sMessages)) m_eState = InRoot;
+            break;
+        case InOlapInfo:
+            if (xmlaIsName(pName, m_names.m_sOlapInfo)) m_eState = InRoot;
+            break;
+        case InCubeInfo:
+            if (xmlaIsName(pName, m_names.m_sCubeInfo)) m_eState = InOlapInfo;
+            break;
+        case InCube:
+            if (xmlaIsName(pName, m_names.m_sCube)) m_eState = InCubeInfo;
+            break;
+        case InCubeName:
+            if (xmlaIsName(pName, m_names.m_sCubeName)) m_eState = InCube;
+            break;
+        case InAxesInfo:
+            if (xmlaIsName(pName, m_names.m_sAxesInfo)) m_eState = InOlapInfo;
+            break;
+        case InAxisInfo:
+            if (xmlaIsName(pName, m_names.m_sAxisInfo)) {
+                m_eState = InAxesInfo;
+                m_bInSlicer = 0;
+            }
+            break;
+        case InHierarchyInfo:
+            if (xmlaIsName(pName, m_names.m_sHierarchyInfo)) m_eState = InAxisInfo;
+            break;
+        case InHierarchyPropertyDef:
+            if (xmlaIsName(pName, m_sCurrentTag)) {
+                m_eState = InHierarchyInfo;
+            } else if (xmlaIsName(pName, m_names.m_sDefault)) {
+                storeAxisDefault();
+            }
+            break;
+        case InCellInfo:
+            if (xmlaIsName(pName, m_names.m_sCellInfo)) m_eState = InOlapInfo;
+            break;
+        case InCellPropertyDef:
+            if (xmlaIsName(pName, m_sCurrentTag)) {
+                m_eState = InCellInfo;
+            } else if (xmlaIsName(pName, m_names.m_sDefault)) {
+                storeCellDefault();
+            }
+            break;
+        case InAxes:
+            if (xmlaIsName(pName, m_names.m_sAxes)) m_eState = InRoot;
+            break;
+        case InAxis:
+            if (xmlaIsName(pName, m_names.m_sAxis)) {
+                m_eState = InAxes;
+                m_bInSlicer = 0;
+            }
+            break;
+        case InTuples:
+            if (xmlaIsName(pName, m_names.m_sTuples)) m_eState = InAxis;
+            break;
+        case InTuple:
+            if (conciseEquals(pName, m_names.m_sTuple, 'T')) {
+                m_eState = InTuples;
+                m_pCurrentRow = nullptr;
+            }
+            break;
+        case InMember:
+            if (conciseEquals(pName, m_names.m_sMember, 'M')) m_eState = InTuple;
+            break;
+        case InMemberProperty:
+            if (xmlaIsName(pName, m_sCurrentTag)) storeMemberProperty();
+            break;
+        case InCellData:
+            if (xmlaIsName(pName, m_names.m_sCellData)) m_eState = InRoot;
+            break;
+        case InCell:
+            if (conciseEquals(pName, m_names.m_sCell, 'C')) m_eState = InCellData;
+            break;
+        case InCellProperty:
+            if (xmlaIsName(pName, m_sCurrentTag)) storeCellProperty();
+            break;
+        case InCellError:
+            if (xmlaIsName(pName, m_names.m_sError)) m_eState = InCellProperty;
+            break;
+        case InCellErrorCode:
+            if (xmlaIsName(pName, m_names.m_sErrorCode)) m_eState = InCellError;
+            break;
+        case InCellErrorDescription:
+            if (xmlaIsName(pName, m_names.m_sDescription)) m_eState = InCellError;
+            break;
+        default:
+            break;
+    }
+}
+
+void XMLAExecuteResponseHandler::characters(const XMLCh* const chars, const XMLSize_t length) {
+    if (m_bInSlicer != 0 && m_bReturnSlicer == 0) return;
+    switch (m_eState) {
+        case InFault:
+        case InCubeName:
+        case InHierarchyPropertyDef:
+        case InCellPropertyDef:
+        case InMemberProperty:
+        case InCellProperty:
+        case InCellErrorCode:
+        case InCellErrorDescription:
+            break;
+        default:
+            return;
+    }
+    try {
+        XMLAUtils::encodeString(*m_pConverter, chars, static_cast<unsigned int>(length), m_bufScratch,
+                                m_pRequestContext, nullptr);
+        m_bufText.append(m_bufScratch.getContents(), m_bufScratch.getCount());
+    } catch (BrimThrowable& e) {
+        Brim_RETHROW(e, "XMLAExecuteResponseHandler::characters");
+    }
+}
+
+// --- After the parse ----------------------------------------------------------------------
+
+void XMLAExecuteResponseHandler::checkForFaults(const char* psFunction, VexaTraceLogger* pTraceLogger) {
+    m_faults.checkForFaults(psFunction, pTraceLogger, m_pRequestContext);
+}
+
+void XMLAExecuteResponseHandler::checkForException(const char* psFunction, VexaTraceLogger* pTraceLogger) {
+    m_faults.checkForException(psFunction, pTraceLogger, m_pRequestContext);
+}
+
+int XMLAExecuteResponseHandler::isInterrupted() const {
+    return m_pInterruptFlag == nullptr ? 0 : m_pInterruptFlag->load(std::memory_order_relaxed);
+}
+
+unsigned XMLAExecuteResponseHandler::getAxisTupleCount(unsigned nAxis) const {
+    const XMLAResultArray* pArray = m_vAxes[nAxis]->m_pResultArray;
+    Brim_ASSERT(NULL != pArray);
+    return pArray->getRowCount();
+}
+
+unsigned XMLAExecuteResponseHandler::getAxisDimensionCount(unsigned nAxis) const {
+    return static_cast<unsigned>(m_vAxes[nAxis]->m_vDimensions.size());
+}
+
+unsigned XMLAExecuteResponseHandler::getAxisDimensionColumnCount(unsigned nAxis, unsigned nDim) const {
+    return static_cast<unsigned>(m_vAxes[nAxis]->m_vDimensions[nDim]->getTagToColumnMap().size());
+}
+
+void XMLAExecuteResponseHandler::getAxisDimensionName(unsigned nAxis, unsigned nDim, I18NString& sName) const {
+    sName = I18NString(m_vAxes[nAxis]->m_vDimensions[nDim]->m_sName);
+}
+
+unsigned XMLAExecuteResponseHandler::coordinateCount(unsigned n) const {
+    const unsigned nAxes = n == 0 ? axisCount() : n;
+    unsigned nProduct = 1;
+    for (unsigned i = 0; i < nAxes; ++i) {
+        const unsigned nTuples = getAxisTupleCount(i);
+        nProduct *= nTuples == 0 ? 1 : nTuples;
+    }
+    return nProduct;
+}
+
+XMLAResultArray* XMLAExecuteResponseHandler::hijackAxisResultArray(unsigned nAxis) {
+    XMLAResultArray* pArray = m_vAxes[nAxis]->m_pResultArray;
+    m_vAxes[nAxis]->m_pResultArray = nullptr;
+    return pArray;
+}
+
+XMLAResultArray* XMLAExecuteResponseHandler::hijackDataResultArray(unsigned n) {
+    Brim_ASSERT(m_pCellResultArray != NULL);
+    const unsigned nCoordinates = coordinateCount(n);
+    XMLAResultArray* pArray = m_pCellResultArray;
+    m_pCellResultArray = nullptr;
+    pArray->m_nRowCount = nCoordinates;
+    return pArray;
+}
+

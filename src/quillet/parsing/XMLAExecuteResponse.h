@@ -1,0 +1,244 @@
+// XMLAExecuteResponseHandler: the SAX2 content handler that reads the answer to an Execute, an
+// XMLA MDDataSet written out in full or in the concise form (one-letter Tuple, Member, Cell and
+// Value names and attributes, repeated strings replaced by base-62 indices into a string
+// dictionary). From the schema section (OlapInfo) it declares one XMLAAxisDetail per axis, with
+// a result array of one column per hierarchy property, and the columns of the cell array; from
+// Axes it makes one row per tuple; from CellData one cell-array row per cell, by cell ordinal,
+// error cells included. The slicer axis is returned as an ordinary axis or left out by the
+// returnSlicer and expectedAxisCount rules. An inline XML Schema in the root is passed over.
+//
+// The connector makes one handler per Execute and points m_pInterruptFlag at its cancel flag,
+// which is tested at every element start. After the parse it calls checkForFaults and
+// checkForException, and XMLADataset::init takes the cell array and the axis arrays.
+//
+// Every element and cell goes through here, so element names are compared, in the parser's
+// UTF-16, with texts taken from the catalogue once at construction; only the attributes the
+// handler needs are read and converted; names, values and text go into members that are
+// reused from element to element.
+//
+// Sources: XMLAExecuteResponse.cpp (the state machine), XMLAExecuteOlapInfo.cpp (the schema
+// section), XMLAExecuteAxes.cpp (tuples, members, the dictionary), XMLAExecuteCells.cpp (cells).
+#pragma once
+
+#include "quillet/parsing/XMLAFaultCollector.h"
+#include "quillet/parsing/XMLAResponseNames.h"
+#include "quillet/platform/base/BrimByteBuffer.h"
+#include "quillet/platform/base/BrimDBDatatype.h"
+#include "quillet/platform/base/QuilletExport.h"
+#include "quillet/platform/trace/VexaRequestContext.h"
+#include "quillet/util/XMLAttributeList.h"
+
+#include <xercesc/sax2/DefaultHandler.hpp>
+
+#include <atomic>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+class I18NConverter;
+class I18NString;
+class VexaTraceLogger;
+class XMLAResultArray;
+class XMLAResultRow;
+
+// One hierarchy of an axis: its name and, for each property tag it declared (UName, Caption,
+// ...), the column of the axis' result array that holds the property.
+class QUILLET_API XMLADimensionDetail {
+public:
+    explicit XMLADimensionDetail(const char* psName) : m_sName(psName) {}
+
+    std::map<std::string, int>& getTagToColumnMap() { return m_mTagToColumn; }
+    const std::map<std::string, int>& getTagToColumnMap() const { return m_mTagToColumn; }
+
+    std::string m_sName;
+    std::map<std::string, int> m_mTagToColumn;
+};
+
+// One axis: its name, its tuple table (one row per tuple, one column per hierarchy property,
+// owned until handed over), its hierarchies in declaration order and the column defaults that
+// every new tuple row starts with.
+class QUILLET_API XMLAAxisDetail {
+public:
+    XMLAAxisDetail(const char* psName, REQUEST_CONTEXT* pRequestContext);
+    ~XMLAAxisDetail();
+    XMLAAxisDetail(const XMLAAxisDetail&) = delete;
+    XMLAAxisDetail& operator=(const XMLAAxisDetail&) = delete;
+
+    // The first hierarchy of that exact name, or null.
+    XMLADimensionDetail* findDimension(const char* psName);
+
+    std::string m_sName;
+    XMLAResultArray* m_pResultArray = nullptr;
+    std::vector<std::unique_ptr<XMLADimensionDetail>> m_vDimensions;
+    std::map<int, std::string> m_mDefaults;
+    REQUEST_CONTEXT* m_pRequestContext;
+};
+
+class QUILLET_API XMLAExecuteResponseHandler : public XERCES_CPP_NAMESPACE::DefaultHandler {
+public:
+    enum State {
+        InFault = -1,
+        Outside = 0,
+        Skipping = 1,
+        InRoot = 2,
+        InMessages = 3,
+        InOlapInfo = 4,
+        InCubeInfo = 5,
+        InCube = 6,
+        InCubeName = 7,
+        InAxesInfo = 8,
+        InAxisInfo = 9,
+        InHierarchyInfo = 10,
+        InHierarchyPropertyDef = 11,
+        InCellInfo = 12,
+        InCellPropertyDef = 13,
+        InAxes = 14,
+        InAxis = 15,
+        InTuples = 16,
+        InTuple = 17,
+        InMember = 18,
+        InMemberProperty = 19,
+        InCellData = 20,
+        InCell = 21,
+        InCellProperty = 22,
+        InCellError = 23,
+        InCellErrorCode = 24,
+        InCellErrorDescription = 25,
+        // Inside an inline XML Schema of the root, which is passed over whole.
+        InInlineSchema = 26
+    };
+
+    // With returnSlicer non-zero the slicer is always an ordinary (last) axis and
+    // expectedAxisCount is not used; otherwise the slicer is returned only when
+    // expectedAxisCount is 0 or counts it. dictionaryLimit bounds the concise form's dictionary.
+    XMLAExecuteResponseHandler(I18NConverter& converter, int concise, unsigned dictionaryLimit, int returnSlicer,
+                               unsigned expectedAxisCount, REQUEST_CONTEXT* pRequestContext);
+    ~XMLAExecuteResponseHandler() override;
+    XMLAExecuteResponseHandler(const XMLAExecuteResponseHandler&) = delete;
+    XMLAExecuteResponseHandler& operator=(const XMLAExecuteResponseHandler&) = delete;
+
+    void startElement(const XMLCh* const uri, const XMLCh* const localname, const XMLCh* const qname,
+                      const XERCES_CPP_NAMESPACE::Attributes& attributes) override;
+    void endElement(const XMLCh* const uri, const XMLCh* const localname, const XMLCh* const qname) override;
+    void characters(const XMLCh* const chars, const XMLSize_t length) override;
+
+    // Raise the answer's SOAP fault, then its server exception, with psFunction (the connector
+    // operation) as the raising function; nothing when the answer reported neither.
+    void checkForFaults(const char* psFunction, VexaTraceLogger* pTraceLogger);
+    void checkForException(const char* psFunction, VexaTraceLogger* pTraceLogger);
+
+    // The value behind m_pInterruptFlag, 0 without one.
+    int isInterrupted() const;
+
+    // After the parse. Indices are the caller's to keep in range; the tuple counts read the axis
+    // arrays, so they are asked before the arrays are handed over.
+    unsigned axisCount() const { return static_cast<unsigned>(m_vAxes.size()); }
+    unsigned getAxisTupleCount(unsigned nAxis) const;
+    unsigned getAxisDimensionCount(unsigned nAxis) const;
+    // The columns the hierarchy added to the axis' tuple rows.
+    unsigned getAxisDimensionColumnCount(unsigned nAxis, unsigned nDim) const;
+    void getAxisDimensionName(unsigned nAxis, unsigned nDim, I18NString& sName) const;
+    // The product of the tuple counts of the first n axes (all when n is 0), an axis without
+    // tuples counting 1; 1 without axes.
+    unsigned coordinateCount(unsigned n) const;
+    // The axis' tuple array, now the caller's; null when it was taken before.
+    XMLAResultArray* hijackAxisResultArray(unsigned nAxis);
+    // The cell array, now the caller's, its row count set to coordinateCount(n); only once.
+    XMLAResultArray* hijackDataResultArray(unsigned n);
+
+    int getState() const { return m_eState; }
+    // Null when the answer had no Fault.
+    const XMLAFault* getFault() const { return m_faults.m_pFault.get(); }
+    int isExceptionSeen() const { return m_faults.m_bExceptionSeen; }
+    const std::vector<XMLAErrorMessage>& getErrors() const { return m_faults.m_vErrors; }
+    const std::vector<std::string>& getStringDictionary() const { return m_vStringDictionary; }
+
+    // The connector's cancel flag; a non-zero value stops the parse at the next element start
+    // with XMLAInterruptedException. Not owned; null after construction.
+    const std::atomic<int>* m_pInterruptFlag = nullptr;
+    // A slicer axis was declared and left out; the dataset reports it.
+    int m_bSlicerOmitted = 0;
+
+private:
+    // The attribute of the element being started, converted; null when absent. The text stays
+    // valid until the next attribute is read.
+    const char* getAttribute(const XMLAAttributeName& name);
+    // In the concise form the attribute whose whole name is the letter, else the full name.
+    const char* getAttribute(const XMLAAttributeName& name, char cLetter);
+    const char* readAttribute(const XMLCh* pQName);
+    // The element's attributes as a list, for the fault and Messages records.
+    void convertAttributes();
+    bool conciseEquals(const XMLCh* pName, const std::string& sName, char cLetter) const;
+    bool conciseEquals(const std::string& sLhs, const std::string& sRhs, char cLetter) const;
+    [[noreturn]] void errorUnexpectedElement(const char* psElement, const char* psFunction) const;
+    [[noreturn]] void errorMissingAttribute(const char* psAttribute, const char* psElement,
+                                            const char* psFunction) const;
+    XMLAAxisDetail* getAxisByName(const char* psName);
+    void setLocalName(const XMLCh* pLocalName);
+    // The unexpected-element error for the element being started.
+    [[noreturn]] void unexpected(const XMLCh* pLocalName);
+
+    void startInState(const XMLCh* const uri, const XMLCh* const localname, const XMLCh* const qname);
+    void endInState(const XMLCh* const uri, const XMLCh* const localname, const XMLCh* const qname);
+
+    void declareAxis();
+    void declareHierarchy();
+    void declareHierarchyProperty(const XMLCh* pLocalName);
+    void declareCellProperty(const XMLCh* pLocalName);
+    void storeAxisDefault();
+    void storeCellDefault();
+    void startAxis();
+    void startTuple();
+    void startMember();
+    void startProperty(State eState, const XMLCh* pLocalName, const std::map<std::string, int>& mTagToColumn);
+    void startCell();
+    void storeMemberProperty();
+    void storeCellProperty();
+    // The property's value (its length in *pnLength): the collected text, or in the concise
+    // form the dictionary entry its index names. A text value enters the dictionary while there
+    // is room, except a cell property whose tag begins with A.
+    const char* resolveValue(bool bMemberProperty, size_t* pnLength);
+    // NULL when the property's nil attribute is true, else the value parsed by datatype.
+    void storeValue(int nColumn, const char* psPropValue, size_t nLength);
+
+    const XMLAResponseNames m_names;
+    XMLAFaultCollector m_faults;
+    int m_eState = Outside;
+    int m_bReturnSlicer;
+    int m_bInSlicer = 0;
+    unsigned m_nExpectedAxisCount;
+    unsigned m_nSchemaDepth = 0;
+    std::string m_sCurrentTag;
+    // The column of the property being read; -1 when its tag added none.
+    int m_nCurrentColumn = -1;
+    BrimByteBuffer m_bufText{256};
+    int m_bIsErrorCell = 0;
+    // Names are compared in the parser's UTF-16; m_sLocalName holds one converted where a
+    // narrow name is needed (property tags, fault texts, messages).
+    std::string m_sLocalName;
+    // The attributes of the element being started, valid only inside startElement; the list
+    // form is made only for fault and Messages records.
+    const XERCES_CPP_NAMESPACE::Attributes* m_pAttributes = nullptr;
+    XMLAttributeList m_vAttributes;
+    std::string m_sAttributeValue;
+    // The nil attribute of the element started last, which a property's end reads.
+    int m_bNilPresent = 0;
+    std::string m_sNil;
+    XMLADimensionDetail* m_pCurrentDim = nullptr;
+    XMLAAxisDetail* m_pCurrentAxis = nullptr;
+    XMLAResultRow* m_pCurrentRow = nullptr;
+    std::vector<std::unique_ptr<XMLAAxisDetail>> m_vAxes;
+    XMLAResultArray* m_pCellResultArray = nullptr;
+    int m_nNextCellOrdinal = 0;
+    BrimDBDatatype m_eCurrentDatatype = brimDTypeUnknown;
+    std::map<std::string, int> m_mCellTagToColumn;
+    std::map<int, std::string> m_mCellDefaults;
+    int m_bConcise;
+    std::vector<std::string> m_vStringDictionary;
+    unsigned m_nStringDictionaryLimit;
+    std::string m_sDictionaryIndex;
+    BrimByteBuffer m_bufScratch{256};
+    I18NConverter* m_pConverter;
+    REQUEST_CONTEXT* m_pRequestContext;
+};

@@ -1,0 +1,34 @@
+// Names and helpers that the source files of the Execute response handler share: the state
+// machine (XMLAExecuteResponse.cpp), the OlapInfo declarations (XMLAExecuteOlapInfo.cpp), the
+// axes with their members and the string dictionary (XMLAExecuteAxes.cpp) and the cells
+// (XMLAExecuteCells.cpp). Internal to the parsing folder.
+#pragma once
+
+#include "quillet/platform/trace/VexaRequestContext.h"
+#include "quillet/results/XMLAResultRow.h"
+
+#include <map>
+#include <string>
+
+namespace xmla_execute {
+
+// Every error of the handler is raised from within startElement, the SAX callback.
+inline constexpr char kStartElement[] = "XMLAExecuteResponseHandler::startElement";
+inline constexpr char kSlicerAxis[] = "SlicerAxis";
+// The error code of every cell the server reported as an error, whatever code it sent.
+inline constexpr int kCellErrorCode = 32;
+
+// Cell and tuple defaults are stored untyped, as text.
+inline void applyDefaults(XMLAResultRow* pRow, const std::map<int, std::string>& mDefaults,
+                          REQUEST_CONTEXT* pRequestContext) {
+    for (const auto& entry : mDefaults) {
+        pRow->setColumnValue(static_cast<unsigned>(entry.first), entry.second, brimDTypeUnknown, pRequestContext);
+    }
+}
+
+inline int findColumn(const std::map<std::string, int>& mTagToColumn, const std::string& sTag) {
+    const auto it = mTagToColumn.find(sTag);
+    return it == mTagToColumn.end() ? -1 : it->second;
+}
+
+}  // namespace xmla_execute

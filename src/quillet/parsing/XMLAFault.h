@@ -1,0 +1,43 @@
+// XMLAFault: the SOAP Fault of one answer, as the Discover and Execute response handlers collect
+// it (fault code, first fault string, fault actor, the XMLA Error records inside the Fault),
+// and the one place that turns it into the exception the host receives. An ordinary fault
+// becomes the SOAP-fault exception with one message per Error record. A native fault, in which
+// the server's query engine passes back an XML document of its own in the fault string (an
+// unresolved prompt, or its error 801), becomes an exception coded 801 or 888 that carries that
+// document as a DOM tree for the host to read.
+#pragma once
+
+#include "quillet/errors/XMLAErrorMessage.h"
+#include "quillet/platform/base/QuilletExport.h"
+#include "quillet/platform/trace/VexaRequestContext.h"
+
+#include <string>
+#include <vector>
+
+class VexaTraceLogger;
+
+class QUILLET_API XMLAFault {
+public:
+    void setFaultCode(const char* psFaultCode) { m_sFaultCode = psFaultCode; }
+    void setFaultString(const char* psFaultString) { m_sFaultString = psFaultString; }
+    void setFaultActor(const char* psFaultActor) { m_sFaultActor = psFaultActor; }
+    void addError(const XMLAErrorMessage& error) { m_vErrors.push_back(error); }
+
+    const std::string& getFaultCode() const { return m_sFaultCode; }
+    const std::string& getFaultString() const { return m_sFaultString; }
+    const std::string& getFaultActor() const { return m_sFaultActor; }
+    const std::vector<XMLAErrorMessage>& getErrors() const { return m_vErrors; }
+
+    // The fault's number: the text after the first "#" of the fault code (the whole code when it
+    // has none) read as an integer; 0 when that is no number.
+    int getFaultNumber(REQUEST_CONTEXT* pRequestContext) const;
+    // Raises the fault's exception with psFunction as the raising function; never returns.
+    [[noreturn]] void raiseFault(const char* psFunction, VexaTraceLogger* pTraceLogger,
+                                 REQUEST_CONTEXT* pRequestContext) const;
+
+private:
+    std::string m_sFaultCode;
+    std::string m_sFaultString;
+    std::string m_sFaultActor;
+    std::vector<XMLAErrorMessage> m_vErrors;
+};

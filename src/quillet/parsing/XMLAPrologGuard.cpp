@@ -1,0 +1,230 @@
+#include "quillet/parsing/XMLAPrologGuard.h"
+
+#include <xercesc/util/PlatformUtils.hpp>
+
+XERCES_CPP_NAMESPACE_USE
+
+namespace {
+
+const char g_sDoctypeWord[] = "DOCTYPE";
+constexpr unsigned g_nDoctypeWordLength = sizeof(g_sDoctypeWord) - 1;
+constexpr uint32_t g_nByteOrderMark = 0xFEFF;
+// Enough for "<?xml " in the widest encoding Xerces detects (UCS-4), with room to spare.
+constexpr XMLSize_t g_nDetectionBytes = 64;
+
+bool isXmlSpace(uint32_t nUnit) {
+    return nUnit == 0x20 || nUnit == 0x09 || nUnit == 0x0A || nUnit == 0x0D;
+}
+
+// The EBCDIC code pages agree on the characters that prolog markup is made of, except "!"
+// (0x5A in 037, 1047 and 1140, 0x4F in 500); line ends are 0x25 or, in 1047, 0x15. Any other
+// byte reads as a character that no markup uses.
+uint32_t ebcdicUnit(uint32_t nByte) {
+    switch (nByte) {
+        case 0x4C: return '<';
+        case 0x6F: return '?';
+        case 0x5A:
+        case 0x4F: return '!';
+        case 0x60: return '-';
+        case 0x6E: return '>';
+        case 0x40: return ' ';
+        case 0x05: return '\t';
+        case 0x0D: return '\r';
+        case 0x15:
+        case 0x25: return '\n';
+        case 0xC3: return 'C';
+        case 0xC4: return 'D';
+        case 0xC5: return 'E';
+        case 0xD6: return 'O';
+        case 0xD7: return 'P';
+        case 0xE3: return 'T';
+        case 0xE8: return 'Y';
+        default: return 0xFFFD;
+    }
+}
+
+}  // namespace
+
+void XMLAPrologScreen::feed(const unsigned char* pData, size_t nLength) {
+    for (size_t i = 0; i < nLength && m_eVerdict == Undecided; ++i) {
+        if (m_nUnitWidth == 0) {
+            m_vPending[m_nPending++] = pData[i];
+            if (m_nPending == 4) chooseUnitWidth();
+            continue;
+        }
+        if (m_nBomBytesLeft > 0) {
+            --m_nBomBytesLeft;
+            continue;
+        }
+        m_vPending[m_nPending++] = pData[i];
+        if (m_nPending < m_nUnitWidth) continue;
+        uint32_t nUnit = 0;
+        for (unsigned k = 0; k < m_nUnitWidth; ++k) {
+            const unsigned nIndex = m_bBigEndian ? k : m_nUnitWidth - 1 - k;
+            nUnit = (nUnit << 8) | m_vPending[nIndex];
+        }
+        m_nPending = 0;
+        feedUnit(m_bEbcdic ? ebcdicUnit(nUnit) : nUnit);
+    }
+}
+
+// The first four bytes of an XML document tell its unit width and byte order, as the XML
+// recommendation's appendix on encoding detection describes.
+void XMLAPrologScreen::chooseUnitWidth() {
+    const unsigned char* b = m_vPending;
+    m_bBigEndian = true;
+    if (b[0] == 0 && b[1] == 0) {
+        m_nUnitWidth = 4;
+    } else if ((b[1] == 0 || b[1] == 0xFE) && b[2] == 0 && b[3] == 0) {
+        // "<" or the byte order mark FF FE 00 00.
+        m_nUnitWidth = 4;
+        m_bBigEndian = false;
+    } else if (b[0] == 0 || (b[0] == 0xFE && b[1] == 0xFF)) {
+        m_nUnitWidth = 2;
+    } else if (b[1] == 0 || (b[0] == 0xFF && b[1] == 0xFE)) {
+        m_nUnitWidth = 2;
+        m_bBigEndian = false;
+    } else if (b[0] == 0x4C && b[1] == 0x6F && b[2] == 0xA7 && b[3] == 0x94) {
+        // "<?xm" in EBCDIC.
+        m_nUnitWidth = 1;
+        m_bEbcdic = true;
+    } else {
+        m_nUnitWidth = 1;
+    }
+    unsigned char vFirst[4] = {b[0], b[1], b[2], b[3]};
+    m_nPending = 0;
+    if (m_nUnitWidth == 1 && vFirst[0] == 0xEF && vFirst[1] == 0xBB && vFirst[2] == 0xBF) m_nBomBytesLeft = 3;
+    feed(vFirst, 4);
+}
+
+void XMLAPrologScreen::feedUnit(uint32_t nUnit) {
+    const bool bFirstUnit = m_nLine == 1 && m_nColumn == 1 && m_eState == Prolog;
+    if (bFirstUnit && m_nUnitWidth > 1 && nUnit == g_nByteOrderMark) return;
+    const int nLine = m_nLine;
+    const int nColumn = m_nColumn;
+    advancePosition(nUnit);
+    switch (m_eState) {
+        case Prolog:
+            if (nUnit == '<') {
+                m_eState = Lt;
+                m_nMarkupLine = nLine;
+                m_nMarkupColumn = nColumn;
+            } else if (!isXmlSpace(nUnit)) {
+                m_eVerdict = Passed;
+            }
+            break;
+        case Lt:
+            if (nUnit == '?') {
+                m_eState = PI;
+            } else if (nUnit == '!') {
+                m_eState = LtBang;
+            } else {
+                m_eVerdict = Passed;  // the first element: the prolog is over
+            }
+            break;
+        case LtBang:
+            if (nUnit == '-') {
+                m_eState = LtBangDash;
+            } else if (nUnit == static_cast<unsigned char>(g_sDoctypeWord[0])) {
+                m_eState = Doctype;
+                m_nDoctypeMatched = 1;
+            } else {
+                m_eVerdict = Passed;
+            }
+            break;
+        case LtBangDash:
+            if (nUnit == '-') {
+                m_eState = Comment;
+            } else {
+                m_eVerdict = Passed;
+            }
+            break;
+        case Comment:
+            if (nUnit == '-') m_eState = CommentDash;
+            break;
+        case CommentDash:
+            m_eState = nUnit == '-' ? CommentDashDash : Comment;
+            break;
+        case CommentDashDash:
+            m_eState = nUnit == '>' ? Prolog : Comment;
+            break;
+        case PI:
+            if (nUnit == '?') m_eState = PIQuestion;
+            break;
+        case PIQuestion:
+            m_eState = nUnit == '>' ? Prolog : (nUnit == '?' ? PIQuestion : PI);
+            break;
+        case Doctype:
+            if (nUnit != static_cast<unsigned char>(g_sDoctypeWord[m_nDoctypeMatched])) {
+                m_eVerdict = Passed;
+            } else if (++m_nDoctypeMatched == g_nDoctypeWordLength) {
+                m_eVerdict = Refused;
+                m_nDoctypeLine = m_nMarkupLine;
+                m_nDoctypeColumn = m_nMarkupColumn;
+            }
+            break;
+    }
+}
+
+// Lines end at LF, CR or CR LF, as the XML scanner counts them.
+void XMLAPrologScreen::advancePosition(uint32_t nUnit) {
+    if (nUnit == 0x0A && m_bAfterCR) {
+        m_bAfterCR = false;
+        return;
+    }
+    m_bAfterCR = nUnit == 0x0D;
+    if (nUnit == 0x0A || nUnit == 0x0D) {
+        ++m_nLine;
+        m_nColumn = 1;
+    } else {
+        ++m_nColumn;
+    }
+}
+
+XMLAPrologGuardStream::~XMLAPrologGuardStream() {
+    delete m_pStream;
+}
+
+XMLSize_t XMLAPrologGuardStream::readBytes(XMLByte* const toFill, const XMLSize_t maxToRead) {
+    if (m_pRefusal->m_bRefused) return 0;
+    XMLSize_t nRead = m_pStream->readBytes(toFill, maxToRead);
+    // Xerces detects the encoding (byte order mark, UTF-16, UCS-4) from what its first read
+    // returns; a network stream may deliver fewer bytes than that needs.
+    if (m_bFirstRead) {
+        m_bFirstRead = false;
+        while (nRead > 0 && nRead < g_nDetectionBytes && nRead < maxToRead) {
+            const XMLSize_t nMore = m_pStream->readBytes(toFill + nRead, maxToRead - nRead);
+            if (nMore == 0) break;
+            nRead += nMore;
+        }
+    }
+    if (m_screen.getVerdict() == XMLAPrologScreen::Undecided) {
+        m_screen.feed(toFill, nRead);
+        if (m_screen.getVerdict() == XMLAPrologScreen::Refused) {
+            *m_pRefusal = XMLADoctypeRefusal{true, m_screen.getLine(), m_screen.getColumn()};
+            return 0;
+        }
+    }
+    return nRead;
+}
+
+XMLAGuardedInputSource::XMLAGuardedInputSource(const InputSource& source)
+    : InputSource(source.getSystemId(), source.getPublicId(), source.getMemoryManager()), m_source(source) {
+    if (source.getEncoding() != nullptr) setEncoding(source.getEncoding());
+    setIssueFatalErrorIfNotFound(source.getIssueFatalErrorIfNotFound());
+}
+
+BinInputStream* XMLAGuardedInputSource::makeStream() const {
+    BinInputStream* pStream = m_source.makeStream();
+    if (pStream == nullptr) return nullptr;
+    try {
+        return new (getMemoryManager()) XMLAPrologGuardStream(pStream, &m_refusal);
+    } catch (...) {
+        delete pStream;
+        throw;
+    }
+}
+
+void XMLADoctypeLexicalGuard::startDTD(const XMLCh* const, const XMLCh* const, const XMLCh* const) {
+    throw XMLADoctypeRefusal{true, 0, 0};
+}

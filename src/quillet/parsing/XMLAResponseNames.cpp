@@ -1,0 +1,88 @@
+#include "quillet/parsing/XMLAResponseNames.h"
+
+#include "quillet/lib/OrmetI18Nres.h"
+
+#include <cstring>
+#include <string>
+
+namespace {
+
+// Catalogue texts of namespaces and names are ASCII, so widening is the UTF-16 form.
+std::u16string widened(const char* psText) {
+    return std::u16string(psText, psText + std::strlen(psText));
+}
+
+std::string localPart(const std::string& sQName) {
+    const size_t nColon = sQName.rfind(':');
+    return nColon == std::string::npos ? sQName : sQName.substr(nColon + 1);
+}
+
+// The local name of the XML Schema's root element; XML Schema fixes it, the catalogue has no entry.
+const char g_sSchemaLocalName[] = "schema";
+
+}  // namespace
+
+XMLAEnvelopeElement::XMLAEnvelopeElement(long nNameEntry, long nNamespaceEntry, NamespaceRule eRule)
+    : m_sQName(OrmetI18Nres::getChar(nNameEntry)),
+      m_sLocalName(localPart(m_sQName)),
+      m_sNamespace(widened(OrmetI18Nres::getChar(nNamespaceEntry))),
+      m_eRule(eRule) {}
+
+bool XMLAEnvelopeElement::matches(const XMLCh* pLocalName, const XMLCh* pUri, const XMLCh* pQName) const {
+    // A qualified name that equals the catalogue's ends in its local part, so a local name that
+    // differs rules out both ways of matching at the cost of one compare.
+    if (!xmlaIsName(pLocalName, m_sLocalName)) return false;
+    return namespaceMatches(pUri) || xmlaIsName(pQName, m_sQName);
+}
+
+bool XMLAEnvelopeElement::namespaceMatches(const XMLCh* pUri) const {
+    if (pUri == nullptr) return false;
+    const size_t nLength = m_sNamespace.size();
+    // A shorter URI stops the loop at its terminator, which differs from every namespace unit.
+    for (size_t i = 0; i < nLength; ++i) {
+        if (pUri[i] != m_sNamespace[i]) return false;
+    }
+    return pUri[nLength] == 0 || (m_eRule == NamespaceFamily && pUri[nLength] == u':');
+}
+
+XMLAAttributeName::XMLAAttributeName(const char* psName) : m_sText(psName), m_sUnits(widened(psName)) {}
+
+XMLAResponseNames::XMLAResponseNames()
+    : m_fault(2038, 2110, XMLAEnvelopeElement::ExactNamespace),
+      m_header(2036, 2110, XMLAEnvelopeElement::ExactNamespace),
+      m_root(2077, 2034, XMLAEnvelopeElement::NamespaceFamily),
+      m_sFaultCode(OrmetI18Nres::getChar(2067)),
+      m_sFaultString(OrmetI18Nres::getChar(2068)),
+      m_sFaultActor(OrmetI18Nres::getChar(2069)),
+      m_sError(OrmetI18Nres::getChar(2070)),
+      m_sErrorCode(OrmetI18Nres::getChar(2073)),
+      m_sSource(OrmetI18Nres::getChar(2074)),
+      m_sDescription(OrmetI18Nres::getChar(2075)),
+      m_sHelpFile(OrmetI18Nres::getChar(2076)),
+      m_sException(OrmetI18Nres::getChar(2100)),
+      m_sMessages(OrmetI18Nres::getChar(2101)),
+      m_sRow(OrmetI18Nres::getChar(2078)),
+      m_sOlapInfo(OrmetI18Nres::getChar(2079)),
+      m_sCubeInfo(OrmetI18Nres::getChar(2080)),
+      m_sCube(OrmetI18Nres::getChar(2081)),
+      m_sCubeName(OrmetI18Nres::getChar(2082)),
+      m_sAxesInfo(OrmetI18Nres::getChar(2083)),
+      m_sAxisInfo(OrmetI18Nres::getChar(2084)),
+      m_sHierarchyInfo(OrmetI18Nres::getChar(2085)),
+      m_sCellInfo(OrmetI18Nres::getChar(2086)),
+      m_sValue(OrmetI18Nres::getChar(2087)),
+      m_sAxes(OrmetI18Nres::getChar(2090)),
+      m_sAxis(OrmetI18Nres::getChar(2091)),
+      m_sTuples(OrmetI18Nres::getChar(2092)),
+      m_sTuple(OrmetI18Nres::getChar(2093)),
+      m_sMember(OrmetI18Nres::getChar(2094)),
+      m_sCellData(OrmetI18Nres::getChar(2095)),
+      m_sCell(OrmetI18Nres::getChar(2096)),
+      m_sDefault(OrmetI18Nres::getChar(2097)),
+      m_name(OrmetI18Nres::getChar(2051)),
+      m_hierarchy(OrmetI18Nres::getChar(2108)),
+      m_cellOrdinal(OrmetI18Nres::getChar(2109)),
+      m_nil(OrmetI18Nres::getChar(1250)),
+      m_type(OrmetI18Nres::getChar(1251)),
+      m_sSchema(g_sSchemaLocalName),
+      m_sSchemaNamespace(widened(OrmetI18Nres::getChar(2112))) {}

@@ -1,0 +1,28 @@
+// The socket side of a toolkit session, as the connector's time limits and cancellation see it.
+// While any toolkit call waits for the network, the socket calls the registered time-out
+// callback at least every 100 ms on the waiting thread; an exception the callback throws ends
+// the wait and reaches the toolkit's caller unchanged. abort closes the connection, so that
+// the exchange in progress fails at once with a PloverException.
+#pragma once
+
+#include "quillet/platform/base/QuilletExport.h"
+
+class PloverConnection;
+
+class QUILLET_API PloverSocket {
+public:
+    using TimeoutCallback = void (*)(void* pContext);
+
+    PloverSocket(const PloverSocket&) = delete;
+    PloverSocket& operator=(const PloverSocket&) = delete;
+
+    // bEnabled non-zero installs the callback (replacing any earlier one); zero removes it.
+    void setTimeoutCallback(TimeoutCallback pCallback, void* pContext, int bEnabled);
+    void abort();
+
+private:
+    friend class PloverHttpSession;
+    explicit PloverSocket(PloverConnection& connection) : m_connection(connection) {}
+
+    PloverConnection& m_connection;
+};

@@ -1,0 +1,64 @@
+#include "quillet/results/XMLARestrictions.h"
+
+#include "quillet/platform/base/BrimThrowable.h"
+#include "quillet/platform/base/I18NString.h"
+#include "quillet/util/XMLAUtils.h"
+
+void XMLARestrictions::addEntry(const std::string& sName, const char* psValue) {
+    Brim_ASSERT(NULL != psValue);
+    m_vEntries.emplace_back(sName, psValue);
+}
+
+void XMLARestrictions::addEntry(const std::string& sName, const I18NString& value) {
+    m_vEntries.emplace_back(sName, value.c_str());
+}
+
+void XMLARestrictions::addEntry(const std::string& sName, const std::string& sValue) {
+    m_vEntries.emplace_back(sName, sValue);
+}
+
+namespace {
+
+// The value as the codec prints it; print is one of the codec's buffer printers.
+template <typename T>
+std::string printed(void (*print)(T, char*, int*), T value) {
+    char buffer[XMLA_PRINT_BUFFER_SIZE];
+    print(value, buffer, nullptr);
+    return buffer;
+}
+
+}  // namespace
+
+void XMLARestrictions::addEntry(const std::string& sName, int32_t value) {
+    m_vEntries.emplace_back(sName, printed(&XMLAUtils::printInt32, value));
+}
+
+void XMLARestrictions::addEntry(const std::string& sName, int64_t value) {
+    m_vEntries.emplace_back(sName, printed(&XMLAUtils::printInt64, value));
+}
+
+void XMLARestrictions::addEntry(const std::string& sName, float value) {
+    m_vEntries.emplace_back(sName, printed(&XMLAUtils::printFloat32, value));
+}
+
+void XMLARestrictions::addEntry(const std::string& sName, double value) {
+    m_vEntries.emplace_back(sName, printed(&XMLAUtils::printFloat64, value));
+}
+
+void XMLARestrictions::appendAll(const XMLARestrictions& other) {
+    // By index over the count taken first, so that appending a list to itself copies each of
+    // its pairs once.
+    const size_t nCount = other.m_vEntries.size();
+    m_vEntries.reserve(m_vEntries.size() + nCount);
+    for (size_t n = 0; n < nCount; ++n) {
+        m_vEntries.push_back(other.m_vEntries[n]);
+    }
+}
+
+void XMLARestrictions::writeEntries(KivOutputStream& stream, BrimByteBuffer& scratch) const {
+    for (const auto& entry : m_vEntries) {
+        XMLAUtils::printXMLOpenTag(entry.first.c_str(), stream);
+        XMLAUtils::appendToStream(stream, XMLAUtils::escapeString(entry.second.c_str(), scratch));
+        XMLAUtils::printXMLCloseTag(entry.first.c_str(), stream);
+    }
+}

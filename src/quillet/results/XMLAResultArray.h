@@ -1,0 +1,70 @@
+// XMLAResultArray: the in-memory table behind every result: a Discover rowset, the tuples of
+// an Execute axis, the cells of an Execute dataset. It owns its named columns (XMLAColumnInfo)
+// and its rows (XMLAResultRow). Response handlers add columns and rows while they parse; an
+// XMLARowset takes the finished array over and hosts read it through that.
+//
+// Rows are addressed by an unsigned index that may leave gaps: an Execute cell array creates
+// its rows by cell ordinal, and a slot below the row count may hold no row. Rows sit in a
+// vector of row pointers indexed by row index while the indices are dense enough (8 bytes a
+// slot); indices far beyond the rows that exist go to an ordered map instead, so that a lone
+// huge ordinal cannot make the vector enormous.
+#pragma once
+
+#include "quillet/platform/base/QuilletExport.h"
+#include "quillet/platform/trace/VexaRequestContext.h"
+
+#include <cstddef>
+#include <map>
+#include <memory>
+#include <vector>
+
+class XMLACell;
+class XMLAColumnInfo;
+class XMLAResultRow;
+
+class QUILLET_API XMLAResultArray {
+public:
+    explicit XMLAResultArray(REQUEST_CONTEXT* pRequestContext);
+    ~XMLAResultArray();
+    XMLAResultArray(const XMLAResultArray&) = delete;
+    XMLAResultArray& operator=(const XMLAResultArray&) = delete;
+
+    // Appends a column and answers its index; duplicates are not checked, rows are not touched.
+    unsigned addColumn(const char* psColumnName);
+    unsigned addColumn(const char* psHierarchyName, const char* psColumnName);
+    // The first column whose name matches exactly (and whose hierarchy matches when
+    // psHierarchyName is not empty), or -1.
+    int getColumnIndex(const char* psHierarchyName, const char* psColumnName) const;
+    int getColumnIndex(const char* psColumnName) const;
+    unsigned columnCount() const { return static_cast<unsigned>(m_vColumns.size()); }
+    // Null for an index at or beyond the column count.
+    XMLAColumnInfo* getColumnInfo(unsigned nColumnIndex);
+
+    // The row at that index, created with one NULL cell per current column when there is
+    // none; the row count grows to cover it.
+    XMLAResultRow* newRow(unsigned nRowIndex);
+    // newRow at the number of rows that exist, which appends when rows were made densely.
+    XMLAResultRow* newRow();
+
+    unsigned getRowCount() const { return m_nRowCount; }
+    // 0 for an index at or beyond the row count; otherwise 1, with *ppResultRow the row or
+    // null for a slot that holds no row.
+    int getRow(unsigned nRowIndex, XMLAResultRow** ppResultRow);
+    // The cell; null for a bad column index, a row index beyond the count or an empty slot;
+    // the shared NULL cell for a column added after the row was made.
+    XMLACell* getColumn(unsigned nRowIndex, int nColumnIndex);
+
+    // One past the highest row index created, unless the owner replaces it (the Execute handler
+    // sets the number of cell coordinates); readers treat indices below it as the table's rows.
+    unsigned m_nRowCount = 0;
+
+private:
+    XMLAResultRow* findRow(unsigned nRowIndex) const;
+    void storeRow(unsigned nRowIndex, std::unique_ptr<XMLAResultRow>& pRow);
+
+    std::vector<std::unique_ptr<XMLAResultRow>> m_vRows;               // slot i is row i or null
+    std::map<unsigned, std::unique_ptr<XMLAResultRow>> m_mSparseRows;  // indices >= m_vRows.size()
+    size_t m_nRowsCreated = 0;
+    std::vector<std::unique_ptr<XMLAColumnInfo>> m_vColumns;
+    REQUEST_CONTEXT* m_pRequestContext;
+};

@@ -1,0 +1,105 @@
+#include "quillet/results/XMLAResultRow.h"
+
+#include "quillet/platform/base/BrimThrowable.h"
+#include "quillet/results/XMLACell.h"
+#include "quillet/results/XMLAResultArray.h"
+#include "quillet/util/XMLAUtils.h"
+
+#include <exception>
+#include <memory>
+#include <new>
+
+// Inline cells start right behind the row, so the row's size must keep them aligned.
+static_assert(sizeof(XMLAResultRow) % alignof(XMLACell) == 0, "inline cells follow the row unpadded");
+
+XMLAResultRow::XMLAResultRow(XMLAResultArray* pResultArray, unsigned nColumnCount, REQUEST_CONTEXT* pRequestContext)
+    : m_pResultArray(pResultArray), m_pRequestContext(pRequestContext) {
+    Brim_ASSERT(NULL != pResultArray);
+    setColumnCount(nColumnCount);
+}
+
+XMLAResultRow::XMLAResultRow(InlineCells, XMLAResultArray* pResultArray, unsigned nColumnCount,
+                             REQUEST_CONTEXT* pRequestContext)
+    : m_nInlineCapacity(nColumnCount), m_pResultArray(pResultArray), m_pRequestContext(pRequestContext) {
+    // Cannot fail: the storage is already there and cells construct without allocating.
+    setColumnCount(nColumnCount);
+}
+
+XMLAResultRow* XMLAResultRow::create(XMLAResultArray* pResultArray, unsigned nColumnCount,
+                                     REQUEST_CONTEXT* pRequestContext) {
+    Brim_ASSERT(NULL != pResultArray);
+    void* pBlock = ::operator new(sizeof(XMLAResultRow) + size_t(nColumnCount) * sizeof(XMLACell));
+    return ::new (pBlock) XMLAResultRow(InlineCells(), pResultArray, nColumnCount, pRequestContext);
+}
+
+XMLAResultRow::~XMLAResultRow() {
+    destroyCells();
+}
+
+void* XMLAResultRow::operator new(size_t nSize) {
+    return ::operator new(nSize);
+}
+
+void XMLAResultRow::operator delete(void* pRow) {
+    ::operator delete(pRow);
+}
+
+XMLACell* XMLAResultRow::inlineCells() {
+    return reinterpret_cast<XMLACell*>(reinterpret_cast<unsigned char*>(this) + sizeof(XMLAResultRow));
+}
+
+void XMLAResultRow::destroyCells() {
+    if (m_pColumns == nullptr) return;
+    std::destroy_n(m_pColumns, m_nColumnCount);
+    if (m_nInlineCapacity == 0 || m_pColumns != inlineCells()) ::operator delete(m_pColumns);
+    m_pColumns = nullptr;
+    m_nColumnCount = 0;
+}
+
+void XMLAResultRow::setColumnCount(unsigned nColumnCount) {
+    destroyCells();
+    if (nColumnCount == 0) return;
+    XMLACell* pCells = nullptr;
+    if (nColumnCount <= m_nInlineCapacity) {
+        pCells = inlineCells();
+    } else {
+        try {
+            pCells = static_cast<XMLACell*>(::operator new(size_t(nColumnCount) * sizeof(XMLACell)));
+        } catch (const std::exception& e) {
+            brimRaiseStd(e, BRIM_HERE, "XMLAResultRow::setColumnCount");
+        }
+    }
+    for (unsigned n = 0; n < nColumnCount; ++n) {
+        ::new (static_cast<void*>(pCells + n)) XMLACell();
+        pCells[n].setContext(m_pRequestContext);
+    }
+    m_pColumns = pCells;
+    m_nColumnCount = nColumnCount;
+}
+
+XMLACell* XMLAResultRow::getColumn(unsigned nColumnIndex) {
+    Brim_ASSERT(NULL != m_pColumns);
+    return nColumnIndex < m_nColumnCount ? m_pColumns + nColumnIndex : nullptr;
+}
+
+void XMLAResultRow::setColumnValue(unsigned nColumnIndex, const char* psValue, BrimDBDatatype eType,
+                                   REQUEST_CONTEXT* pRequestContext) {
+    XMLAColumnInfo* pColInfo = m_pResultArray->getColumnInfo(nColumnIndex);
+    XMLACell* pCell = getColumn(nColumnIndex);
+    if (pCell != nullptr) XMLAUtils::updateCellValue(pCell, pColInfo, psValue, eType, pRequestContext);
+}
+
+void XMLAResultRow::setColumnValue(unsigned nColumnIndex, const std::string& sValue, BrimDBDatatype eType,
+                                   REQUEST_CONTEXT* pRequestContext) {
+    setColumnValue(nColumnIndex, sValue.c_str(), eType, pRequestContext);
+}
+
+void XMLAResultRow::setColumnError(unsigned nColumnIndex, int nCode) {
+    XMLACell* pCell = getColumn(nColumnIndex);
+    if (pCell != nullptr) pCell->setError(nCode);
+}
+
+void XMLAResultRow::setColumnNull(unsigned nColumnIndex) {
+    XMLACell* pCell = getColumn(nColumnIndex);
+    if (pCell != nullptr) pCell->setNull();
+}

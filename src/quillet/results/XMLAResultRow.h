@@ -1,0 +1,67 @@
+// XMLAResultRow: one row of an XMLAResultArray, a fixed number of XMLACell values by column
+// index. Response handlers fill rows through setColumnValue (which parses the text by datatype
+// and records it in the array's column info), setColumnError and setColumnNull; hosts read the
+// cells through XMLARowset. Rows the array creates carry their cells in the same allocation as
+// the row, because an Execute answer makes one row per cell and a second allocation per row
+// would cost as much memory as the cells themselves.
+#pragma once
+
+#include "quillet/platform/base/BrimDBDatatype.h"
+#include "quillet/platform/base/QuilletExport.h"
+#include "quillet/platform/trace/VexaRequestContext.h"
+
+#include <cstddef>
+#include <string>
+
+class XMLACell;
+class XMLAResultArray;
+
+class QUILLET_API XMLAResultRow {
+public:
+    // A row of nColumnCount NULL cells; the owning array must be given.
+    XMLAResultRow(XMLAResultArray* pResultArray, unsigned nColumnCount, REQUEST_CONTEXT* pRequestContext);
+    virtual ~XMLAResultRow();
+    XMLAResultRow(const XMLAResultRow&) = delete;
+    XMLAResultRow& operator=(const XMLAResultRow&) = delete;
+
+    // Rows made by create live in one block with their cells, so delete must hand the block
+    // back whole rather than by the size of the row alone.
+    static void* operator new(size_t nSize);
+    static void operator delete(void* pRow);
+
+    // Replaces all cells by nColumnCount NULL cells; pointers to the old cells become invalid.
+    void setColumnCount(unsigned nColumnCount);
+    unsigned columnCount() const { return m_nColumnCount; }
+
+    // The cell, or null beyond the row's cells. A row without cells raises the assertion error.
+    XMLACell* getColumn(unsigned nColumnIndex);
+
+    // Parses the text by datatype into the cell and records the datatype in the array's column
+    // info; nothing happens for an index beyond the row's cells.
+    void setColumnValue(unsigned nColumnIndex, const char* psValue, BrimDBDatatype eType,
+                        REQUEST_CONTEXT* pRequestContext);
+    void setColumnValue(unsigned nColumnIndex, const std::string& sValue, BrimDBDatatype eType,
+                        REQUEST_CONTEXT* pRequestContext);
+    void setColumnError(unsigned nColumnIndex, int nCode);
+    void setColumnNull(unsigned nColumnIndex);
+
+private:
+    friend class XMLAResultArray;
+
+    // A row whose first nColumnCount cells lie directly behind it in one allocation.
+    static XMLAResultRow* create(XMLAResultArray* pResultArray, unsigned nColumnCount,
+                                 REQUEST_CONTEXT* pRequestContext);
+    struct InlineCells {};
+    XMLAResultRow(InlineCells, XMLAResultArray* pResultArray, unsigned nColumnCount,
+                  REQUEST_CONTEXT* pRequestContext);
+
+    XMLACell* inlineCells();
+    void destroyCells();
+
+    unsigned m_nColumnCount = 0;
+    // How many cells fit behind the row in its own allocation; 0 for rows made with new.
+    unsigned m_nInlineCapacity = 0;
+    XMLACell* m_pColumns = nullptr;  // the inline cells, a separate block, or null for no cells
+    XMLAResultArray* m_pResultArray;
+    REQUEST_CONTEXT* m_pRequestContext;
+};

@@ -1,0 +1,76 @@
+// XMLARowset: the object a host receives for every tabular result: a Discover or Prepare answer,
+// each axis of an Execute dataset and the dataset's cells. It owns one XMLAResultArray and adds
+// a forward cursor over its rows, and typed accessors that read one cell of the current row (or
+// of a given row, moving the cursor there) in one call. A NULL cell, an error cell and a missing
+// cell all read as 0, 0.0 or an empty string, except that the integer accessors give an error
+// cell's code; a reader that must tell them apart asks the cell from getColumn.
+#pragma once
+
+#include "quillet/platform/base/BrimDateTypes.h"
+#include "quillet/platform/base/QuilletExport.h"
+
+#include <cstdint>
+#include <memory>
+
+class I18NString;
+class XMLACell;
+class XMLAColumnInfo;
+class XMLAResultArray;
+class XMLAResultRow;
+
+class QUILLET_API XMLARowset {
+public:
+    XMLARowset();
+    // Takes ownership of the array.
+    explicit XMLARowset(XMLAResultArray* pResultArray);
+    virtual ~XMLARowset();
+    XMLARowset(const XMLARowset&) = delete;
+    XMLARowset& operator=(const XMLARowset&) = delete;
+
+    // Deletes the array held, takes ownership of the new one and goes before the first row.
+    void setResultArray(XMLAResultArray* pResultArray);
+
+    // Cursor. The reading loop is: rewind, then while nextRow answers 1 read the columns.
+    // setRow and nextRow answer 0 and leave the cursor where it was beyond the last row; both
+    // need an array (assertion error otherwise).
+    void rewind() { m_nCurrentRow = -1; }
+    int setRow(unsigned nRowIndex);
+    int nextRow();
+
+    // The current row's cell; null before the first row and beyond the row's cells. A row slot
+    // that holds no row raises the assertion error (test it first with getResultRow).
+    XMLACell* getColumn(int nColumnIndex);
+    // setRow, then getColumn; null when setRow answers 0.
+    XMLACell* getRowColumn(unsigned nRowIndex, int nColumnIndex);
+    // 0 without an array (ppResultRow untouched), else the array's getRow.
+    int getResultRow(unsigned nRowIndex, XMLAResultRow** ppResultRow);
+
+    int getColumnIndex(const I18NString& sColumnName) const;
+    XMLAColumnInfo* getColumnInfo(int nColumnIndex);
+    unsigned columnCount() const;
+    unsigned rowCount() const;
+
+    // Typed accessors: the cell getter's answer, or the empty answer without a cell.
+    int stringFromColumn(int nColumnIndex, I18NString& sValue);
+    int stringFromRowColumn(unsigned nRowIndex, int nColumnIndex, I18NString& sValue);
+    int32_t int32FromColumn(int nColumnIndex);
+    int32_t int32FromRowColumn(unsigned nRowIndex, int nColumnIndex);
+    int64_t int64FromColumn(int nColumnIndex);
+    int64_t int64FromRowColumn(unsigned nRowIndex, int nColumnIndex);
+    float float32FromColumn(int nColumnIndex);
+    float float32FromRowColumn(unsigned nRowIndex, int nColumnIndex);
+    double float64FromColumn(int nColumnIndex);
+    double float64FromRowColumn(unsigned nRowIndex, int nColumnIndex);
+    int date2FromColumn(int nColumnIndex, BrimDate2& value);
+    int date2FromRowColumn(unsigned nRowIndex, int nColumnIndex, BrimDate2& value);
+    int time2FromColumn(int nColumnIndex, BrimTime2& value);
+    int time2FromRowColumn(unsigned nRowIndex, int nColumnIndex, BrimTime2& value);
+    int timestamp2FromColumn(int nColumnIndex, BrimTimestamp2& value);
+    int timestamp2FromRowColumn(unsigned nRowIndex, int nColumnIndex, BrimTimestamp2& value);
+
+private:
+    std::unique_ptr<XMLAResultArray> m_pResultArray;
+    int32_t m_nCurrentRow = -1;
+    // The row at m_nCurrentRow, null for a slot without a row; meaningful only on a row.
+    XMLAResultRow* m_pCurrentRow = nullptr;
+};
