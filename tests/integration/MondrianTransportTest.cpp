@@ -6,7 +6,7 @@
 
 #include "quillet/parsing/XMLADiscoverResponse.h"
 #include "quillet/parsing/XMLAExecuteResponse.h"
-#include "quillet/parsing/XMLAFault.h"
+#include "quillet/parsing/internal/XMLAFault.h"
 #include "quillet/parsing/XMLASAXParser.h"
 #include "quillet/platform/base/I18NConverter.h"
 #include "quillet/results/XMLACell.h"

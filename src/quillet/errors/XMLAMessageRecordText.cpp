@@ -1,4 +1,4 @@
-#include "quillet/errors/XMLAMessageRecordText.h"
+#include "quillet/errors/internal/XMLAMessageRecordText.h"
 
 #include "quillet/platform/base/BrimByteBuffer.h"
 

@@ -1,6 +1,6 @@
 // The catalogue is one sorted table searched by halving: getChar sits on the parsers' hot
 // paths, so a lookup must cost a few comparisons and no allocation.
-#include "quillet/lib/OrmetI18Nres.h"
+#include "quillet/lib/internal/OrmetI18Nres.h"
 
 #include <algorithm>
 #include <cstddef>

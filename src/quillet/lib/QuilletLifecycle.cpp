@@ -1,10 +1,10 @@
 #include "quillet/lib/QuilletLifecycle.h"
 
-#include "quillet/platform/config/BrimConfiguration.h"
-#include "quillet/platform/base/BrimThread.h"
+#include "quillet/platform/config/internal/BrimConfiguration.h"
+#include "quillet/platform/base/internal/BrimThread.h"
 #include "quillet/platform/dom/internal/BrimXercesPlatform.h"
 #include "quillet/platform/soap/Plover.h"
-#include "quillet/platform/crypto/ZelmCrypto.h"
+#include "quillet/platform/crypto/internal/ZelmCrypto.h"
 
 #include <cstdint>
 

@@ -1,6 +1,6 @@
-#include "quillet/lib/XMLAMessages.h"
+#include "quillet/lib/internal/XMLAMessages.h"
 
-#include "quillet/platform/base/BrimMessageCatalogue.h"
+#include "quillet/platform/base/internal/BrimMessageCatalogue.h"
 
 #include <iterator>
 

@@ -8,8 +8,8 @@
 // XMLADiscoverQuery.
 #pragma once
 
-#include "quillet/parsing/XMLAFaultCollector.h"
-#include "quillet/parsing/XMLAResponseNames.h"
+#include "quillet/parsing/internal/XMLAFaultCollector.h"
+#include "quillet/parsing/internal/XMLAResponseNames.h"
 #include "quillet/platform/base/BrimByteBuffer.h"
 #include "quillet/platform/base/QuilletExport.h"
 #include "quillet/platform/trace/VexaRequestContext.h"

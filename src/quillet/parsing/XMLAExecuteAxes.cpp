@@ -3,7 +3,7 @@
 #include "quillet/parsing/XMLAExecuteResponse.h"
 
 #include "quillet/errors/XMLAException.h"
-#include "quillet/parsing/XMLAExecuteShared.h"
+#include "quillet/parsing/internal/XMLAExecuteShared.h"
 #include "quillet/platform/base/BrimThrowable.h"
 #include "quillet/results/XMLAResultArray.h"
 #include "quillet/results/XMLAResultRow.h"

@@ -2,7 +2,7 @@
 // array, with defaults applied first and error cells stored with the one error code.
 #include "quillet/parsing/XMLAExecuteResponse.h"
 
-#include "quillet/parsing/XMLAExecuteShared.h"
+#include "quillet/parsing/internal/XMLAExecuteShared.h"
 #include "quillet/platform/base/BrimThrowable.h"
 #include "quillet/results/XMLAResultArray.h"
 #include "quillet/results/XMLAResultRow.h"

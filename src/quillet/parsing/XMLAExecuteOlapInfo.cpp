@@ -2,7 +2,7 @@
 // declares, which become the columns of the axis and cell arrays, and their defaults.
 #include "quillet/parsing/XMLAExecuteResponse.h"
 
-#include "quillet/parsing/XMLAExecuteShared.h"
+#include "quillet/parsing/internal/XMLAExecuteShared.h"
 #include "quillet/platform/base/BrimThrowable.h"
 #include "quillet/results/XMLAResultArray.h"
 

@@ -1,8 +1,8 @@
 #include "quillet/parsing/XMLAExecuteResponse.h"
 
 #include "quillet/errors/XMLAException.h"
-#include "quillet/errors/XMLAInterruptedException.h"
-#include "quillet/parsing/XMLAExecuteShared.h"
+#include "quillet/errors/internal/XMLAInterruptedException.h"
+#include "quillet/parsing/internal/XMLAExecuteShared.h"
 #include "quillet/platform/base/BrimThrowable.h"
 #include "quillet/platform/base/I18NString.h"
 #include "quillet/results/XMLAResultArray.h"

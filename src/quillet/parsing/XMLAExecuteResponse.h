@@ -20,8 +20,8 @@
 // section), XMLAExecuteAxes.cpp (tuples, members, the dictionary), XMLAExecuteCells.cpp (cells).
 #pragma once
 
-#include "quillet/parsing/XMLAFaultCollector.h"
-#include "quillet/parsing/XMLAResponseNames.h"
+#include "quillet/parsing/internal/XMLAFaultCollector.h"
+#include "quillet/parsing/internal/XMLAResponseNames.h"
 #include "quillet/platform/base/BrimByteBuffer.h"
 #include "quillet/platform/base/BrimDBDatatype.h"
 #include "quillet/platform/base/QuilletExport.h"

@@ -1,9 +1,9 @@
-#include "quillet/parsing/XMLAFault.h"
+#include "quillet/parsing/internal/XMLAFault.h"
 
 #include "quillet/errors/XMLAException.h"
-#include "quillet/lib/OrmetI18Nres.h"
-#include "quillet/platform/dom/BrimIDOM_DOMImplementation.h"
-#include "quillet/platform/dom/BrimIDOM_Parser.h"
+#include "quillet/lib/internal/OrmetI18Nres.h"
+#include "quillet/platform/dom/internal/BrimIDOM_DOMImplementation.h"
+#include "quillet/platform/dom/internal/BrimIDOM_Parser.h"
 #include "quillet/platform/base/BrimThrowable.h"
 #include "quillet/platform/trace/VexException.h"
 #include "quillet/util/XMLAUtils.h"

@@ -1,7 +1,7 @@
-#include "quillet/parsing/XMLAFaultCollector.h"
+#include "quillet/parsing/internal/XMLAFaultCollector.h"
 
 #include "quillet/errors/XMLAException.h"
-#include "quillet/parsing/XMLAResponseNames.h"
+#include "quillet/parsing/internal/XMLAResponseNames.h"
 #include "quillet/platform/base/BrimByteBuffer.h"
 #include "quillet/platform/base/BrimThrowable.h"
 #include "quillet/util/XMLAUtils.h"

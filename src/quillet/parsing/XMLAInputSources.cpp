@@ -1,4 +1,4 @@
-#include "quillet/parsing/XMLAInputSources.h"
+#include "quillet/parsing/internal/XMLAInputSources.h"
 
 #include "quillet/platform/base/BrimThrowable.h"
 #include "quillet/platform/base/KivStreams.h"

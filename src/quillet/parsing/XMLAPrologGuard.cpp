@@ -1,4 +1,4 @@
-#include "quillet/parsing/XMLAPrologGuard.h"
+#include "quillet/parsing/internal/XMLAPrologGuard.h"
 
 #include <xercesc/util/PlatformUtils.hpp>
 

@@ -1,6 +1,6 @@
-#include "quillet/parsing/XMLAResponseNames.h"
+#include "quillet/parsing/internal/XMLAResponseNames.h"
 
-#include "quillet/lib/OrmetI18Nres.h"
+#include "quillet/lib/internal/OrmetI18Nres.h"
 
 #include <cstring>
 #include <string>

@@ -1,7 +1,7 @@
 #include "quillet/parsing/XMLASAXParser.h"
 
-#include "quillet/parsing/XMLAInputSources.h"
-#include "quillet/parsing/XMLAPrologGuard.h"
+#include "quillet/parsing/internal/XMLAInputSources.h"
+#include "quillet/parsing/internal/XMLAPrologGuard.h"
 #include "quillet/platform/base/BrimThrowable.h"
 #include "quillet/platform/dom/internal/BrimXercesPlatform.h"
 #include "quillet/platform/base/KivStreams.h"

@@ -1,7 +1,7 @@
 // XMLAUtils::updateCellValue: the single entry point through which response values reach
 // result cells. It sits with the result model rather than with the codec because it is the
 // model's rule for turning one text into one typed cell and one column datatype.
-#include "quillet/lib/OrmetI18Nres.h"
+#include "quillet/lib/internal/OrmetI18Nres.h"
 #include "quillet/platform/base/BrimThrowable.h"
 #include "quillet/results/XMLACell.h"
 #include "quillet/results/XMLAColumnInfo.h"

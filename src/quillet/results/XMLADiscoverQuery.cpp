@@ -1,6 +1,6 @@
 #include "quillet/results/XMLADiscoverQuery.h"
 
-#include "quillet/lib/OrmetI18Nres.h"
+#include "quillet/lib/internal/OrmetI18Nres.h"
 #include "quillet/platform/base/BrimThrowable.h"
 #include "quillet/platform/base/I18NString.h"
 #include "quillet/results/XMLAResultArray.h"

@@ -1,5 +1,5 @@
-#include "quillet/platform/base/BrimCivilDays.h"
-#include "quillet/platform/base/I18NCalendar.h"
+#include "quillet/platform/base/internal/BrimCivilDays.h"
+#include "quillet/platform/base/internal/I18NCalendar.h"
 #include "quillet/platform/base/I18NLocale.h"
 #include "quillet/util/XMLAUtils.h"
 

@@ -1,4 +1,4 @@
-#include "quillet/lib/OrmetI18Nres.h"
+#include "quillet/lib/internal/OrmetI18Nres.h"
 #include "quillet/platform/base/BrimByteBuffer.h"
 #include "quillet/platform/base/BrimThrowable.h"
 #include "quillet/platform/base/I18NString.h"

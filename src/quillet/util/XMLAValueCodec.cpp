@@ -1,8 +1,8 @@
 #include "quillet/errors/XMLAException.h"
-#include "quillet/lib/OrmetI18Nres.h"
-#include "quillet/platform/base/BrimNumberText.h"
+#include "quillet/lib/internal/OrmetI18Nres.h"
+#include "quillet/platform/base/internal/BrimNumberText.h"
 #include "quillet/platform/base/BrimThrowable.h"
-#include "quillet/platform/base/BrimTypeCast.h"
+#include "quillet/platform/base/internal/BrimTypeCast.h"
 #include "quillet/platform/base/KivStreams.h"
 #include "quillet/util/XMLAUtils.h"
 

@@ -4,7 +4,7 @@
 #include "quillet/errors/XMLAErrorMessage.h"
 #include "quillet/errors/XMLAException.h"
 #include "quillet/errors/XMLAWarningMessage.h"
-#include "quillet/lib/XMLAMessages.h"
+#include "quillet/lib/internal/XMLAMessages.h"
 #include "quillet/platform/base/BrimByteBuffer.h"
 #include "quillet/platform/trace/VexaTraceLogger.h"
 #include "support/ExpectErrors.h"

@@ -2,10 +2,10 @@
 // number used in the sources exists, texts that are told apart in one place differ, and the
 // texts that are formats or fixed words have the shape their users expect. Also checks the
 // message catalogues: every message the library raises has a text that uses all its parameters.
-#include "quillet/lib/OrmetI18Nres.h"
-#include "quillet/lib/XMLAMessages.h"
+#include "quillet/lib/internal/OrmetI18Nres.h"
+#include "quillet/lib/internal/XMLAMessages.h"
 #include "quillet/platform/base/BrimMessage.h"
-#include "quillet/platform/base/BrimMessageCatalogue.h"
+#include "quillet/platform/base/internal/BrimMessageCatalogue.h"
 
 #include <gtest/gtest.h>
 

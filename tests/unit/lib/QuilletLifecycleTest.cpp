@@ -3,9 +3,9 @@
 // and Xerces's state), a shut-down without start-up does nothing, and every first start-up
 // resolves the logs directory again.
 #include "quillet/lib/QuilletLifecycle.h"
-#include "quillet/platform/config/BrimConfiguration.h"
+#include "quillet/platform/config/internal/BrimConfiguration.h"
 #include "quillet/platform/dom/internal/BrimXercesPlatform.h"
-#include "quillet/platform/crypto/ZelmCrypto.h"
+#include "quillet/platform/crypto/internal/ZelmCrypto.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "ExecuteTestSupport.h"
 
 #include "quillet/errors/XMLAException.h"
-#include "quillet/errors/XMLAInterruptedException.h"
+#include "quillet/errors/internal/XMLAInterruptedException.h"
 #include "quillet/platform/base/BrimThrowable.h"
 #include "quillet/results/XMLAColumnInfo.h"
 #include "quillet/results/XMLAResultArray.h"

@@ -4,7 +4,7 @@
 
 #include "quillet/errors/XMLAException.h"
 #include "quillet/parsing/XMLADiscoverResponse.h"
-#include "quillet/parsing/XMLAFault.h"
+#include "quillet/parsing/internal/XMLAFault.h"
 #include "quillet/parsing/XMLASAXParser.h"
 #include "quillet/platform/dom/BrimIDOM_Helper.h"
 #include "quillet/platform/base/BrimThrowable.h"

@@ -1,6 +1,6 @@
 // The library runs for the whole test program, started and stopped as a host does it.
 #include "quillet/lib/QuilletLifecycle.h"
-#include "quillet/lib/XMLAMessages.h"
+#include "quillet/lib/internal/XMLAMessages.h"
 
 #include <gtest/gtest.h>
 

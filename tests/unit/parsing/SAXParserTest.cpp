@@ -3,8 +3,8 @@
 // documents that carry a DOCTYPE.
 #include "ParsingTestSupport.h"
 
-#include "quillet/errors/XMLAInterruptedException.h"
-#include "quillet/parsing/XMLAInputSources.h"
+#include "quillet/errors/internal/XMLAInterruptedException.h"
+#include "quillet/parsing/internal/XMLAInputSources.h"
 #include "quillet/parsing/XMLASAXParser.h"
 #include "quillet/platform/base/BrimThrowable.h"
 #include "quillet/platform/dom/internal/BrimXercesText.h"

@@ -1,6 +1,6 @@
 // Base64 with the standard alphabet and padding: the RFC 4648 test vectors, the Basic
 // authorisation example and bytes that use the last two alphabet characters.
-#include "quillet/platform/base/BrimBase64.h"
+#include "quillet/platform/base/internal/BrimBase64.h"
 
 #include <gtest/gtest.h>
 

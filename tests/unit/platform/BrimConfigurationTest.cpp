@@ -1,7 +1,7 @@
 // Tests of the configuration service: path resolution against the base directory, top-level
 // elements from the configuration file (named by the host or by QUILLET_CONFIG), nothing when
 // nothing is configured, and errors for a file that cannot be read or parsed.
-#include "quillet/platform/config/BrimConfiguration.h"
+#include "quillet/platform/config/internal/BrimConfiguration.h"
 #include "quillet/platform/dom/BrimIDOM_Helper.h"
 #include "quillet/platform/dom/internal/BrimXercesPlatform.h"
 

@@ -2,9 +2,9 @@
 // walk relies on, text access, empty documents, and the parser's refusal of every document
 // type declaration before it can expand an entity or read a file.
 #include "quillet/platform/dom/BrimIDOM_DOMException.h"
-#include "quillet/platform/dom/BrimIDOM_DOMImplementation.h"
+#include "quillet/platform/dom/internal/BrimIDOM_DOMImplementation.h"
 #include "quillet/platform/dom/BrimIDOM_Helper.h"
-#include "quillet/platform/dom/BrimIDOM_Parser.h"
+#include "quillet/platform/dom/internal/BrimIDOM_Parser.h"
 #include "quillet/platform/dom/internal/BrimXercesPlatform.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // Day numbers of the Gregorian calendar: whole days from 1899-12-30, proleptic across the
 // 1582 reform, the time of day as the fraction of 24 hours, and carrying of out-of-range fields.
-#include "quillet/platform/base/I18NCalendar.h"
+#include "quillet/platform/base/internal/I18NCalendar.h"
 
 #include "quillet/platform/base/BrimThrowable.h"
 #include "quillet/platform/base/I18NErrorCodes.h"

@@ -1,7 +1,7 @@
 // Tests of the core platform types: strings and their character sets, byte buffers, the raise
 // conventions, catalogue messages, VexException, the trace logger and the Kiv streams.
 #include "quillet/platform/base/BrimByteBuffer.h"
-#include "quillet/platform/base/BrimMessageCatalogue.h"
+#include "quillet/platform/base/internal/BrimMessageCatalogue.h"
 #include "quillet/platform/base/BrimThrowable.h"
 #include "quillet/platform/base/I18NString.h"
 #include "quillet/platform/base/KivStreams.h"

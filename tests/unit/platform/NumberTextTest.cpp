@@ -1,6 +1,6 @@
 // Number text: which texts each parse accepts, and that every print parses back to the very
 // same value (bit for bit, so -0 and denormals count).
-#include "quillet/platform/base/BrimNumberText.h"
+#include "quillet/platform/base/internal/BrimNumberText.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Date and time text: the accepted XML Schema forms, range checks, zone normalisation to UTC,
 // millisecond truncation, and that each print parses back to the same record.
-#include "quillet/platform/base/BrimTypeCast.h"
+#include "quillet/platform/base/internal/BrimTypeCast.h"
 
 #include <gtest/gtest.h>
 

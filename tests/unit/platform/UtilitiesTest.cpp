@@ -1,8 +1,8 @@
 // The small platform utilities: the stopwatch, the tokenizer, directory creation and the
 // critical section with its guard.
-#include "quillet/platform/base/BrimFmDir.h"
-#include "quillet/platform/base/BrimThread.h"
-#include "quillet/platform/base/BrimUtStrTok.h"
+#include "quillet/platform/base/internal/BrimFmDir.h"
+#include "quillet/platform/base/internal/BrimThread.h"
+#include "quillet/platform/base/internal/BrimUtStrTok.h"
 #include "quillet/platform/base/BrimUtTimer.h"
 
 #include <gtest/gtest.h>

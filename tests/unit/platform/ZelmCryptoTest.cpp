@@ -1,7 +1,7 @@
 // Tests of the crypto service stand-in: the documents it accepts and refuses, its error blocks,
 // and its start and stop counts.
 #include "quillet/platform/dom/internal/BrimXercesPlatform.h"
-#include "quillet/platform/crypto/ZelmCrypto.h"
+#include "quillet/platform/crypto/internal/ZelmCrypto.h"
 
 #include <gtest/gtest.h>
 

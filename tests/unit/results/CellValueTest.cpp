@@ -1,7 +1,7 @@
 // Tests of XMLAColumnInfo and XMLAUtils::updateCellValue: the column's datatype figures as
 // values arrive, the cell each datatype makes from a text, the special float texts that become
 // error cells, and that a refused text or datatype leaves cell and column as they were.
-#include "quillet/lib/OrmetI18Nres.h"
+#include "quillet/lib/internal/OrmetI18Nres.h"
 #include "quillet/results/XMLACell.h"
 #include "quillet/results/XMLAColumnInfo.h"
 #include "quillet/util/XMLAUtils.h"

@@ -1,7 +1,7 @@
 // Tests of XMLARestrictions and XMLADiscoverQuery: which restrictions are kept and how their
 // values are printed, the elements a list writes (values escaped, names not), the request-type
 // table against the catalogue, and the query's ownership of the rowset of its latest run.
-#include "quillet/lib/OrmetI18Nres.h"
+#include "quillet/lib/internal/OrmetI18Nres.h"
 #include "quillet/platform/base/BrimByteBuffer.h"
 #include "quillet/platform/base/I18NString.h"
 #include "quillet/platform/base/KivStreams.h"

@@ -1,6 +1,6 @@
 // XML text helpers: escaping with the catalogue's texts, the exact pieces that stream and tag
 // writers hand to the stream, name and attribute lookups, white space, and text files.
-#include "quillet/lib/OrmetI18Nres.h"
+#include "quillet/lib/internal/OrmetI18Nres.h"
 #include "quillet/platform/base/BrimByteBuffer.h"
 #include "quillet/platform/base/BrimThrowable.h"
 #include "quillet/platform/base/I18NString.h"

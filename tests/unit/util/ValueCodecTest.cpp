@@ -2,7 +2,7 @@
 // the base library with the right error and type name on refusal, the zone letter of times,
 // and the buffer and stream print forms.
 #include "quillet/errors/XMLAException.h"
-#include "quillet/lib/OrmetI18Nres.h"
+#include "quillet/lib/internal/OrmetI18Nres.h"
 #include "quillet/platform/base/BrimThrowable.h"
 #include "unit/util/UtilTestSupport.h"
 #include "quillet/util/XMLAUtils.h"

@@ -1,4 +1,4 @@
-#include "quillet/platform/base/BrimBase64.h"
+#include "quillet/platform/base/internal/BrimBase64.h"
 
 #include <cstdint>
 

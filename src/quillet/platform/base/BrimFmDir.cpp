@@ -1,4 +1,4 @@
-#include "quillet/platform/base/BrimFmDir.h"
+#include "quillet/platform/base/internal/BrimFmDir.h"
 
 #include <exception>
 #include <filesystem>

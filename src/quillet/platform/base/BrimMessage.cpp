@@ -1,6 +1,6 @@
 #include "quillet/platform/base/BrimMessage.h"
 
-#include "quillet/platform/base/BrimMessageCatalogue.h"
+#include "quillet/platform/base/internal/BrimMessageCatalogue.h"
 
 #include <cstdio>
 

@@ -1,4 +1,4 @@
-#include "quillet/platform/base/BrimMessageCatalogue.h"
+#include "quillet/platform/base/internal/BrimMessageCatalogue.h"
 
 #include <map>
 #include <string>

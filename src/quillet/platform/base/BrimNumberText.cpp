@@ -1,4 +1,4 @@
-#include "quillet/platform/base/BrimNumberText.h"
+#include "quillet/platform/base/internal/BrimNumberText.h"
 
 #include <charconv>
 #include <cmath>

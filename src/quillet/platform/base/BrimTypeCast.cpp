@@ -1,9 +1,9 @@
-#include "quillet/platform/base/BrimTypeCast.h"
+#include "quillet/platform/base/internal/BrimTypeCast.h"
 
 #include <cstddef>
 #include <cstdio>
 
-#include "quillet/platform/base/BrimCivilDays.h"
+#include "quillet/platform/base/internal/BrimCivilDays.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "quillet/platform/base/BrimUtStrTok.h"
+#include "quillet/platform/base/internal/BrimUtStrTok.h"
 
 BrimUtStrTok::BrimUtStrTok(const char* psText, const char* psDelimiters)
     : m_sText(psText != nullptr ? psText : ""), m_sDelimiters(psDelimiters != nullptr ? psDelimiters : "") {

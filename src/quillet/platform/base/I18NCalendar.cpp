@@ -1,6 +1,6 @@
-#include "quillet/platform/base/I18NCalendar.h"
+#include "quillet/platform/base/internal/I18NCalendar.h"
 
-#include "quillet/platform/base/BrimCivilDays.h"
+#include "quillet/platform/base/internal/BrimCivilDays.h"
 #include "quillet/platform/base/BrimThrowable.h"
 #include "quillet/platform/base/I18NErrorCodes.h"
 

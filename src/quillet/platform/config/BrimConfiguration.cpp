@@ -1,7 +1,7 @@
-#include "quillet/platform/config/BrimConfiguration.h"
+#include "quillet/platform/config/internal/BrimConfiguration.h"
 
 #include "quillet/platform/dom/BrimIDOM_Document.h"
-#include "quillet/platform/dom/BrimIDOM_Parser.h"
+#include "quillet/platform/dom/internal/BrimIDOM_Parser.h"
 
 #include <xercesc/dom/DOMElement.hpp>
 #include <xercesc/dom/DOMNode.hpp>

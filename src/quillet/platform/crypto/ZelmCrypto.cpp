@@ -1,7 +1,7 @@
-#include "quillet/platform/crypto/ZelmCrypto.h"
+#include "quillet/platform/crypto/internal/ZelmCrypto.h"
 
 #include "quillet/platform/dom/BrimIDOM_Helper.h"
-#include "quillet/platform/dom/BrimIDOM_Parser.h"
+#include "quillet/platform/dom/internal/BrimIDOM_Parser.h"
 #include "quillet/platform/base/BrimThrowable.h"
 
 #include <xercesc/dom/DOMNode.hpp>

@@ -1,4 +1,4 @@
-#include "quillet/platform/dom/BrimIDOM_DOMImplementation.h"
+#include "quillet/platform/dom/internal/BrimIDOM_DOMImplementation.h"
 
 #include "quillet/platform/dom/BrimIDOM_DOMException.h"
 #include "quillet/platform/dom/internal/BrimXercesPlatform.h"

@@ -1,4 +1,4 @@
-#include "quillet/platform/dom/BrimIDOM_Parser.h"
+#include "quillet/platform/dom/internal/BrimIDOM_Parser.h"
 
 #include "quillet/platform/base/BrimThrowable.h"
 #include "quillet/platform/dom/internal/BrimXercesPlatform.h"

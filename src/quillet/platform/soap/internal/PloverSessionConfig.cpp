@@ -1,7 +1,7 @@
 #include "quillet/platform/soap/internal/PloverSessionConfig.h"
 
 #include "quillet/platform/dom/BrimIDOM_Helper.h"
-#include "quillet/platform/dom/BrimIDOM_Parser.h"
+#include "quillet/platform/dom/internal/BrimIDOM_Parser.h"
 #include "quillet/platform/soap/PloverException.h"
 
 #include <cstring>

@@ -7,7 +7,7 @@
 #pragma once
 
 #include "quillet/errors/XMLAErrorMessage.h"
-#include "quillet/parsing/XMLAFault.h"
+#include "quillet/parsing/internal/XMLAFault.h"
 #include "quillet/platform/trace/VexaRequestContext.h"
 #include "quillet/util/XMLAttributeList.h"
 
