@@ -19,6 +19,7 @@
 #include <xercesc/util/XMLString.hpp>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <fstream>
@@ -480,6 +481,46 @@ TEST(TransportTest, TimeoutCallbackInterruptsAStalledServer) {
         EXPECT_EQ(fixtureBody("01_discover_datasources.http"), result.second);
         pSession->getSocket()->setTimeoutCallback(nullptr, nullptr, 0);
     }
+}
+
+TEST(TransportTest, WakeUpFromAnotherThreadRunsTheCallbackAtOnce) {
+    // The callback ends the wait once another thread has raised the flag; without the wake-up
+    // it would see the flag only at the end of the poll in progress.
+    struct Flag {
+        std::atomic<bool> bRaised{false};
+        Clock::time_point seen;
+        static void onTimeout(void* pContext) {
+            Flag& self = *static_cast<Flag*>(pContext);
+            if (!self.bRaised.load()) return;
+            self.seen = Clock::now();
+            Brim_THROW(DeadlineReached(), "Flag::onTimeout");
+        }
+    };
+    TestHttpServer server;
+    auto pSession = openSession(server);
+    std::vector<Milliseconds::rep> vLatencies;
+    for (int nRound = 0; nRound < 7; ++nRound) {
+        Flag flag;
+        pSession->getSocket()->setTimeoutCallback(&Flag::onTimeout, &flag, 1);
+        post(*pSession, "<Execute/>", "/fixture/mondrian/01_discover_datasources.http?stall=5000");
+        Clock::time_point raised;
+        std::thread canceller([&] {
+            std::this_thread::sleep_for(Milliseconds(60 + 7 * nRound));
+            raised = Clock::now();
+            flag.bRaised = true;
+            pSession->getSocket()->wakeUp();
+        });
+        EXPECT_THROW(pSession->getResponse(), DeadlineReached);
+        canceller.join();
+        vLatencies.push_back(std::chrono::duration_cast<std::chrono::microseconds>(flag.seen - raised).count());
+    }
+    pSession->getSocket()->setTimeoutCallback(nullptr, nullptr, 0);
+    std::sort(vLatencies.begin(), vLatencies.end());
+    // A poll lasts 50 ms, so without the wake-up the median would be near 25 ms.
+    EXPECT_LT(vLatencies[vLatencies.size() / 2], 12000);
+
+    const auto result = exchange(*pSession);
+    EXPECT_EQ("200", result.first);
 }
 
 TEST(TransportTest, BrokenExchangesRaisePloverException) {

@@ -2,7 +2,6 @@
 
 #include "quillet/platform/base/BrimThrowable.h"
 
-
 unsigned XMLAEdgeInfo::dimensionColumnCount(unsigned nDim) const {
     if (nDim >= m_nDimensionCount) return 0;
     Brim_ASSERT(NULL != m_pDimensionNumColumns);

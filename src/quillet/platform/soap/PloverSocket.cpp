@@ -11,3 +11,5 @@ void PloverSocket::setTimeoutCallback(TimeoutCallback pCallback, void* pContext,
 }
 
 void PloverSocket::abort() { m_connection.abort(); }
+
+void PloverSocket::wakeUp() { m_connection.wakeUp(); }

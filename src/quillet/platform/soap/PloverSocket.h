@@ -19,6 +19,10 @@ public:
     // bEnabled non-zero installs the callback (replacing any earlier one); zero removes it.
     void setTimeoutCallback(TimeoutCallback pCallback, void* pContext, int bEnabled);
     void abort();
+    // Safe from any thread, unlike everything else of a session: a wait in progress returns
+    // from its poll at once and calls the time-out callback, so a cancel flag set by another
+    // thread is seen without waiting for the next tick.
+    void wakeUp();
 
 private:
     friend class PloverHttpSession;

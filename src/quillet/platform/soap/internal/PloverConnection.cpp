@@ -59,7 +59,10 @@ PloverConnection::~PloverConnection() { detach(); }
 
 void PloverConnection::openHandles() {
     m_pEasy.reset();
-    m_pMulti.reset(curl_multi_init());
+    {
+        const std::lock_guard<std::mutex> lock(m_multiMutex);
+        m_pMulti.reset(curl_multi_init());
+    }
     m_pEasy.reset(curl_easy_init());
     if (!m_pMulti || !m_pEasy) {
         Brim_THROW(PloverException(CURLE_FAILED_INIT, "PloverConnection: libcurl could not make its handles for " +
@@ -373,6 +376,11 @@ void PloverConnection::reconnect() {
     m_eState = eIdle;
     discardBody();
     openHandles();
+}
+
+void PloverConnection::wakeUp() {
+    const std::lock_guard<std::mutex> lock(m_multiMutex);
+    if (m_pMulti) curl_multi_wakeup(m_pMulti.get());
 }
 
 void PloverConnection::detach() {

@@ -18,6 +18,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -64,6 +65,9 @@ public:
     void abort();
     // Drops the connection and the connection cache; the next request connects anew.
     void reconnect();
+    // The one operation that is safe from any thread: a wait in progress (or the next one)
+    // returns from its poll at once and calls the time-out callback.
+    void wakeUp();
 
 private:
     enum State { eIdle, eWaitingForHead, eReceivingBody, eComplete, eFailed, eAborted };
@@ -105,6 +109,8 @@ private:
     TimeoutCallback m_pCallback = nullptr;
     void* m_pCallbackContext = nullptr;
 
+    // Guards the replacement of m_pMulti against wakeUp from other threads.
+    std::mutex m_multiMutex;
     std::unique_ptr<CURLM, MultiDeleter> m_pMulti;
     std::unique_ptr<CURL, EasyDeleter> m_pEasy;
     std::unique_ptr<curl_slist, ListDeleter> m_pRequestHeaders;
