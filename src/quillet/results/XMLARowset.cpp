@@ -52,7 +52,7 @@ int XMLARowset::getResultRow(unsigned nRowIndex, XMLAResultRow** ppResultRow) {
 }
 
 int XMLARowset::getColumnIndex(const I18NString& sColumnName) const {
-    return m_pResultArray ? m_pResultArray->getColumnIndex(sColumnName.c_str()) : -1;
+    return m_pResultArray ? m_pResultArray->getColumnIndex(sColumnName.toUTF8().c_str()) : -1;
 }
 
 XMLAColumnInfo* XMLARowset::getColumnInfo(int nColumnIndex) {
