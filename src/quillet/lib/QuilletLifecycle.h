@@ -14,7 +14,8 @@ extern "C" {
 // call still counts as made); a refusal by the crypto service is not reported.
 QUILLET_API int QuilletInitialize();
 // 0 when the library was not initialised (nothing is done), else 1. The last call stops
-// Xerces-C, so by then the host must have let go of every DOM it took from an exception.
+// Xerces-C, or, while a DOM that the host took from an exception is still alive, leaves that
+// to the release of the last such DOM.
 QUILLET_API int QuilletTerminate();
 }
 
