@@ -4,10 +4,19 @@
 set -euo pipefail
 library="$1"
 symbols="$(nm -D --defined-only -C "$library")"
+raw_symbols="$(nm -D --defined-only "$library")"
 
 status=0
+# A host that loads the library at run time looks these up by their plain names.
+plain=("QuilletInitialize" "QuilletTerminate")
+for name in "${plain[@]}"; do
+  if ! awk -v name="$name" '$2 == "T" && $3 == name { found = 1 } END { exit !found }' <<<"$raw_symbols"; then
+    echo "missing unmangled export: $name"
+    status=1
+  fi
+done
+
 required=(
-  "QuilletInitialize()" "QuilletTerminate()"
   "I18NString::I18NString" "VexException::CreateException" "VexaTraceLogger::Log"
   "BrimThrowable::what" "XMLAException::CreateSOAPFaultException" "XMLAErrorMessage::appendToBuffer"
   "XMLAUtils::parseInt32" "XMLAUtils::escapeString"

@@ -8,12 +8,16 @@
 #include "quillet/platform/base/I18NString.h"
 #include "quillet/platform/base/QuilletExport.h"
 
+// C linkage, so that a host loading the library at run time finds both by their plain names.
+extern "C" {
 // Always 1. A failure of the toolkit or the configuration service passes to the caller (the
 // call still counts as made); a refusal by the crypto service is not reported.
 QUILLET_API int QuilletInitialize();
 // 0 when the library was not initialised (nothing is done), else 1. The last call stops
-// Xerces-C, so by then the host must have let go of every DOM it took from an exception.
+// Xerces-C, or, while a DOM that the host took from an exception is still alive, leaves that
+// to the release of the last such DOM.
 QUILLET_API int QuilletTerminate();
+}
 
 // The logs directory resolved by the latest first start-up; empty before any. The log writers
 // read it while the library is initialised, when nothing changes it.

@@ -10,7 +10,7 @@ void XMLARestrictions::addEntry(const std::string& sName, const char* psValue) {
 }
 
 void XMLARestrictions::addEntry(const std::string& sName, const I18NString& value) {
-    m_vEntries.emplace_back(sName, value.c_str());
+    m_vEntries.emplace_back(sName, value.toUTF8());
 }
 
 void XMLARestrictions::addEntry(const std::string& sName, const std::string& sValue) {

@@ -15,7 +15,7 @@ XMLARowset::~XMLARowset() = default;
 void XMLARowset::setResultArray(XMLAResultArray* pResultArray) {
     // Handing back the array already held must not delete it.
     if (pResultArray != m_pResultArray.get()) m_pResultArray.reset(pResultArray);
-    m_nCurrentRow = -1;
+    m_nCurrentRow = kBeforeFirstRow;
     m_pCurrentRow = nullptr;
 }
 
@@ -24,21 +24,21 @@ int XMLARowset::setRow(unsigned nRowIndex) {
     if (nRowIndex >= m_pResultArray->getRowCount()) return 0;
     XMLAResultRow* pRow = nullptr;
     m_pResultArray->getRow(nRowIndex, &pRow);
-    m_nCurrentRow = static_cast<int32_t>(nRowIndex);
+    m_nCurrentRow = nRowIndex;
     m_pCurrentRow = pRow;
     return 1;
 }
 
 int XMLARowset::nextRow() {
     Brim_ASSERT(NULL != m_pResultArray);
-    // -1 before the first row wraps to row 0.
-    const unsigned nCandidate = static_cast<unsigned>(m_nCurrentRow) + 1u;
+    // Before the first row the candidate wraps to row 0.
+    const unsigned nCandidate = m_nCurrentRow + 1u;
     if (nCandidate >= m_pResultArray->getRowCount()) return 0;
     return setRow(nCandidate);
 }
 
 XMLACell* XMLARowset::getColumn(int nColumnIndex) {
-    if (m_nCurrentRow < 0) return nullptr;
+    if (m_nCurrentRow == kBeforeFirstRow) return nullptr;
     Brim_ASSERT(NULL != m_pCurrentRow);
     return m_pCurrentRow->getColumn(static_cast<unsigned>(nColumnIndex));
 }
@@ -52,7 +52,7 @@ int XMLARowset::getResultRow(unsigned nRowIndex, XMLAResultRow** ppResultRow) {
 }
 
 int XMLARowset::getColumnIndex(const I18NString& sColumnName) const {
-    return m_pResultArray ? m_pResultArray->getColumnIndex(sColumnName.c_str()) : -1;
+    return m_pResultArray ? m_pResultArray->getColumnIndex(sColumnName.toUTF8().c_str()) : -1;
 }
 
 XMLAColumnInfo* XMLARowset::getColumnInfo(int nColumnIndex) {

@@ -33,7 +33,7 @@ public:
     // Cursor. The reading loop is: rewind, then while nextRow answers 1 read the columns.
     // setRow and nextRow answer 0 and leave the cursor where it was beyond the last row; both
     // need an array (assertion error otherwise).
-    void rewind() { m_nCurrentRow = -1; }
+    void rewind() { m_nCurrentRow = kBeforeFirstRow; }
     int setRow(unsigned nRowIndex);
     int nextRow();
 
@@ -69,8 +69,13 @@ public:
     int timestamp2FromRowColumn(unsigned nRowIndex, int nColumnIndex, BrimTimestamp2& value);
 
 private:
+    // Row indices use the whole unsigned range. The largest value is never a row (the count is
+    // an unsigned as well, so the last row is at most one below it) and, plus one, wraps to row
+    // 0: the mark before the first row.
+    static constexpr unsigned kBeforeFirstRow = ~0u;
+
     std::unique_ptr<XMLAResultArray> m_pResultArray;
-    int32_t m_nCurrentRow = -1;
+    unsigned m_nCurrentRow = kBeforeFirstRow;
     // The row at m_nCurrentRow, null for a slot without a row; meaningful only on a row.
     XMLAResultRow* m_pCurrentRow = nullptr;
 };

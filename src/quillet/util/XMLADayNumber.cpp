@@ -19,10 +19,12 @@ double dayNumber(int32_t year, int32_t month, int32_t day, int32_t hour, int32_t
     return calendar.getTime();
 }
 
-// The first and the last millisecond that the record's years 1 to 65535 can hold; day numbers
-// beyond them are clamped, so that the conversion to integers below stays defined.
+// The lowest and the highest day number that the record's years 1 to 65535 can hold; day
+// numbers beyond them are clamped, so that the conversion to integers below stays defined.
+// Below day 0 a later time of day lies further below zero, so the lowest is the first day's
+// last millisecond, not its midnight.
 double lowestDayNumber() {
-    static const double kLowest = dayNumber(1, 1, 1, 0, 0, 0, 0);
+    static const double kLowest = dayNumber(1, 1, 1, 23, 59, 59, 999);
     return kLowest;
 }
 

@@ -119,11 +119,9 @@ void XMLAUtils::appendToStream(KivOutputStream& stream, const char* pBuf, int le
 }
 
 void XMLAUtils::appendToStream(KivOutputStream& stream, const I18NString& text) {
-    int length = 0;
-    const char* psText = text.c_str(OrmetI18Nres::getChar(2212), &length);  // the narrow encoding
-    Brim_ASSERT(nullptr != psText);
-    // The reported length counts the terminator.
-    stream.write(psText, length - 1);
+    // Converted into a text of its own rather than through c_str, so that nothing of the call
+    // stays behind in the caller's string.
+    appendToStream(stream, text.toEncoding(OrmetI18Nres::getChar(2212)));  // the narrow encoding
 }
 
 void XMLAUtils::appendToStream(KivOutputStream& stream, const std::string& text) {

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -48,12 +49,51 @@ TEST(I18NStringTest, InvalidUtf8BecomesReplacementCharacter) {
 
 TEST(I18NStringTest, ComparisonAndConcatenation) {
     I18NString s("ab");
+    EXPECT_STREQ(s.c_str(), "ab");
     s += "c";
+    EXPECT_STREQ(s.c_str(), "abc");  // a change drops the texts converted before it
     EXPECT_EQ(s, I18NString("abc"));
     EXPECT_NE(s, I18NString("abd"));
     EXPECT_LT(I18NString("abc"), I18NString("abd"));
     EXPECT_TRUE(I18NString().isEmpty());
     EXPECT_TRUE(I18NString(static_cast<const char*>(nullptr)).isEmpty());
+
+    // Copies, moves and assignments answer their own text, whatever the source had converted.
+    I18NString copy(s);
+    EXPECT_STREQ(copy.c_str("ISO-8859-1"), "abc");
+    I18NString moved(std::move(copy));
+    EXPECT_STREQ(moved.c_str("ISO-8859-1"), "abc");
+    moved = I18NString("xy");
+    EXPECT_STREQ(moved.c_str("ISO-8859-1"), "xy");
+    moved = s;
+    EXPECT_STREQ(moved.c_str(), "abc");
+}
+
+// Hosts keep read-only strings in statics and read them from several threads. Converting one
+// string from many threads at once, into one or several character sets, gives each thread the
+// right text, and a text handed out earlier stays valid while the others convert.
+TEST(I18NStringTest, SharedConstStringConvertsOnManyThreadsAtOnce) {
+    const std::string sUtf8 = std::string(200, 'n') + "\xC3\xA9";
+    const std::string sLatin1 = std::string(200, 'n') + "\xE9";
+    static const I18NString kShared(sUtf8);
+    const char* psEarlier = kShared.c_str();
+
+    std::atomic<int> nWrong{0};
+    std::vector<std::thread> threads;
+    for (int nThread = 0; nThread < 4; ++nThread) {
+        const char* psEncoding = nThread % 2 == 0 ? nullptr : "ISO-8859-1";
+        const std::string& sExpected = nThread % 2 == 0 ? sUtf8 : sLatin1;
+        threads.emplace_back([&, psEncoding] {
+            for (int n = 0; n < 2000; ++n) {
+                int nLength = 0;
+                const char* psText = kShared.c_str(psEncoding, &nLength);
+                if (psText != sExpected || nLength != static_cast<int>(sExpected.size()) + 1) ++nWrong;
+            }
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+    EXPECT_EQ(nWrong.load(), 0);
+    EXPECT_EQ(psEarlier, sUtf8);
 }
 
 TEST(BrimByteBufferTest, AppendsKeepTheTerminatorAndResetKeepsMemory) {

@@ -1,5 +1,6 @@
-// Date and time text: the accepted XML Schema forms, range checks, zone normalisation to UTC,
-// millisecond truncation, and that each print parses back to the same record.
+// Date and time text: the accepted XML Schema forms (years beyond four digits and the end of a
+// day included), range checks, zone normalisation to UTC, millisecond truncation, and that each
+// print parses back to the same record.
 #include "quillet/platform/base/internal/BrimTypeCast.h"
 
 #include <gtest/gtest.h>
@@ -47,7 +48,14 @@ TEST(TypeCastTest, DateForms) {
         {"2000-00-10", false, {}},
         {"2000-01-00", false, {}},
         {"0000-01-01", false, {}},
-        {"12000-01-01", false, {}},
+        // Years of more than four digits, without a leading zero, as far as the record holds.
+        {"12000-01-01", true, {12000, 1, 1}},
+        {"65535-12-31", true, {65535, 12, 31}},
+        {"65536-01-01", false, {}},
+        {"100000-01-01", false, {}},
+        {"99999999999999999999-01-01", false, {}},
+        {"01000-01-01", false, {}},
+        {"00001-01-01", false, {}},
         {"-2000-01-01", false, {}},
         {"99-01-01", false, {}},
         {"2000-1-01", false, {}},
@@ -87,7 +95,16 @@ TEST(TypeCastTest, TimeForms) {
         {"12:00:00+05:45", true, {6, 15, 0, 0}},
         {"00:30:00+01:00", true, {23, 30, 0, 0}},      // wraps back over midnight
         {"23:30:00.25-01:00", true, {0, 30, 0, 250}},  // wraps forward
-        {"24:00:00", false, {}},
+        // The end of a day is the next day's midnight.
+        {"24:00:00", true, {0, 0, 0, 0}},
+        {"24:00:00.000000", true, {0, 0, 0, 0}},
+        {"24:00:00+01:00", true, {23, 0, 0, 0}},
+        {"24:00:00Z", true, {0, 0, 0, 0}},
+        {"24:00:01", false, {}},
+        {"24:01:00", false, {}},
+        {"24:00:00.001", false, {}},
+        {"24:00:00.0001", false, {}},
+        {"25:00:00", false, {}},
         {"23:60:00", false, {}},
         {"23:59:60", false, {}},
         {"12:00", false, {}},
@@ -127,10 +144,17 @@ TEST(TypeCastTest, TimestampForms) {
         {"2001-03-01T00:00:00+00:01", true, {2001, 2, 28, 23, 59, 0, 0}},
         {"2024-04-30T20:00:00-14:00", true, {2024, 5, 1, 10, 0, 0, 0}},
         {"9999-12-31T23:59:59Z", true, {9999, 12, 31, 23, 59, 59, 0}},
-        {"9999-12-31T23:00:00-01:00", false, {}},  // would be year 10000
+        {"9999-12-31T23:00:00-01:00", true, {10000, 1, 1, 0, 0, 0, 0}},
+        {"12345-06-07T08:09:10.5", true, {12345, 6, 7, 8, 9, 10, 500}},
+        {"65535-12-31T23:00:00-01:00", false, {}},  // would be year 65536
+        {"1999-12-31T24:00:00", true, {2000, 1, 1, 0, 0, 0, 0}},  // the end of a day
+        {"2000-02-28T24:00:00.0", true, {2000, 2, 29, 0, 0, 0, 0}},
+        {"2000-01-01T24:00:00+01:00", true, {2000, 1, 1, 23, 0, 0, 0}},
+        {"65535-12-31T24:00:00", false, {}},
+        {"2000-01-01T24:00:00.5", false, {}},
+        {"2000-01-01T24:30:00", false, {}},
         {"0001-01-01T00:00:00+00:01", false, {}},  // would be year 0
         {"2001-02-29T00:00:00", false, {}},
-        {"2000-01-01T24:00:00", false, {}},
         {"2000-01-01 00:00:00", false, {}},
         {"2000-01-01t00:00:00", false, {}},
         {"2000-01-01T", false, {}},
@@ -161,7 +185,8 @@ TEST(TypeCastTest, NullArgumentsAreInvalid) {
 TEST(TypeCastTest, PrintsAndParsesBack) {
     char buffer[BRIM_DATE_TEXT_CAPACITY];
     const std::pair<BrimDate2, const char*> dates[] = {
-        {{2000, 2, 29}, "2000-02-29"}, {{1, 1, 1}, "0001-01-01"}, {{9999, 12, 31}, "9999-12-31"}};
+        {{2000, 2, 29}, "2000-02-29"}, {{1, 1, 1}, "0001-01-01"}, {{9999, 12, 31}, "9999-12-31"},
+        {{10000, 1, 1}, "10000-01-01"}, {{65535, 12, 31}, "65535-12-31"}};
     for (const auto& [date, text] : dates) {
         ASSERT_EQ(BrimTypeCast::date2string(buffer, &date), brimColumnStateOk);
         EXPECT_STREQ(buffer, text);
@@ -181,7 +206,8 @@ TEST(TypeCastTest, PrintsAndParsesBack) {
     const std::pair<BrimTimestamp2, const char*> timestamps[] = {
         {{2024, 6, 15, 8, 9, 10, 0}, "2024-06-15T08:09:10"},
         {{1, 1, 1, 0, 0, 0, 1}, "0001-01-01T00:00:00.001"},
-        {{9999, 12, 31, 23, 59, 59, 999}, "9999-12-31T23:59:59.999"}};
+        {{9999, 12, 31, 23, 59, 59, 999}, "9999-12-31T23:59:59.999"},
+        {{65535, 12, 31, 23, 59, 59, 999}, "65535-12-31T23:59:59.999"}};
     for (const auto& [timestamp, text] : timestamps) {
         ASSERT_EQ(BrimTypeCast::timestamp2string(buffer, &timestamp), brimColumnStateOk);
         EXPECT_STREQ(buffer, text);
@@ -193,7 +219,7 @@ TEST(TypeCastTest, PrintsAndParsesBack) {
 
 TEST(TypeCastTest, RecordsOutOfRangeAreNotPrinted) {
     char buffer[BRIM_DATE_TEXT_CAPACITY];
-    for (const BrimDate2& date : {BrimDate2{2001, 2, 29}, BrimDate2{0, 1, 1}, BrimDate2{10000, 1, 1},
+    for (const BrimDate2& date : {BrimDate2{2001, 2, 29}, BrimDate2{0, 1, 1},
                                   BrimDate2{2000, 13, 1}, BrimDate2{2000, 1, 0}}) {
         std::strcpy(buffer, "old");
         EXPECT_EQ(BrimTypeCast::date2string(buffer, &date), brimColumnStateInvalid);

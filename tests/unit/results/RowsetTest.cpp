@@ -108,6 +108,31 @@ TEST(XMLARowset, SlotWithoutARowMovesTheCursorThereButRefusesItsCells) {
     expectAssert([&] { rowset.getColumn(0); });
 }
 
+// Row indices use the whole unsigned range: an Execute cell array can hold ordinals of 2^31
+// and more, in a sparse array that costs only the rows that exist.
+TEST(XMLARowset, RowsAtAndBeyondTwoToTheThirtyFirstAreReachable) {
+    const unsigned kRows[] = {2147483647u, 2147483648u, 3000000000u, 4294967294u};
+    auto* pArray = new XMLAResultArray(nullptr);
+    pArray->addColumn("Ordinal");
+    for (unsigned nRow : kRows) pArray->newRow(nRow)->setColumnValue(0, std::to_string(nRow), brimDTypeInt64, nullptr);
+    XMLARowset rowset(pArray);
+    ASSERT_EQ(rowset.rowCount(), 4294967295u);
+
+    for (unsigned nRow : kRows) {
+        const XMLACell* pCell = rowset.getRowColumn(nRow, 0);
+        ASSERT_NE(pCell, nullptr) << nRow;
+        EXPECT_EQ(pCell->getInt64Value(), static_cast<int64_t>(nRow));
+        EXPECT_EQ(rowset.int64FromColumn(0), static_cast<int64_t>(nRow)) << nRow;
+    }
+    // nextRow steps across 2^31, and stops after the last index the count allows.
+    ASSERT_EQ(rowset.setRow(kRows[0]), 1);
+    ASSERT_EQ(rowset.nextRow(), 1);
+    EXPECT_EQ(rowset.int64FromColumn(0), 2147483648);
+    ASSERT_EQ(rowset.setRow(kRows[3]), 1);
+    EXPECT_EQ(rowset.nextRow(), 0);
+    EXPECT_EQ(rowset.int64FromColumn(0), 4294967294);
+}
+
 // Which cell the accessors read in the fixture row below: column 0 holds a number, 1 is an
 // error cell, 2 a NULL cell, 3 does not exist, -1 is a bad index.
 struct AccessorCase {

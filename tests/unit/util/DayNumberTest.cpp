@@ -64,7 +64,12 @@ TEST(XMLADayNumberTest, KnownDayNumbers) {
         {-1.25, "1899-12-29 06:00:00.000"},
         {-29.0, "1899-12-01 00:00:00.000"},
         {-693593.0, "0001-01-01 00:00:00.000"},
-        {-1e300, "0001-01-01 00:00:00.000"},
+        // On the first day every time of day lies further below zero than its midnight.
+        {-693593.0 - (7919.0 / 86400000.0), "0001-01-01 00:00:07.919"},
+        {-693593.5, "0001-01-01 12:00:00.000"},
+        // Below the first day's last millisecond the value is clamped to it.
+        {-693594.5, "0001-01-01 23:59:59.999"},
+        {-1e300, "0001-01-01 23:59:59.999"},
         {std::numeric_limits<double>::quiet_NaN(), "1899-12-30 00:00:00.000"},
         {1e300, "65535-12-31 23:59:59.999"},
     };
@@ -112,6 +117,8 @@ TEST(XMLADayNumberTest, TimestampsRoundTripToTheMillisecond) {
     ASSERT_ROUND_TRIP((Stamp{1899, 12, 29, 23, 59, 59, 999}));
     ASSERT_ROUND_TRIP((Stamp{1066, 10, 14, 9, 30, 0, 123}));
     ASSERT_ROUND_TRIP((Stamp{1, 1, 1, 0, 0, 0, 0}));
+    ASSERT_ROUND_TRIP((Stamp{1, 1, 1, 0, 0, 7, 919}));
+    ASSERT_ROUND_TRIP((Stamp{1, 1, 1, 23, 59, 59, 999}));
 
     // Every millisecond of the first and last second of an hour, on days near both ends.
     for (int year : {1900, 2024, 9999}) {

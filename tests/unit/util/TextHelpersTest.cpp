@@ -13,6 +13,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -65,6 +66,21 @@ TEST(XMLATextHelpersTest, AppendToStreamWritesOnePiecePerCall) {
     EXPECT_THROW(XMLAUtils::appendToStream(stream, nullptr, 0), BrimAssertError);
     EXPECT_THROW(XMLAUtils::appendToStream(stream, "abc", -1), BrimAssertError);
     EXPECT_EQ(stream.m_vPieces.size(), 6u);
+}
+
+// Request writers on different threads, each with its own stream, share one constant name.
+TEST(XMLATextHelpersTest, SharedConstStringIsWrittenFromTwoThreadsAtOnce) {
+    const std::string sText = std::string(200, 'n') + "\xC3\xBC";
+    static const I18NString kShared(sText);
+    RecordingStream streams[2];
+    std::vector<std::thread> threads;
+    for (RecordingStream& stream : streams) {
+        threads.emplace_back([&stream] {
+            for (int n = 0; n < 2000; ++n) XMLAUtils::appendToStream(stream, kShared);
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+    for (const RecordingStream& stream : streams) EXPECT_EQ(stream.m_vPieces, Pieces(2000, sText));
 }
 
 TEST(XMLATextHelpersTest, TagsAreWrittenPieceByPiece) {

@@ -1,13 +1,17 @@
 #include "quillet/platform/base/internal/BrimTypeCast.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
+#include <limits>
 
 #include "quillet/platform/base/internal/BrimCivilDays.h"
 
 namespace {
 
 constexpr int kMinutesPerDay = 24 * 60;
+// The records keep the year in 16 unsigned bits.
+constexpr int kHighestYear = std::numeric_limits<uint16_t>::max();
 
 // A cursor over the text; every reader consumes exactly what it accepts or reports failure.
 struct Cursor {
@@ -51,7 +55,7 @@ struct Time {
 };
 
 bool validDate(int year, int month, int day) {
-    return year >= 1 && year <= 9999 && month >= 1 && month <= 12 && day >= 1 &&
+    return year >= 1 && year <= kHighestYear && month >= 1 && month <= 12 && day >= 1 &&
            day <= brim_civil::daysInMonth(year, month);
 }
 
@@ -59,8 +63,23 @@ bool validTime(int hour, int minute, int second, uint32_t fraction) {
     return hour <= 23 && minute <= 59 && second <= 59 && fraction <= 999;
 }
 
+// Four digits, or more without a leading zero; six digits already lie beyond kHighestYear.
+bool readYear(Cursor& cursor, int* year) {
+    const char cFirst = *cursor.m_pNext;
+    int count = 0;
+    int digit = 0;
+    *year = 0;
+    while (cursor.digits(1, &digit)) {
+        if (++count > 5) {
+            return false;
+        }
+        *year = *year * 10 + digit;
+    }
+    return count == 4 || (count == 5 && cFirst != '0');
+}
+
 bool readDate(Cursor& cursor, Date* date) {
-    if (!cursor.digits(4, &date->year) || !cursor.literal('-') || !cursor.digits(2, &date->month) ||
+    if (!readYear(cursor, &date->year) || !cursor.literal('-') || !cursor.digits(2, &date->month) ||
         !cursor.literal('-') || !cursor.digits(2, &date->day)) {
         return false;
     }
@@ -68,16 +87,20 @@ bool readDate(Cursor& cursor, Date* date) {
 }
 
 // Fractional seconds may have any number of digits; the first three are the milliseconds.
+// 24:00:00 (with a zero fraction at most) is the end of a day; the callers carry it into the
+// next day's midnight.
 bool readTime(Cursor& cursor, Time* time) {
     if (!cursor.digits(2, &time->hour) || !cursor.literal(':') || !cursor.digits(2, &time->minute) ||
         !cursor.literal(':') || !cursor.digits(2, &time->second)) {
         return false;
     }
     time->millisecond = 0;
+    bool bWholeSecond = true;
     if (cursor.literal('.')) {
         int digit = 0;
         int count = 0;
         while (cursor.digits(1, &digit)) {
+            bWholeSecond = bWholeSecond && digit == 0;
             if (count < 3) {
                 time->millisecond = time->millisecond * 10 + digit;
             }
@@ -89,6 +112,9 @@ bool readTime(Cursor& cursor, Time* time) {
         for (; count < 3; ++count) {
             time->millisecond *= 10;
         }
+    }
+    if (time->hour == 24) {
+        return time->minute == 0 && time->second == 0 && bWholeSecond;
     }
     return validTime(time->hour, time->minute, time->second, static_cast<uint32_t>(time->millisecond));
 }
@@ -189,7 +215,7 @@ int BrimTypeCast::string2timestamp(BrimTimestamp2* timestamp, const char* psText
     const int64_t utcDays = (utcMinutes >= 0 ? utcMinutes : utcMinutes - (kMinutesPerDay - 1)) / kMinutesPerDay;
     const int minuteOfDay = static_cast<int>(utcMinutes - utcDays * kMinutesPerDay);
     const brim_civil::CivilDate utc = brim_civil::civilFromDays(utcDays);
-    if (utc.year < 1 || utc.year > 9999) {
+    if (utc.year < 1 || utc.year > kHighestYear) {
         return brimColumnStateInvalid;
     }
     *timestamp = BrimTimestamp2{static_cast<uint16_t>(utc.year),      static_cast<uint8_t>(utc.month),

@@ -72,20 +72,88 @@ I18NString::I18NString(const char16_t* pUnits, int32_t nLength) {
     if (pUnits != nullptr && nLength > 0) m_sUnits.assign(pUnits, static_cast<size_t>(nLength));
 }
 
-const char* I18NString::c_str(const char* psEncoding, int* pLength) const {
-    if (isUtf8Name(psEncoding)) {
-        m_sNarrow = toUTF8();
-    } else {
-        ConverterPtr converter = openConverter(psEncoding);
-        m_sNarrow.resize(static_cast<size_t>(UCNV_GET_MAX_BYTES_FOR_STRING(length(), ucnv_getMaxCharSize(converter.get()))));
-        UErrorCode status = U_ZERO_ERROR;
-        const int32_t nBytes = ucnv_fromUChars(converter.get(), &m_sNarrow[0], static_cast<int32_t>(m_sNarrow.size()),
-                                               reinterpret_cast<const UChar*>(m_sUnits.data()), length(), &status);
-        Brim_ASSERT(U_SUCCESS(status));
-        m_sNarrow.resize(static_cast<size_t>(nBytes));
+struct I18NString::NarrowText {
+    bool m_bUtf8;
+    std::string m_sEncoding;  // as first asked for; empty for UTF-8
+    std::string m_sText;
+    NarrowText* m_pNext;
+};
+
+I18NString::I18NString(const I18NString& other) : m_sUnits(other.m_sUnits) {}
+
+I18NString::I18NString(I18NString&& other) noexcept
+    : m_sUnits(std::move(other.m_sUnits)), m_pNarrowTexts(other.m_pNarrowTexts.exchange(nullptr)) {}
+
+I18NString& I18NString::operator=(const I18NString& other) {
+    if (this != &other) {
+        m_sUnits = other.m_sUnits;
+        dropNarrowTexts();
     }
-    if (pLength != nullptr) *pLength = static_cast<int>(m_sNarrow.size() + 1);
-    return m_sNarrow.c_str();
+    return *this;
+}
+
+I18NString& I18NString::operator=(I18NString&& other) noexcept {
+    if (this != &other) {
+        m_sUnits = std::move(other.m_sUnits);
+        dropNarrowTexts();
+        m_pNarrowTexts.store(other.m_pNarrowTexts.exchange(nullptr));
+    }
+    return *this;
+}
+
+I18NString::~I18NString() {
+    dropNarrowTexts();
+}
+
+void I18NString::dropNarrowTexts() {
+    NarrowText* pText = m_pNarrowTexts.exchange(nullptr);
+    while (pText != nullptr) {
+        NarrowText* pNext = pText->m_pNext;
+        delete pText;
+        pText = pNext;
+    }
+}
+
+const I18NString::NarrowText* I18NString::findNarrowText(const NarrowText* pFirst, const char* psEncoding) {
+    const bool bUtf8 = isUtf8Name(psEncoding);
+    for (const NarrowText* pText = pFirst; pText != nullptr; pText = pText->m_pNext) {
+        if (bUtf8 ? pText->m_bUtf8 : !pText->m_bUtf8 && ucnv_compareNames(pText->m_sEncoding.c_str(), psEncoding) == 0) {
+            return pText;
+        }
+    }
+    return nullptr;
+}
+
+const char* I18NString::c_str(const char* psEncoding, int* pLength) const {
+    NarrowText* pFirst = m_pNarrowTexts.load(std::memory_order_acquire);
+    const NarrowText* pFound = findNarrowText(pFirst, psEncoding);
+    if (pFound == nullptr) {
+        const bool bUtf8 = isUtf8Name(psEncoding);
+        auto pMade = std::make_unique<NarrowText>(
+            NarrowText{bUtf8, bUtf8 ? std::string() : std::string(psEncoding), toEncoding(psEncoding), pFirst});
+        // Another thread may add a text meanwhile, perhaps this very one; its text is then used.
+        while (!m_pNarrowTexts.compare_exchange_weak(pMade->m_pNext, pMade.get(), std::memory_order_acq_rel,
+                                                     std::memory_order_acquire)) {
+            pFound = findNarrowText(pMade->m_pNext, psEncoding);
+            if (pFound != nullptr) break;
+        }
+        if (pFound == nullptr) pFound = pMade.release();
+    }
+    if (pLength != nullptr) *pLength = static_cast<int>(pFound->m_sText.size() + 1);
+    return pFound->m_sText.c_str();
+}
+
+std::string I18NString::toEncoding(const char* psEncoding) const {
+    if (isUtf8Name(psEncoding)) return toUTF8();
+    ConverterPtr converter = openConverter(psEncoding);
+    std::string out(static_cast<size_t>(UCNV_GET_MAX_BYTES_FOR_STRING(length(), ucnv_getMaxCharSize(converter.get()))),
+                    '\0');
+    UErrorCode status = U_ZERO_ERROR;
+    const int32_t nBytes = ucnv_fromUChars(converter.get(), &out[0], static_cast<int32_t>(out.size()),
+                                           reinterpret_cast<const UChar*>(m_sUnits.data()), length(), &status);
+    Brim_ASSERT(U_SUCCESS(status));
+    out.resize(static_cast<size_t>(nBytes));
+    return out;
 }
 
 std::string I18NString::toUTF8() const {
@@ -104,6 +172,7 @@ std::string I18NString::toUTF8() const {
 
 I18NString& I18NString::operator+=(const I18NString& other) {
     m_sUnits += other.m_sUnits;
+    dropNarrowTexts();
     return *this;
 }
 

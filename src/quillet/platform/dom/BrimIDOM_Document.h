@@ -1,7 +1,8 @@
 // A DOM document, shared by every node taken from it: the document is released when the last
 // BrimIDOM_Document, BrimIDOM_Node or BrimIDOM_Element that refers to it goes. Documents come
 // from BrimIDOM_DOMImplementation::createDocument and are filled by BrimIDOM_Parser::parse.
-// All of them must be gone before Xerces is terminated (the library's last shut-down).
+// A document keeps Xerces running while it lives, so a host may hold one (in an exception)
+// beyond the library's last shut-down.
 #pragma once
 
 #include "quillet/platform/dom/BrimIDOM_Element.h"

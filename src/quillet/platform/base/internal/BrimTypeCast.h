@@ -4,7 +4,9 @@
 // and prints the records back. Zoned values are normalised to UTC: a dateTime is shifted as an
 // instant (carrying across days, months and years), a time wraps within the day and a date
 // ignores its zone. Fractional seconds of any length are kept to the millisecond, truncated.
-// Years run from 0001 to 9999 and are always four digits. Results are column states, so a
+// The end of a day, 24:00:00, is stored as the next day's midnight (a time wraps to 00:00:00).
+// Years run from 0001 to 65535, the record's range, in four digits or more without a leading
+// zero; a year beyond that range is refused. Results are column states, so a
 // caller can store them beside the value: brimColumnStateOk (0) or brimColumnStateInvalid.
 #pragma once
 

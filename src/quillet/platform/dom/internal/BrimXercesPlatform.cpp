@@ -12,13 +12,19 @@
 namespace {
 
 std::mutex g_mutex;
-int g_nInitCount = 0;
+int g_nInitCount = 0;      // start-ups not yet matched by terminate
+int g_nDocumentCount = 0;  // DOM documents not yet released
+
+// Called with g_mutex held, once nothing needs Xerces any more.
+void stopWhenUnused() {
+    if (g_nInitCount == 0 && g_nDocumentCount == 0) XERCES_CPP_NAMESPACE::XMLPlatformUtils::Terminate();
+}
 
 }  // namespace
 
 void BrimXercesPlatform::initialize() {
     std::lock_guard<std::mutex> lock(g_mutex);
-    if (g_nInitCount == 0) {
+    if (g_nInitCount == 0 && g_nDocumentCount == 0) {
         try {
             XERCES_CPP_NAMESPACE::XMLPlatformUtils::Initialize();
         } catch (const XERCES_CPP_NAMESPACE::XMLException& e) {
@@ -36,7 +42,19 @@ void BrimXercesPlatform::initialize() {
 void BrimXercesPlatform::terminate() {
     std::lock_guard<std::mutex> lock(g_mutex);
     Brim_ASSERT(g_nInitCount > 0);
-    if (--g_nInitCount == 0) XERCES_CPP_NAMESPACE::XMLPlatformUtils::Terminate();
+    --g_nInitCount;
+    stopWhenUnused();
+}
+
+void BrimXercesPlatform::retainForDocument() {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    ++g_nDocumentCount;
+}
+
+void BrimXercesPlatform::releaseForDocument() {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    --g_nDocumentCount;
+    stopWhenUnused();
 }
 
 bool BrimXercesPlatform::isInitialized() {
