@@ -54,3 +54,5 @@
 #include "quillet/parsing/XMLADiscoverResponse.h"
 #include "quillet/parsing/XMLAExecuteResponse.h"
 #include "quillet/parsing/XMLASAXParser.h"
+
+#include "quillet/connector/XMLAConnector.h"
