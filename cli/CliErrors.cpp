@@ -5,6 +5,7 @@
 #include "quillet/platform/trace/VexException.h"
 
 #include <ostream>
+#include <stdexcept>
 #include <string>
 
 namespace {
@@ -45,5 +46,5 @@ int reportFailure(const std::exception& failure, std::ostream& err) {
         return CLI_EXIT_CONNECTION;
     }
     err << "quillet: " << oneLine(failure.what()) << '\n';
-    return CLI_EXIT_FAILURE;
+    return dynamic_cast<const std::invalid_argument*>(&failure) != nullptr ? CLI_EXIT_USAGE : CLI_EXIT_FAILURE;
 }

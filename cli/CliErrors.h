@@ -15,5 +15,6 @@ enum CliExitStatus : int {
     CLI_EXIT_CANCELLED = 130
 };
 
-// Writes the line for the exception and answers the exit status of its kind.
+// Writes the line for the exception and answers the exit status of its kind;
+// std::invalid_argument stands for bad input on the command line.
 int reportFailure(const std::exception& failure, std::ostream& err);

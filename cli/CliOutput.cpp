@@ -86,6 +86,14 @@ void writeDelimited(const CliGrid& grid, std::ostream& out, char cSeparator, std
     }
 }
 
+// JSON has no infinities, NaN or digit groups: such numbers stay texts.
+bool isJsonNumber(const std::string& sText) {
+    if (sText.empty()) return false;
+    char* pEnd = nullptr;
+    const double dValue = std::strtod(sText.c_str(), &pEnd);
+    return *pEnd == '\0' && std::isfinite(dValue) && sText.find_first_of("xXpP") == std::string::npos;
+}
+
 std::string jsonValue(const CliValue& value) {
     switch (value.eKind) {
         case CliValue::eNull:
@@ -93,8 +101,7 @@ std::string jsonValue(const CliValue& value) {
         case CliValue::eError:
             return "{\"error\":" + std::to_string(value.nErrorCode) + "}";
         case CliValue::eNumber:
-            // JSON has no infinities or NaN: those stay texts.
-            if (std::isfinite(std::strtod(value.sText.c_str(), nullptr))) return value.sText;
+            if (isJsonNumber(value.sText)) return value.sText;
             return jsonString(value.sText);
         case CliValue::eText:
             break;

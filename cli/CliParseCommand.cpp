@@ -1,7 +1,7 @@
 #include "CliAnswerFile.h"
 #include "CliCommands.h"
 #include "CliErrors.h"
-#include "CliResultGrids.h"
+#include "CliPrint.h"
 #include "CliSummary.h"
 
 #include "quillet/errors/XMLAException.h"
@@ -34,11 +34,7 @@ void printExecute(CliAnswerFile& answer, const CliOptions& options, const CliSto
     handler.checkForException("quillet parse", nullptr);
     XMLADataset dataset;
     dataset.init(&handler, 0);
-    if (options.eFormat == CliFormat::eNone) {
-        std::cout << summarizeDataset(dataset, answer.bytesRead(), stopwatch.seconds()) << '\n';
-    } else {
-        writeGrid(*makeDatasetGrid(dataset, options.eFormat == CliFormat::eTable), options.eFormat, std::cout);
-    }
+    printDataset(dataset, options, answer.bytesRead(), stopwatch.seconds());
 }
 
 void printDiscover(CliAnswerFile& answer, const CliOptions& options, const CliStopwatch& stopwatch) {
@@ -49,11 +45,7 @@ void printDiscover(CliAnswerFile& answer, const CliOptions& options, const CliSt
     handler.checkForException("quillet parse", nullptr);
     XMLARowset rowset(handler.m_pResultArray);
     handler.m_pResultArray = nullptr;
-    if (options.eFormat == CliFormat::eNone) {
-        std::cout << summarizeRowset(rowset, answer.bytesRead(), stopwatch.seconds()) << '\n';
-    } else {
-        writeGrid(CliRowsetGrid(rowset), options.eFormat, std::cout);
-    }
+    printRowset(rowset, options, answer.bytesRead(), stopwatch.seconds());
 }
 
 }  // namespace

@@ -142,11 +142,14 @@ private:
 // No axes: the one value.
 class CliSingleValueGrid : public CliDatasetGrid {
 public:
-    explicit CliSingleValueGrid(XMLADataset& dataset) : CliDatasetGrid(dataset) {}
+    CliSingleValueGrid(XMLADataset& dataset, bool bFormatted) : CliDatasetGrid(dataset), m_bFormatted(bFormatted) {}
     size_t columnCount() const override { return 1; }
     std::string header(size_t) const override { return "Value"; }
     size_t rowCount() const override { return 1; }
-    CliValue value(size_t, size_t) const override { return cell(0, true); }
+    CliValue value(size_t, size_t) const override { return cell(0, m_bFormatted); }
+
+private:
+    bool m_bFormatted;
 };
 
 // One or two axes: axis 0 across, axis 1 down with one header column per hierarchy. Values are
@@ -227,7 +230,7 @@ std::unique_ptr<CliGrid> makeDatasetGrid(XMLADataset& dataset, bool bFormatted) 
     for (unsigned nAxis = 0; nAxis < dataset.m_nAxisCount; ++nAxis) {
         if (isDataAxis(dataset, nAxis)) ++nAxes;
     }
-    if (nAxes == 0) return std::make_unique<CliSingleValueGrid>(dataset);
+    if (nAxes == 0) return std::make_unique<CliSingleValueGrid>(dataset, bFormatted);
     if (nAxes <= 2) return std::make_unique<CliPivotGrid>(dataset, bFormatted);
     return std::make_unique<CliCellListGrid>(dataset, bFormatted);
 }

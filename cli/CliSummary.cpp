@@ -9,7 +9,11 @@ namespace {
 
 std::string transferText(size_t nBytes, double dSeconds) {
     char szText[64];
-    std::snprintf(szText, sizeof szText, "bytes=%zu elapsed=%.3fs", nBytes, dSeconds);
+    if (nBytes == CLI_BYTES_UNKNOWN) {
+        std::snprintf(szText, sizeof szText, "elapsed=%.3fs", dSeconds);
+    } else {
+        std::snprintf(szText, sizeof szText, "bytes=%zu elapsed=%.3fs", nBytes, dSeconds);
+    }
     return szText;
 }
 

@@ -36,7 +36,8 @@ std::string written(const CliGrid& grid, CliFormat eFormat) {
 const FixedGrid g_mixed({"Name", "Sales"}, {{CliValue::text("Caf\xC3\xA9, \"cr\xC3\xA8me\""), CliValue::number("2.5")},
                                             {CliValue::text("line\nbreak"), CliValue::null()},
                                             {CliValue::text("tab\there"), CliValue::error(-17)},
-                                            {CliValue::text("inf"), CliValue::number("INF")}});
+                                            {CliValue::text("inf"), CliValue::number("INF")},
+                                            {CliValue::text("grouped"), CliValue::number("42,288")}});
 
 }  // namespace
 
@@ -68,13 +69,14 @@ TEST(CliOutputTest, JsonKeepsNumbersNullsAndErrorCells) {
               "[\"Caf\xC3\xA9, \\\"cr\xC3\xA8me\\\"\",2.5],\n"
               "[\"line\\nbreak\",null],\n"
               "[\"tab\\there\",{\"error\":-17}],\n"
-              "[\"inf\",\"INF\"]]}\n");
+              "[\"inf\",\"INF\"],\n"
+              "[\"grouped\",\"42,288\"]]}\n");
 }
 
 TEST(CliOutputTest, CsvIsRfc4180WithCrlfLines) {
     EXPECT_EQ(written(g_mixed, CliFormat::eCsv),
               "Slicer: 2024\r\nName,Sales\r\n\"Caf\xC3\xA9, \"\"cr\xC3\xA8me\"\"\",2.5\r\n\"line\nbreak\",\r\n"
-              "tab\there,#ERR -17\r\ninf,INF\r\n");
+              "tab\there,#ERR -17\r\ninf,INF\r\ngrouped,\"42,288\"\r\n");
 }
 
 TEST(CliOutputTest, TableAlignsNumbersRightAndCutsLongTexts) {
