@@ -53,7 +53,7 @@ std::string passwordFor(const CliOptions& options) {
 
 }  // namespace
 
-CliConnection::CliConnection(const CliOptions& options) : m_connector(options.nRetries) {
+CliConnection::CliConnection(const CliOptions& options) : m_options(options), m_connector(options.nRetries) {
     if (options.sUrl.empty()) throw std::invalid_argument("no server: give --url or set QUILLET_URL");
     if (options.bTrace) {
         m_traceLogger.setStderrSink();
@@ -71,9 +71,12 @@ CliConnection::CliConnection(const CliOptions& options) : m_connector(options.nR
         m_connector.setLogDiscover(1);
         m_connector.setLogExecute(1);
     }
-    const int bSecure = startsWith(options.sUrl, "https://") ? 1 : 0;
-    m_connector.connect(I18NString(options.sUser), I18NString(passwordFor(options)), 0, bSecure, -1);
-    if (options.sCatalog.empty()) useFirstCatalog();
+}
+
+void CliConnection::open() {
+    const int bSecure = startsWith(m_options.sUrl, "https://") ? 1 : 0;
+    m_connector.connect(I18NString(m_options.sUser), I18NString(passwordFor(m_options)), 0, bSecure, -1);
+    if (m_options.sCatalog.empty()) useFirstCatalog();
 }
 
 // Execute always names a catalog, and servers refuse an empty one: without --catalog the

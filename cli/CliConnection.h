@@ -13,11 +13,13 @@
 #include <string>
 #include <thread>
 
-// A connector configured from the options and connected; disconnected when it goes.
+// A connector configured from the options, connected by open and disconnected when it goes.
 class CliConnection {
 public:
-    // Raises what connect raises; a missing URL or password variable raises std::invalid_argument.
+    // A missing URL raises std::invalid_argument.
     explicit CliConnection(const CliOptions& options);
+    // Raises what connect raises; a missing password variable raises std::invalid_argument.
+    void open();
     ~CliConnection();
     CliConnection(const CliConnection&) = delete;
     CliConnection& operator=(const CliConnection&) = delete;
@@ -27,6 +29,7 @@ public:
 private:
     void useFirstCatalog();
 
+    const CliOptions& m_options;
     VexaTraceLogger m_traceLogger;
     XMLAConnector m_connector;
 };

@@ -21,6 +21,8 @@ std::string oneLine(std::string sText) {
 
 int statusOfCode(int nCode) {
     switch (nCode) {
+        case QUILLET_ERROR_QUERY_CANCELLED:
+            return CLI_EXIT_CANCELLED;
         case QUILLET_ERROR_SOAP_FAULT:
         case QUILLET_ERROR_SERVER:
             return CLI_EXIT_SERVER_FAULT;

@@ -21,6 +21,7 @@ int runLive(const CliOptions& options, const Request& request) {
     try {
         CliConnection connection(options);
         const CliInterruptGuard guard(connection.connector());
+        connection.open();
         request(connection.connector());
         return CLI_EXIT_OK;
     } catch (const std::exception& failure) {

@@ -39,9 +39,13 @@ bool isBlank(const std::string& sLine) { return sLine.find_first_not_of(" \t\r")
 
 class Shell {
 public:
-    explicit Shell(const CliOptions& options) : m_options(options), m_connection(options) {}
+    explicit Shell(const CliOptions& options) : m_options(options), m_connection(m_options) {}
 
     int run() {
+        {
+            const CliInterruptGuard guard(m_connection.connector());
+            m_connection.open();
+        }
         std::string sStatement;
         for (;;) {
             // SIGINT is ignored while the prompt waits; the guard of a running statement takes it.
