@@ -34,7 +34,9 @@ enum XMLAErrorCodes : int {
     QUILLET_ERROR_UTF8_CONVERSION = -5150015,
     QUILLET_ERROR_USER_NAME = -5000042,
     // A request setting that travels as an HTTP header holds a line break or another control character.
-    QUILLET_ERROR_INVALID_HEADER_VALUE = -5150017
+    QUILLET_ERROR_INVALID_HEADER_VALUE = -5150017,
+    // Not made by a factory: the connector raises it when the running request is cancelled.
+    QUILLET_ERROR_QUERY_CANCELLED = -5
 };
 
 // Text arguments are NUL-terminated UTF-8; a null text counts as empty. The request context and

@@ -59,6 +59,11 @@ int QuilletTerminate() {
     return 1;
 }
 
+void QuilletSetLogsDirectory(const char* psDirectory) {
+    BrimThreadGuard guard(s_libLock);
+    s_logsDirectory = I18NString(psDirectory != nullptr ? psDirectory : "");
+}
+
 const I18NString& quilletLogsDirectory() {
     return s_logsDirectory;
 }

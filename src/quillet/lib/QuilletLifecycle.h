@@ -19,6 +19,11 @@ QUILLET_API int QuilletInitialize();
 QUILLET_API int QuilletTerminate();
 }
 
+// Where request and response log files go from now on, in place of the configured directory
+// (UTF-8). Call it after QuilletInitialize and while no connector runs a request; the next
+// first start-up resolves the configured directory again.
+QUILLET_API void QuilletSetLogsDirectory(const char* psDirectory);
+
 // The logs directory resolved by the latest first start-up; empty before any. The log writers
 // read it while the library is initialised, when nothing changes it.
 const I18NString& quilletLogsDirectory();

@@ -12,6 +12,7 @@ void XMLAEdgeInfo::init(unsigned nAxis, XMLAExecuteResponseHandler* pExecuteResp
     Brim_ASSERT(NULL != pExecuteResponseHandler);
     try {
         m_nTupleCount = pExecuteResponseHandler->getAxisTupleCount(nAxis);
+        m_sName = pExecuteResponseHandler->getAxisName(nAxis);
         m_nDimensionCount = pExecuteResponseHandler->getAxisDimensionCount(nAxis);
         if (m_nDimensionCount == 0) return;
         m_pDimensionNumColumns = std::make_unique<unsigned[]>(m_nDimensionCount);

@@ -440,6 +440,8 @@ unsigned XMLAExecuteResponseHandler::getAxisTupleCount(unsigned nAxis) const {
     return pArray->getRowCount();
 }
 
+const std::string& XMLAExecuteResponseHandler::getAxisName(unsigned nAxis) const { return m_vAxes[nAxis]->m_sName; }
+
 unsigned XMLAExecuteResponseHandler::getAxisDimensionCount(unsigned nAxis) const {
     return static_cast<unsigned>(m_vAxes[nAxis]->m_vDimensions.size());
 }

@@ -135,6 +135,8 @@ public:
     // arrays, so they are asked before the arrays are handed over.
     unsigned axisCount() const { return static_cast<unsigned>(m_vAxes.size()); }
     unsigned getAxisTupleCount(unsigned nAxis) const;
+    // The name the answer declared the axis with ("Axis0", ..., "SlicerAxis").
+    const std::string& getAxisName(unsigned nAxis) const;
     unsigned getAxisDimensionCount(unsigned nAxis) const;
     // The columns the hierarchy added to the axis' tuple rows.
     unsigned getAxisDimensionColumnCount(unsigned nAxis, unsigned nDim) const;

@@ -13,6 +13,7 @@
 
 #include <map>
 #include <memory>
+#include <string>
 
 class XMLAExecuteResponseHandler;
 
@@ -29,6 +30,8 @@ public:
     // hierarchies' columns one hierarchy after another, in this order.
     std::unique_ptr<unsigned[]> m_pDimensionNumColumns;
     unsigned m_nTupleCount = 0;
+    // The axis' name as the answer declared it: "Axis0", "Axis1", ... or "SlicerAxis".
+    std::string m_sName;
 };
 
 class QUILLET_API XMLADataset {

@@ -1,0 +1,31 @@
+// A saved XMLA answer read back as a stream: a response log file the library wrote, or a body
+// captured with or without its HTTP status line and headers, from a file or standard input.
+// The headers are skipped; the first bytes of the body are looked at to tell an Execute answer
+// (a multidimensional dataset) from a Discover one, then handed to the parser with the rest.
+#pragma once
+
+#include "quillet/platform/base/KivStreams.h"
+
+#include <cstddef>
+#include <fstream>
+#include <istream>
+#include <string>
+
+class CliAnswerFile : public KivInputStream {
+public:
+    // "-" reads standard input. A file that cannot be opened raises std::runtime_error.
+    explicit CliAnswerFile(const std::string& sPath);
+
+    bool isExecuteAnswer() const { return m_bExecuteAnswer; }
+    // Bytes handed to the parser so far.
+    size_t bytesRead() const { return m_nBytesRead; }
+    int read(BrimByteBuffer& buffer, int nMaximum) override;
+
+private:
+    std::ifstream m_file;
+    std::istream* m_pIn;
+    std::string m_sHead;
+    size_t m_nHeadOffset = 0;
+    bool m_bExecuteAnswer = false;
+    size_t m_nBytesRead = 0;
+};

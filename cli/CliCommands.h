@@ -1,0 +1,41 @@
+// The subcommands of the quillet command, each run with its parsed options; each answers the
+// process's exit status and reports its own failures.
+#pragma once
+
+#include "CliOutput.h"
+
+#include <string>
+#include <vector>
+
+// The options every subcommand shares.
+struct CliOptions {
+    CliFormat eFormat = CliFormat::eTable;
+    // Execute answers in the concise form, and how many strings its dictionary may hold.
+    bool bConcise = false;
+    unsigned nDictionaryLimit = 0;
+
+    // The server: an address such as http://host:8080/xmla, and who asks. The password comes
+    // from the environment variable named, or from a prompt on the terminal; never from the
+    // command line.
+    std::string sUrl;
+    std::string sUser;
+    std::string sPasswordVariable;
+    std::string sCatalog;
+    std::string sLocale;
+    int nTimeoutSeconds = 0;
+    int nRetries = 1;
+    std::string sRequestId;
+    // Request and response log files go here when set.
+    std::string sLogDirectory;
+    bool bTrace = false;
+};
+
+// Prints a saved Discover or Execute answer as the command prints a live one.
+int runParse(const std::string& sPath, const CliOptions& options);
+// TYPE is a request type's name (MDSCHEMA_CUBES, in any case) or its number; restrictions are
+// NAME=VALUE texts.
+int runDiscover(const std::string& sType, const std::vector<std::string>& vRestrictions, const CliOptions& options);
+int runExecute(const std::string& sStatement, const CliOptions& options);
+int runCancel(const std::string& sRequestId, const CliOptions& options);
+// An interactive prompt on a terminal: statements end with ';' or a blank line.
+int runShell(const CliOptions& options);

@@ -1,0 +1,40 @@
+#include "CliDiscoverRequest.h"
+
+#include "quillet/results/XMLADiscoverQuery.h"
+
+#include <cctype>
+#include <stdexcept>
+
+namespace {
+
+bool equalsIgnoringCase(const std::string& sLeft, const char* psRight) {
+    size_t i = 0;
+    for (; i < sLeft.size() && psRight[i] != '\0'; ++i) {
+        if (std::toupper(static_cast<unsigned char>(sLeft[i])) != std::toupper(static_cast<unsigned char>(psRight[i]))) {
+            return false;
+        }
+    }
+    return i == sLeft.size() && psRight[i] == '\0';
+}
+
+}  // namespace
+
+XMLADiscoverTypeEnum cliRequestType(const std::string& sType) {
+    for (int nType = XMLADiscoverDataSources; nType <= XMLADiscoverFunctions; ++nType) {
+        const XMLADiscoverQuery query(static_cast<XMLADiscoverTypeEnum>(nType));
+        if (equalsIgnoringCase(sType, query.GetRequestType()) || sType == std::to_string(nType)) {
+            return static_cast<XMLADiscoverTypeEnum>(nType);
+        }
+    }
+    throw std::invalid_argument("unknown request type " + sType + " (try MDSCHEMA_CUBES, or a number from 1 to 15)");
+}
+
+void cliAddRestrictions(XMLADiscoverQuery& query, const std::vector<std::string>& vRestrictions) {
+    for (const std::string& sRestriction : vRestrictions) {
+        const size_t nEquals = sRestriction.find('=');
+        if (nEquals == std::string::npos || nEquals == 0) {
+            throw std::invalid_argument("a restriction is NAME=VALUE, not " + sRestriction);
+        }
+        query.addRestriction(sRestriction.substr(0, nEquals).c_str(), sRestriction.substr(nEquals + 1).c_str());
+    }
+}

@@ -1,0 +1,20 @@
+// How the quillet command reports a failure: one line on standard error with the library's
+// message texts and the error code, and an exit status that tells the kind of failure.
+#pragma once
+
+#include <exception>
+#include <iosfwd>
+
+enum CliExitStatus : int {
+    CLI_EXIT_OK = 0,
+    CLI_EXIT_FAILURE = 1,
+    CLI_EXIT_USAGE = 2,
+    CLI_EXIT_CONNECTION = 3,
+    CLI_EXIT_SERVER_FAULT = 4,
+    CLI_EXIT_TIMEOUT = 5,
+    CLI_EXIT_CANCELLED = 130
+};
+
+// Writes the line for the exception and answers the exit status of its kind;
+// std::invalid_argument stands for bad input on the command line.
+int reportFailure(const std::exception& failure, std::ostream& err);

@@ -1,0 +1,54 @@
+#include "CliCommands.h"
+#include "CliConnection.h"
+#include "CliDiscoverRequest.h"
+#include "CliErrors.h"
+#include "CliPrint.h"
+#include "CliSummary.h"
+
+#include "quillet/platform/base/I18NString.h"
+#include "quillet/results/XMLADataset.h"
+#include "quillet/results/XMLADiscoverQuery.h"
+#include "quillet/results/XMLARowset.h"
+
+#include <iostream>
+#include <memory>
+
+namespace {
+
+// Runs one request on a connection, with Ctrl-C turned into a cancel of it.
+template <typename Request>
+int runLive(const CliOptions& options, const Request& request) {
+    try {
+        CliConnection connection(options);
+        const CliInterruptGuard guard(connection.connector());
+        connection.open();
+        request(connection.connector());
+        return CLI_EXIT_OK;
+    } catch (const std::exception& failure) {
+        return reportFailure(failure, std::cerr);
+    }
+}
+
+}  // namespace
+
+int runDiscover(const std::string& sType, const std::vector<std::string>& vRestrictions, const CliOptions& options) {
+    const CliStopwatch stopwatch;
+    return runLive(options, [&](XMLAConnector& connector) {
+        XMLADiscoverQuery query(cliRequestType(sType));
+        cliAddRestrictions(query, vRestrictions);
+        XMLARowset* pRowset = connector.discover(query, 0);
+        if (pRowset != nullptr) printRowset(*pRowset, options, CLI_BYTES_UNKNOWN, stopwatch.seconds());
+    });
+}
+
+int runExecute(const std::string& sStatement, const CliOptions& options) {
+    const CliStopwatch stopwatch;
+    return runLive(options, [&](XMLAConnector& connector) {
+        const std::unique_ptr<XMLADataset> pDataset(connector.execute(I18NString(sStatement), 0));
+        printDataset(*pDataset, options, CLI_BYTES_UNKNOWN, stopwatch.seconds());
+    });
+}
+
+int runCancel(const std::string& sRequestId, const CliOptions& options) {
+    return runLive(options, [&](XMLAConnector& connector) { connector.cancel(sRequestId.c_str()); });
+}

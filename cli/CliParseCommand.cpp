@@ -1,0 +1,66 @@
+#include "CliAnswerFile.h"
+#include "CliCommands.h"
+#include "CliErrors.h"
+#include "CliPrint.h"
+#include "CliSummary.h"
+
+#include "quillet/errors/XMLAException.h"
+#include "quillet/parsing/XMLADiscoverResponse.h"
+#include "quillet/parsing/XMLAExecuteResponse.h"
+#include "quillet/parsing/XMLASAXParser.h"
+#include "quillet/platform/base/I18NConverter.h"
+#include "quillet/results/XMLADataset.h"
+#include "quillet/results/XMLARowset.h"
+
+#include <iostream>
+
+namespace {
+
+// A rejected document is reported as the connector reports it: a malformed answer.
+void parseOrRaise(XERCES_CPP_NAMESPACE::DefaultHandler& handler, CliAnswerFile& answer) {
+    XMLASAXParser parser(&handler);
+    if (parser.parse(answer) == 0) {
+        Brim_THROW(XMLAException::CreateMalformedResponseException(parser.errorString(), parser.getCurrentLineNumber(),
+                                                                   parser.getCurrentColumnNumber(), nullptr, nullptr),
+                   "quillet parse");
+    }
+}
+
+void printExecute(CliAnswerFile& answer, const CliOptions& options, const CliStopwatch& stopwatch) {
+    I18NConverter converter("UTF-8");
+    XMLAExecuteResponseHandler handler(converter, options.bConcise ? 1 : 0, options.nDictionaryLimit, 1, 0, nullptr);
+    parseOrRaise(handler, answer);
+    handler.checkForFaults("quillet parse", nullptr);
+    handler.checkForException("quillet parse", nullptr);
+    XMLADataset dataset;
+    dataset.init(&handler, 0);
+    printDataset(dataset, options, answer.bytesRead(), stopwatch.seconds());
+}
+
+void printDiscover(CliAnswerFile& answer, const CliOptions& options, const CliStopwatch& stopwatch) {
+    I18NConverter converter("UTF-8");
+    XMLADiscoverResponseHandler handler(converter, nullptr);
+    parseOrRaise(handler, answer);
+    handler.checkForFaults("quillet parse", nullptr);
+    handler.checkForException("quillet parse", nullptr);
+    XMLARowset rowset(handler.m_pResultArray);
+    handler.m_pResultArray = nullptr;
+    printRowset(rowset, options, answer.bytesRead(), stopwatch.seconds());
+}
+
+}  // namespace
+
+int runParse(const std::string& sPath, const CliOptions& options) {
+    try {
+        const CliStopwatch stopwatch;
+        CliAnswerFile answer(sPath);
+        if (answer.isExecuteAnswer()) {
+            printExecute(answer, options, stopwatch);
+        } else {
+            printDiscover(answer, options, stopwatch);
+        }
+        return CLI_EXIT_OK;
+    } catch (const std::exception& failure) {
+        return reportFailure(failure, std::cerr);
+    }
+}

@@ -1,0 +1,23 @@
+#include "CliPrint.h"
+
+#include "CliResultGrids.h"
+#include "CliSummary.h"
+
+#include <iostream>
+
+void printRowset(XMLARowset& rowset, const CliOptions& options, size_t nBytes, double dSeconds) {
+    if (options.eFormat == CliFormat::eNone) {
+        std::cout << summarizeRowset(rowset, nBytes, dSeconds) << '\n';
+    } else {
+        writeGrid(CliRowsetGrid(rowset), options.eFormat, std::cout);
+    }
+}
+
+void printDataset(XMLADataset& dataset, const CliOptions& options, size_t nBytes, double dSeconds) {
+    if (options.eFormat == CliFormat::eNone) {
+        std::cout << summarizeDataset(dataset, nBytes, dSeconds) << '\n';
+    } else {
+        // People read the server's formatted values; programs get the values themselves.
+        writeGrid(*makeDatasetGrid(dataset, options.eFormat == CliFormat::eTable), options.eFormat, std::cout);
+    }
+}

@@ -1,0 +1,130 @@
+// quillet shell: a prompt with line editing and history (libedit). A statement ends with ';'
+// at the end of a line or with a blank line and runs as an Execute; backslash commands run a
+// Discover (\d TYPE [NAME=VALUE ...]), switch the output format (\format csv) or quit (\q).
+// Ctrl-C cancels the running statement and returns to the prompt; at the prompt it is ignored.
+#include "CliCommands.h"
+#include "CliConnection.h"
+#include "CliDiscoverRequest.h"
+#include "CliErrors.h"
+#include "CliPrint.h"
+#include "CliSummary.h"
+
+#include "quillet/platform/base/I18NString.h"
+#include "quillet/results/XMLADataset.h"
+#include "quillet/results/XMLADiscoverQuery.h"
+
+#include <editline/readline.h>
+#include <signal.h>
+
+#include <cstdlib>
+#include <iostream>
+#include <map>
+#include <memory>
+#include <sstream>
+
+namespace {
+
+const std::map<std::string, CliFormat> SHELL_FORMATS = {{"table", CliFormat::eTable}, {"csv", CliFormat::eCsv},
+                                                        {"tsv", CliFormat::eTsv},     {"json", CliFormat::eJson},
+                                                        {"none", CliFormat::eNone}};
+
+std::vector<std::string> words(const std::string& sLine) {
+    std::istringstream in(sLine);
+    std::vector<std::string> vWords;
+    for (std::string sWord; in >> sWord;) vWords.push_back(sWord);
+    return vWords;
+}
+
+bool isBlank(const std::string& sLine) { return sLine.find_first_not_of(" \t\r") == std::string::npos; }
+
+class Shell {
+public:
+    explicit Shell(const CliOptions& options) : m_options(options), m_connection(m_options) {}
+
+    int run() {
+        {
+            const CliInterruptGuard guard(m_connection.connector());
+            m_connection.open();
+        }
+        std::string sStatement;
+        for (;;) {
+            // SIGINT is ignored while the prompt waits; the guard of a running statement takes it.
+            signal(SIGINT, SIG_IGN);
+            char* psLine = readline(sStatement.empty() ? "quillet> " : "    ...> ");
+            if (psLine == nullptr) break;
+            std::string sLine(psLine);
+            std::free(psLine);
+            if (sStatement.empty() && sLine.rfind('\\', 0) == 0) {
+                add_history(sLine.c_str());
+                if (!runBackslashCommand(sLine)) break;
+                continue;
+            }
+            const bool bEnds = isBlank(sLine) || sLine.find_last_not_of(" \t\r") == sLine.rfind(';');
+            if (!isBlank(sLine)) sStatement += (sStatement.empty() ? "" : "\n") + sLine;
+            if (!bEnds || sStatement.empty()) continue;
+            add_history(sStatement.c_str());
+            const size_t nSemicolon = sStatement.find_last_not_of(" \t\r");
+            if (sStatement[nSemicolon] == ';') sStatement.erase(nSemicolon);
+            execute(sStatement);
+            sStatement.clear();
+        }
+        return CLI_EXIT_OK;
+    }
+
+private:
+    // False when the shell is to end.
+    bool runBackslashCommand(const std::string& sLine) {
+        const std::vector<std::string> vWords = words(sLine);
+        if (vWords[0] == "\\q") return false;
+        if (vWords[0] == "\\format" && vWords.size() == 2 && SHELL_FORMATS.count(vWords[1]) != 0) {
+            m_options.eFormat = SHELL_FORMATS.at(vWords[1]);
+        } else if (vWords[0] == "\\d" && vWords.size() >= 2) {
+            discover(vWords[1], std::vector<std::string>(vWords.begin() + 2, vWords.end()));
+        } else {
+            std::cerr << "commands: \\d TYPE [NAME=VALUE ...], \\format table|csv|tsv|json|none, \\q\n";
+        }
+        return true;
+    }
+
+    template <typename Request>
+    void runGuarded(const Request& request) {
+        try {
+            const CliStopwatch stopwatch;
+            const CliInterruptGuard guard(m_connection.connector());
+            request(stopwatch);
+        } catch (const std::exception& failure) {
+            reportFailure(failure, std::cerr);
+        }
+        m_connection.connector().setCancelled(0);
+    }
+
+    void execute(const std::string& sStatement) {
+        runGuarded([&](const CliStopwatch& stopwatch) {
+            const std::unique_ptr<XMLADataset> pDataset(m_connection.connector().execute(I18NString(sStatement), 0));
+            printDataset(*pDataset, m_options, CLI_BYTES_UNKNOWN, stopwatch.seconds());
+        });
+    }
+
+    void discover(const std::string& sType, const std::vector<std::string>& vRestrictions) {
+        runGuarded([&](const CliStopwatch& stopwatch) {
+            XMLADiscoverQuery query(cliRequestType(sType));
+            cliAddRestrictions(query, vRestrictions);
+            XMLARowset* pRowset = m_connection.connector().discover(query, 0);
+            if (pRowset != nullptr) printRowset(*pRowset, m_options, CLI_BYTES_UNKNOWN, stopwatch.seconds());
+        });
+    }
+
+    CliOptions m_options;
+    CliConnection m_connection;
+};
+
+}  // namespace
+
+int runShell(const CliOptions& options) {
+    try {
+        Shell shell(options);
+        return shell.run();
+    } catch (const std::exception& failure) {
+        return reportFailure(failure, std::cerr);
+    }
+}

@@ -1,0 +1,27 @@
+// The one-line summary that --format none prints instead of a result, for timing and scripts:
+// what the answer held, how many bytes it took and how long the command waited for it.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <string>
+
+class XMLADataset;
+class XMLARowset;
+
+class CliStopwatch {
+public:
+    double seconds() const { return std::chrono::duration<double>(std::chrono::steady_clock::now() - m_start).count(); }
+
+private:
+    std::chrono::steady_clock::time_point m_start = std::chrono::steady_clock::now();
+};
+
+// Given as the byte count when it is not known: the summary leaves it out.
+constexpr size_t CLI_BYTES_UNKNOWN = static_cast<size_t>(-1);
+
+// "axes=2 tuples=14 cells=42 bytes=10304 elapsed=0.012s": the slicer counts as an axis, cells
+// are those the answer held a value for.
+std::string summarizeDataset(XMLADataset& dataset, size_t nBytes, double dSeconds);
+// "rows=12 columns=8 bytes=5120 elapsed=0.004s".
+std::string summarizeRowset(XMLARowset& rowset, size_t nBytes, double dSeconds);

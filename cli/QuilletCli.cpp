@@ -1,0 +1,131 @@
+// The quillet command: an XMLA client on the command line, built on the library's public API
+// the way a host program uses it. Each subcommand prints its result in the format asked for and
+// exits with a status that tells the kind of failure: usage 2, connection 3, server fault 4,
+// time-out 5, cancelled 130.
+#include "CliCommands.h"
+#include "CliErrors.h"
+
+#include "quillet/lib/QuilletLifecycle.h"
+
+#include <CLI/CLI.hpp>
+
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <map>
+
+namespace {
+
+const std::map<std::string, CliFormat> FORMATS = {{"table", CliFormat::eTable}, {"csv", CliFormat::eCsv},
+                                                  {"tsv", CliFormat::eTsv},     {"json", CliFormat::eJson},
+                                                  {"none", CliFormat::eNone}};
+
+void addOutputOptions(CLI::App& command, CliOptions& options) {
+    command.add_option("--format", options.eFormat, "Output: table, csv (RFC 4180), tsv, json, or none (a summary line)")
+        ->transform(CLI::CheckedTransformer(FORMATS, CLI::ignore_case));
+    command.add_flag("--concise", options.bConcise, "Execute answers come in the concise form");
+    command.add_option("--dictionary-limit", options.nDictionaryLimit,
+                       "Strings the concise form's dictionary may hold");
+}
+
+void addConnectionOptions(CLI::App& command, CliOptions& options) {
+    command.add_option("--url", options.sUrl, "The server's XMLA address, http(s)://host[:port]/path (default: $QUILLET_URL)");
+    command.add_option("--user", options.sUser, "Sent with HTTP Basic authorisation");
+    command.add_option("--password-env", options.sPasswordVariable,
+                       "The environment variable that holds the password (else it is asked for on the terminal)");
+    command.add_option("--catalog", options.sCatalog, "The catalog (database) the requests are for");
+    command.add_option("--locale", options.sLocale, "A locale name such as de-DE; its identifier is sent too");
+    command.add_option("--timeout", options.nTimeoutSeconds, "Seconds a request may take; 0 waits for ever");
+    command.add_option("--retries", options.nRetries, "Attempts after a broken connection")->check(CLI::NonNegativeNumber);
+    command.add_option("--request-id", options.sRequestId, "Sent with each request, so that it can be cancelled");
+    command.add_option("--log-dir", options.sLogDirectory, "Write each request and answer to files in this directory");
+    command.add_flag("--trace", options.bTrace, "Trace lines on standard error");
+    addOutputOptions(command, options);
+}
+
+std::string readAll(std::istream& in) {
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Starts the library for the command's life; a failed start is reported as any failure.
+class LibraryScope {
+public:
+    LibraryScope() { QuilletInitialize(); }
+    ~LibraryScope() { QuilletTerminate(); }
+    LibraryScope(const LibraryScope&) = delete;
+    LibraryScope& operator=(const LibraryScope&) = delete;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    CLI::App app{"quillet: an XMLA client for OLAP servers (Discover, Execute, Cancel)", "quillet"};
+    app.require_subcommand(1);
+    CliOptions options;
+    std::string sPath;
+
+    std::string sType;
+    std::vector<std::string> vRestrictions;
+    CLI::App* pDiscover = app.add_subcommand("discover", "Run a Discover and print its rowset");
+    pDiscover->add_option("TYPE", sType, "The request type, by name (MDSCHEMA_CUBES, any case) or number")->required();
+    pDiscover->add_option("--restrict", vRestrictions, "A restriction NAME=VALUE; may be repeated");
+    addConnectionOptions(*pDiscover, options);
+    pDiscover->footer("Examples:\n  quillet discover MDSCHEMA_CUBES --url http://localhost:8080/xmla\n"
+                      "  quillet discover mdschema_members --restrict CUBE_NAME=Sales --restrict LEVEL_NUMBER=1");
+
+    std::string sStatement;
+    std::string sStatementFile;
+    CLI::App* pExecute = app.add_subcommand("execute", "Run an MDX statement and print its dataset");
+    pExecute->add_option("MDX", sStatement, "The statement; without it, --file or standard input");
+    pExecute->add_option("--file", sStatementFile, "Read the statement from this file")->check(CLI::ExistingFile);
+    addConnectionOptions(*pExecute, options);
+    pExecute->footer("Examples:\n  quillet execute 'SELECT [Measures].[Unit Sales] ON 0, [Product].Children ON 1 FROM [Sales]'\n"
+                     "  quillet execute --file query.mdx --format csv > result.csv");
+
+    CLI::App* pShell = app.add_subcommand("shell", "An interactive prompt: end statements with ; or a blank line");
+    addConnectionOptions(*pShell, options);
+    pShell->footer("Inside: an MDX statement ending with ;   \\d TYPE [NAME=VALUE ...]   \\format csv   \\q\n"
+                   "Ctrl-C cancels the running statement.");
+
+    std::string sCancelId;
+    CLI::App* pCancel = app.add_subcommand("cancel", "Ask the server to stop the request with this request id");
+    pCancel->add_option("REQUEST_ID", sCancelId, "The id the request was sent with (--request-id)")->required();
+    addConnectionOptions(*pCancel, options);
+
+    CLI::App* pParse = app.add_subcommand("parse", "Print a saved Discover or Execute answer without a server");
+    pParse->add_option("FILE", sPath, "A response log file, or a captured body with or without HTTP headers; - reads standard input")
+        ->required();
+    addOutputOptions(*pParse, options);
+    pParse->footer("Examples:\n  quillet parse logs/execute_response.xml\n  curl ... | quillet parse - --format csv");
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& error) {
+        return app.exit(error) == 0 ? CLI_EXIT_OK : CLI_EXIT_USAGE;
+    }
+    // Not CLI11's envname: every subcommand binds --url to the same member, and the environment
+    // would be applied to it again for the subcommands not given.
+    if (options.sUrl.empty() && std::getenv("QUILLET_URL") != nullptr) options.sUrl = std::getenv("QUILLET_URL");
+    try {
+        const LibraryScope library;
+        if (pParse->parsed()) return runParse(sPath, options);
+        if (pDiscover->parsed()) return runDiscover(sType, vRestrictions, options);
+        if (pShell->parsed()) return runShell(options);
+        if (pCancel->parsed()) return runCancel(sCancelId, options);
+        if (pExecute->parsed()) {
+            if (!sStatementFile.empty()) {
+                std::ifstream file(sStatementFile, std::ios::binary);
+                sStatement = readAll(file);
+            } else if (sStatement.empty()) {
+                sStatement = readAll(std::cin);
+            }
+            return runExecute(sStatement, options);
+        }
+    } catch (const std::exception& failure) {
+        return reportFailure(failure, std::cerr);
+    }
+    return CLI_EXIT_USAGE;
+}

@@ -1,0 +1,153 @@
+// The quillet command against real servers that the tests start on 127.0.0.1: the sample
+// Mondrian server for results, formats, logging and the shell on a terminal, and the scripted
+// HTTP server for the failures' exit statuses, a time limit and Ctrl-C.
+#include "CliProcess.h"
+#include "integration/MondrianServer.h"
+#include "integration/TestHttpServer.h"
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+#include <thread>
+#include <string>
+#include <vector>
+
+namespace {
+
+using std::chrono::milliseconds;
+using std::chrono::seconds;
+
+std::string mondrianUrl() { return "http://127.0.0.1:" + std::to_string(MondrianServer::shared().port()) + "/xmla"; }
+
+std::vector<std::string> environment(const std::string& sUrl) {
+    const char* psPath = std::getenv("PATH");
+    return {"QUILLET_URL=" + sUrl, std::string("PATH=") + (psPath != nullptr ? psPath : ""), "TERM=dumb"};
+}
+
+std::vector<std::string> command(std::vector<std::string> vArguments) {
+    vArguments.insert(vArguments.begin(), QUILLET_COMMAND);
+    return vArguments;
+}
+
+struct Finished {
+    int nStatus;
+    std::string sOut;
+    std::string sErr;
+};
+
+Finished run(const std::vector<std::string>& vArguments, const std::string& sUrl = mondrianUrl()) {
+    CliProcess process(command(vArguments), environment(sUrl));
+    const int nStatus = process.wait(seconds(60));
+    return {nStatus, process.output(), process.errors()};
+}
+
+}  // namespace
+
+TEST(CliLiveTest, MondrianResultsInEachFormat) {
+    const std::string sUnitSales = MondrianServer::shared().reference("unit_sales");
+    struct Case {
+        std::vector<std::string> vArguments;
+        int nStatus;
+        std::string sOut;  // a part of standard output
+        std::string sErr;  // a part of standard error
+    };
+    const Case aCases[] = {
+        {{"discover", "MDSCHEMA_CUBES", "--format", "csv"}, 0, "QuilletSales,QuilletSales,Sales,CUBE", ""},
+        {{"discover", "mdschema_levels", "--restrict", "CUBE_NAME=Sales", "--restrict", "LEVEL_NAME=Country",
+          "--format", "tsv"},
+         0, "\t[Store].[Country]\t", ""},
+        {{"execute", "SELECT FROM [Sales]", "--format", "json"}, 0, "\"rows\":[\n[" + sUnitSales + "]]}", ""},
+        {{"execute", "SELECT {[Measures].[Unit Sales]} ON 0, [Store].[Country].Members ON 1 FROM [Sales] "
+                     "WHERE [Time].[2024]"},
+         0, "Slicer: 2024\nStore       | Unit Sales\n", ""},
+        {{"execute", "SELECT FROM [Sales]", "--format", "none"}, 0, "axes=1 tuples=1 cells=1 elapsed=", ""},
+        {{"execute", "SELECT FROM [NoSuchCube]"}, 4, "", "SOAP-ENV:Client.00HSBD01"},
+        {{"discover", "NO_SUCH_ROWSET"}, 2, "", "unknown request type NO_SUCH_ROWSET"},
+    };
+    for (const Case& c : aCases) {
+        const Finished result = run(c.vArguments);
+        SCOPED_TRACE(c.vArguments[1]);
+        EXPECT_EQ(result.nStatus, c.nStatus) << result.sErr;
+        EXPECT_NE(result.sOut.find(c.sOut), std::string::npos) << result.sOut;
+        EXPECT_NE(result.sErr.find(c.sErr), std::string::npos) << result.sErr;
+    }
+}
+
+TEST(CliLiveTest, PivotCellsAddUpToTheSqlTotal) {
+    const Finished result =
+        run({"execute", "SELECT {[Measures].[Unit Sales]} ON 0, [Store].[City].Members ON 1 FROM [Sales]", "--format",
+             "csv"});
+    ASSERT_EQ(result.nStatus, 0) << result.sErr;
+    std::istringstream lines(result.sOut);
+    std::string sLine;
+    std::getline(lines, sLine);
+    EXPECT_EQ(sLine, "Store,Unit Sales\r");
+    long nTotal = 0;
+    int nCities = 0;
+    while (std::getline(lines, sLine)) {
+        nTotal += std::stol(sLine.substr(sLine.rfind(',') + 1));
+        ++nCities;
+    }
+    EXPECT_GT(nCities, 1);
+    EXPECT_EQ(std::to_string(nTotal), MondrianServer::shared().reference("unit_sales"));
+}
+
+TEST(CliLiveTest, ALoggedAnswerParsesBackToTheSameOutput) {
+    const TestTempDir logs;
+    const std::string sMdx = "SELECT {[Measures].[Unit Sales], [Measures].[Profit]} ON 0, [Product].[Category].Members "
+                             "ON 1 FROM [Sales] WHERE [Store].[Germany]";
+    const Finished live = run({"execute", sMdx, "--log-dir", logs.path()});
+    ASSERT_EQ(live.nStatus, 0) << live.sErr;
+
+    std::vector<std::string> vAnswers;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(logs.path())) {
+        const std::string sText = entry.path().string();
+        CliProcess probe(command({"parse", sText, "--format", "none"}), environment(""));
+        if (probe.wait(seconds(30)) == 0 && probe.output().rfind("axes=", 0) == 0) vAnswers.push_back(sText);
+    }
+    ASSERT_EQ(vAnswers.size(), 1u) << "one logged answer holds a dataset";
+    const Finished parsed = run({"parse", vAnswers[0]}, "");
+    EXPECT_EQ(parsed.nStatus, 0) << parsed.sErr;
+    EXPECT_EQ(parsed.sOut, live.sOut);
+}
+
+TEST(CliLiveTest, FailuresEndWithTheirExitStatus) {
+    TestHttpServer server;
+    const std::string sStalled =
+        "http://127.0.0.1:" + std::to_string(server.port()) + "/fixture/mondrian/01_discover_datasources.http?stall=20000";
+    int nClosedPort = 0;
+    {
+        const TestHttpServer gone;
+        nClosedPort = gone.port();
+    }
+    EXPECT_EQ(run({"discover", "MDSCHEMA_CUBES", "--retries", "0"}, "http://127.0.0.1:" + std::to_string(nClosedPort) + "/xmla")
+                  .nStatus,
+              3);
+
+    const auto start = std::chrono::steady_clock::now();
+    const Finished timedOut = run({"discover", "MDSCHEMA_CUBES", "--timeout", "1"}, sStalled);
+    EXPECT_EQ(timedOut.nStatus, 5) << timedOut.sErr;
+    EXPECT_LT(std::chrono::steady_clock::now() - start, seconds(5));
+
+    CliProcess interrupted(command({"discover", "MDSCHEMA_CUBES"}), environment(sStalled));
+    std::this_thread::sleep_for(milliseconds(500));
+    interrupted.signal(SIGINT);
+    EXPECT_EQ(interrupted.wait(seconds(5)), 130) << interrupted.errors();
+    EXPECT_NE(interrupted.errors().find("cancel"), std::string::npos) << interrupted.errors();
+}
+
+TEST(CliLiveTest, ShellRunsStatementsOnATerminal) {
+    CliProcess shell(command({"shell"}), environment(mondrianUrl()), true);
+    ASSERT_TRUE(shell.waitForOutput("quillet> ", seconds(30))) << shell.output();
+    shell.type("\\format csv\r");
+    ASSERT_TRUE(shell.waitForOutput("quillet> ", seconds(5)));
+    // A statement over two lines, ended by ';'.
+    shell.type("SELECT {[Measures].[Unit Sales]} ON 0\rFROM [Sales];\r");
+    EXPECT_TRUE(shell.waitForOutput(MondrianServer::shared().reference("unit_sales"), seconds(30))) << shell.output();
+    shell.type("\\q\r");
+    EXPECT_EQ(shell.wait(seconds(10)), 0) << shell.output();
+}
