@@ -186,13 +186,14 @@ struct Watchdog {
         Brim_THROW(DeadlineReached(), "Watchdog::onTimeout");
     }
 
-    Milliseconds longestGap(Clock::time_point from) const {
+    // The longest time without a call between from and until.
+    Milliseconds longestGap(Clock::time_point from, Clock::time_point until) const {
         Milliseconds longest(0);
         for (const Clock::time_point& call : vCalls) {
             longest = std::max(longest, std::chrono::duration_cast<Milliseconds>(call - from));
             from = call;
         }
-        return longest;
+        return std::max(longest, std::chrono::duration_cast<Milliseconds>(until - from));
     }
 };
 
@@ -472,7 +473,7 @@ TEST(TransportTest, TimeoutCallbackInterruptsAStalledServer) {
         if (pReader != nullptr) pSession->releaseResponse(pReader);
 
         EXPECT_LT(end, watchdog.deadline + Milliseconds(200));
-        EXPECT_LT(watchdog.longestGap(start).count(), 150);
+        EXPECT_LT(watchdog.longestGap(start, end).count(), 150);
 
         // The same session carries on with a clean exchange.
         watchdog.bArmed = false;
@@ -480,6 +481,48 @@ TEST(TransportTest, TimeoutCallbackInterruptsAStalledServer) {
         EXPECT_EQ("200", result.first);
         EXPECT_EQ(fixtureBody("01_discover_datasources.http"), result.second);
         pSession->getSocket()->setTimeoutCallback(nullptr, nullptr, 0);
+    }
+}
+
+TEST(TransportTest, TimeoutCallbackRunsWhileAnAnswerStreamsIn) {
+    // The reader is slower than the server, so the transport always holds bytes and never has
+    // to wait for the network: the callback must run all the same, and its exception must end
+    // the exchange in the middle of the answer.
+    TestHttpServer server;
+    auto pSession = openSession(server);
+    for (const char* psScenario : {"/large?mb=64", "/large?mb=64&gzip=1"}) {
+        SCOPED_TRACE(psScenario);
+        Watchdog watchdog;
+        pSession->getSocket()->setTimeoutCallback(&Watchdog::onTimeout, &watchdog, 1);
+        post(*pSession, "<Execute/>", psScenario);
+        long nRead = 0;
+        Clock::time_point start;
+        Clock::time_point end;
+        try {
+            Response response(*pSession);
+            KivInputStream& envelope = *response->openEnvelope();
+            BrimByteBuffer buffer;
+            // Gives the server a head start, so the holding buffer is full from now on.
+            std::this_thread::sleep_for(Milliseconds(100));
+            watchdog.vCalls.clear();
+            start = Clock::now();
+            watchdog.deadline = start + Milliseconds(500);
+            watchdog.bArmed = true;
+            for (int n = 0; n >= 0; n = envelope.read(buffer, 16 * 1024)) {
+                nRead += n;
+                buffer.reset();
+                std::this_thread::sleep_for(Milliseconds(1));
+            }
+            end = Clock::now();
+            ADD_FAILURE() << "the answer was read to its end";
+        } catch (const DeadlineReached&) {
+            end = Clock::now();
+            EXPECT_LT(end, watchdog.deadline + Milliseconds(200));
+        }
+        EXPECT_GT(nRead, 0);
+        EXPECT_LT(watchdog.longestGap(start, end).count(), 150);
+        pSession->getSocket()->setTimeoutCallback(nullptr, nullptr, 0);
+        EXPECT_EQ("200", exchange(*pSession).first);
     }
 }
 

@@ -79,6 +79,12 @@ void PloverConnection::setEcho(std::unique_ptr<PloverEchoTrace> pEcho) {
 void PloverConnection::setTimeoutCallback(TimeoutCallback pCallback, void* pContext) {
     m_pCallback = pCallback;
     m_pCallbackContext = pContext;
+    m_callbackRan = std::chrono::steady_clock::now();
+}
+
+void PloverConnection::runCallback() {
+    m_callbackRan = std::chrono::steady_clock::now();
+    if (m_pCallback != nullptr) m_pCallback(m_pCallbackContext);
 }
 
 unsigned PloverConnection::start(const PloverHeaderList& headers, std::string sBody) {
@@ -245,6 +251,9 @@ template <typename Predicate>
 void PloverConnection::pump(Predicate bReady) {
     try {
         for (;;) {
+            if (std::chrono::steady_clock::now() - m_callbackRan >= std::chrono::milliseconds(POLL_MILLISECONDS)) {
+                runCallback();
+            }
             if (bReady() || isFinal()) return;
             if (m_bPaused && heldCount() < PAUSE_THRESHOLD) {
                 m_bPaused = false;
@@ -267,7 +276,7 @@ void PloverConnection::pump(Predicate bReady) {
                          curl_multi_strerror(eMulti));
                 return;
             }
-            if (m_pCallback != nullptr) m_pCallback(m_pCallbackContext);
+            runCallback();
         }
     } catch (...) {
         // Whatever the time-out callback threw leaves unchanged, with libcurl back at rest.

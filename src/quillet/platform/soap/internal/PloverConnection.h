@@ -4,7 +4,9 @@
 //
 // Nothing runs in the background: every wait (for the status line and headers, for body
 // bytes) drives curl_multi_perform and curl_multi_poll from the caller's thread, and calls the
-// time-out callback after every poll, which lasts at most POLL_MILLISECONDS. Exceptions never
+// time-out callback after every poll, which lasts at most POLL_MILLISECONDS. While the network
+// is ahead of the reader no poll is needed, so the callback also runs whenever a request for
+// bytes finds POLL_MILLISECONDS passed since it last ran. Exceptions never
 // cross libcurl's frames: the callbacks libcurl calls record a failure and return an error
 // code, and the wait loop raises it. Body bytes are handed over through a holding buffer;
 // while it holds PAUSE_THRESHOLD bytes or more the transfer is paused, so memory stays flat
@@ -16,6 +18,7 @@
 
 #include <curl/curl.h>
 
+#include <chrono>
 #include <cstddef>
 #include <memory>
 #include <mutex>
@@ -91,6 +94,7 @@ private:
     void takeHeaderLine(std::string_view line);
     template <typename Predicate>
     void pump(Predicate bReady);
+    void runCallback();
     void collectResult();
     void finish(CURLcode eResult);
     void detach();
@@ -108,6 +112,7 @@ private:
     std::unique_ptr<PloverEchoTrace> m_pEcho;
     TimeoutCallback m_pCallback = nullptr;
     void* m_pCallbackContext = nullptr;
+    std::chrono::steady_clock::time_point m_callbackRan;
 
     // Guards the replacement of m_pMulti against wakeUp from other threads.
     std::mutex m_multiMutex;
