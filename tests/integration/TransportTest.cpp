@@ -305,6 +305,40 @@ TEST(TransportTest, KeepsOneConnectionUntilReconnectOrKeepAliveOff) {
     EXPECT_NE(vRequests[7].nConnection, vRequests[8].nConnection);
 }
 
+TEST(TransportTest, AbortClosesTheConnectionWhereverTheExchangeStands) {
+    // A cancelled request must never leave its connection for the next one, not even when the
+    // answer had already arrived whole.
+    enum Moment { eAfterReadingTheAnswer, eBeforeReadingTheAnswer, eInTheMiddleOfTheAnswer };
+    TestHttpServer server;
+    auto pSession = openSession(server);
+    for (const Moment eMoment : {eAfterReadingTheAnswer, eBeforeReadingTheAnswer, eInTheMiddleOfTheAnswer}) {
+        SCOPED_TRACE(eMoment);
+        post(*pSession, "<Discover/>", eMoment == eInTheMiddleOfTheAnswer ? "/large?mb=4" : DATASOURCES);
+        {
+            Response response(*pSession);
+            KivInputStream& envelope = *response->openEnvelope();
+            if (eMoment == eAfterReadingTheAnswer) readAll(envelope);
+            BrimByteBuffer buffer;
+            if (eMoment == eInTheMiddleOfTheAnswer) {
+                ASSERT_GT(envelope.read(buffer, 1000), 0);
+            }
+            pSession->getSocket()->abort();
+            if (eMoment != eAfterReadingTheAnswer) {
+                try {
+                    readAll(envelope);
+                    ADD_FAILURE() << "the aborted answer was read on";
+                } catch (const PloverException& e) {
+                    EXPECT_EQ(PLOVER_ABORTED, e.getCode());
+                }
+            }
+        }
+        EXPECT_EQ("200", exchange(*pSession).first);
+        const std::vector<RecordedRequest> vRequests = server.requests();
+        ASSERT_GE(vRequests.size(), 2u);
+        EXPECT_NE(vRequests[vRequests.size() - 2].nConnection, vRequests.back().nConnection);
+    }
+}
+
 TEST(TransportTest, StatusesComeWithTheirReasonPhrases) {
     struct Case {
         const char* psScenario;

@@ -373,10 +373,12 @@ void PloverConnection::abandon(unsigned nExchange) {
 }
 
 void PloverConnection::abort() {
-    if (m_eState == eIdle || m_eState == eFailed || m_eState == eAborted) return;
-    detach();
-    fail(eAborted, PLOVER_ABORTED, "PloverConnection: the exchange with " + m_sUrl + " was aborted");
-    discardBody();
+    if (m_eState == eWaitingForHead || m_eState == eReceivingBody || m_eState == eComplete) {
+        detach();
+        fail(eAborted, PLOVER_ABORTED, "PloverConnection: the exchange with " + m_sUrl + " was aborted");
+        discardBody();
+    }
+    dropConnections();
 }
 
 void PloverConnection::reconnect() {
@@ -398,6 +400,13 @@ void PloverConnection::detach() {
     curl_multi_remove_handle(m_pMulti.get(), m_pEasy.get());
     m_bAttached = false;
     m_bPaused = false;
+}
+
+void PloverConnection::dropConnections() {
+    detach();
+    // The connection cache lives in the multi handle; a new one holds no connection.
+    const std::lock_guard<std::mutex> lock(m_multiMutex);
+    m_pMulti.reset(curl_multi_init());
 }
 
 void PloverConnection::fail(State eState, int nCode, std::string sMessage) {

@@ -64,7 +64,8 @@ public:
 
     // Gives the exchange up: an answer not yet complete is cut off, closing its connection.
     void abandon(unsigned nExchange);
-    // Cuts off the exchange in progress; its next wait raises PloverException.
+    // Cuts off the exchange in progress (its next wait raises PloverException) and closes the
+    // connection, also one kept for reuse after a finished exchange.
     void abort();
     // Drops the connection and the connection cache; the next request connects anew.
     void reconnect();
@@ -98,6 +99,7 @@ private:
     void collectResult();
     void finish(CURLcode eResult);
     void detach();
+    void dropConnections();
     void fail(State eState, int nCode, std::string sMessage);
     void discardBody();
     void checkExchange(unsigned nExchange, const char* psFunction) const;
