@@ -14,6 +14,7 @@
 #include "quillet/platform/soap/PloverSocket.h"
 #include "quillet/platform/trace/VexaTraceLogger.h"
 
+#include <curl/curl.h>
 #include <gtest/gtest.h>
 #include <xercesc/sax2/DefaultHandler.hpp>
 #include <xercesc/util/XMLString.hpp>
@@ -21,6 +22,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iostream>
@@ -197,6 +199,33 @@ struct Watchdog {
     }
 };
 
+// While the flag is set, every allocation libcurl asks for fails, as when memory runs out.
+std::atomic<bool> s_bCurlMemoryFails{false};
+
+void* curlMalloc(size_t nSize) { return s_bCurlMemoryFails ? nullptr : std::malloc(nSize); }
+void* curlCalloc(size_t nCount, size_t nSize) { return s_bCurlMemoryFails ? nullptr : std::calloc(nCount, nSize); }
+void* curlRealloc(void* p, size_t nSize) { return s_bCurlMemoryFails ? nullptr : std::realloc(p, nSize); }
+char* curlStrdup(const char* ps) { return s_bCurlMemoryFails ? nullptr : strdup(ps); }
+void curlFree(void* p) { std::free(p); }
+
+// Restarts the toolkit with libcurl taking its memory from the functions above, and restarts
+// it as usual when the scope ends.
+struct CurlMemoryScope {
+    CurlMemoryScope() {
+        PloverTerminate();
+        curl_global_init_mem(CURL_GLOBAL_DEFAULT, curlMalloc, curlFree, curlRealloc, curlStrdup, curlCalloc);
+        PloverInitialize();
+    }
+    ~CurlMemoryScope() {
+        s_bCurlMemoryFails = false;
+        PloverTerminate();
+        curl_global_cleanup();
+        PloverInitialize();
+    }
+    CurlMemoryScope(const CurlMemoryScope&) = delete;
+    CurlMemoryScope& operator=(const CurlMemoryScope&) = delete;
+};
+
 }  // namespace
 
 TEST(TransportTest, PostsTheSoapRequestWithItsHeaders) {
@@ -303,6 +332,27 @@ TEST(TransportTest, KeepsOneConnectionUntilReconnectOrKeepAliveOff) {
     ASSERT_EQ(9u, vRequests.size());
     EXPECT_NE(vRequests[6].nConnection, vRequests[7].nConnection);
     EXPECT_NE(vRequests[7].nConnection, vRequests[8].nConnection);
+}
+
+TEST(TransportTest, AfterAFailedReconnectEveryRequestRaisesUntilLibcurlRecovers) {
+    TestHttpServer server;
+    CurlMemoryScope memory;
+    auto pSession = openSession(server);
+    EXPECT_EQ("200", exchange(*pSession).first);
+
+    s_bCurlMemoryFails = true;
+    EXPECT_THROW(pSession->reconnect(-1), PloverException);
+    for (int nAttempt = 0; nAttempt < 2; ++nAttempt) {
+        try {
+            exchange(*pSession);
+            ADD_FAILURE() << "a request went out without libcurl's handles";
+        } catch (const PloverException& e) {
+            EXPECT_NE(std::string::npos, e.getText().find("libcurl could not make its handles")) << e.getText();
+        }
+    }
+    s_bCurlMemoryFails = false;
+    EXPECT_EQ("200", exchange(*pSession).first);
+    EXPECT_EQ(2u, server.requests().size());
 }
 
 TEST(TransportTest, AbortClosesTheConnectionWhereverTheExchangeStands) {

@@ -58,12 +58,11 @@ PloverConnection::PloverConnection(std::string sUrl, const PloverSessionConfig& 
 PloverConnection::~PloverConnection() { detach(); }
 
 void PloverConnection::openHandles() {
-    m_pEasy.reset();
-    {
+    if (!m_pMulti) {
         const std::lock_guard<std::mutex> lock(m_multiMutex);
         m_pMulti.reset(curl_multi_init());
     }
-    m_pEasy.reset(curl_easy_init());
+    if (!m_pEasy) m_pEasy.reset(curl_easy_init());
     if (!m_pMulti || !m_pEasy) {
         Brim_THROW(PloverException(CURLE_FAILED_INIT, "PloverConnection: libcurl could not make its handles for " +
                                                           m_sUrl + " (is the toolkit initialised?)"),
@@ -102,6 +101,8 @@ unsigned PloverConnection::start(const PloverHeaderList& headers, std::string sB
     m_sFailure.clear();
     m_psCallbackFailure = nullptr;
 
+    // A failed reconnect or abort may have left a handle missing.
+    openHandles();
     configureTransfer(headers);
     const CURLMcode eAdded = curl_multi_add_handle(m_pMulti.get(), m_pEasy.get());
     if (eAdded != CURLM_OK) {
@@ -386,6 +387,11 @@ void PloverConnection::reconnect() {
     ++m_nExchange;
     m_eState = eIdle;
     discardBody();
+    m_pEasy.reset();
+    {
+        const std::lock_guard<std::mutex> lock(m_multiMutex);
+        m_pMulti.reset();
+    }
     openHandles();
 }
 

@@ -67,7 +67,9 @@ public:
     // Cuts off the exchange in progress (its next wait raises PloverException) and closes the
     // connection, also one kept for reuse after a finished exchange.
     void abort();
-    // Drops the connection and the connection cache; the next request connects anew.
+    // Drops the connection and the connection cache; the next request connects anew. When
+    // libcurl cannot make new handles this raises PloverException, and so does every request
+    // until it can.
     void reconnect();
     // The one operation that is safe from any thread: a wait in progress (or the next one)
     // returns from its poll at once and calls the time-out callback.
@@ -90,6 +92,7 @@ private:
     static size_t onHeader(char* pData, size_t nSize, size_t nCount, void* pThis) noexcept;
     static int onDebug(CURL* pEasy, curl_infotype eType, char* pData, size_t nSize, void* pThis) noexcept;
 
+    // Makes whichever handle is missing; raises PloverException when libcurl cannot.
     void openHandles();
     void configureTransfer(const PloverHeaderList& headers);
     void takeHeaderLine(std::string_view line);
