@@ -255,9 +255,9 @@ TEST(TransportTest, PostsTheSoapRequestWithItsHeaders) {
     EXPECT_EQ("Basic dXNlcjpzM2NyZXQ=", *request.header("Authorization"));
     ASSERT_NE(nullptr, request.header("RequestId"));
     EXPECT_EQ("req-42", *request.header("RequestId"));
+    // Only what the toolkit decodes itself, in bounded memory, is offered.
     ASSERT_NE(nullptr, request.header("Accept-Encoding"));
-    EXPECT_NE(std::string::npos, request.header("Accept-Encoding")->find("gzip"));
-    EXPECT_NE(std::string::npos, request.header("Accept-Encoding")->find("deflate"));
+    EXPECT_EQ("gzip, deflate", *request.header("Accept-Encoding"));
     EXPECT_EQ(nullptr, request.header("Expect"));
     EXPECT_EQ(sBody, request.sBody);
 
@@ -284,6 +284,9 @@ TEST(TransportTest, EveryFramingDeliversTheSameEnvelopeOverOneConnection) {
         "/fixture/mondrian/01_discover_datasources.http?gzip=1&chunked=1",
         "/fixture/mondrian/01_discover_datasources.http?drip=300:5",
         "/fixture/mondrian/01_discover_datasources.http?chunked=1&gzip=1&drip=100:2",
+        "/encoded?coding=deflate",
+        "/encoded?coding=rawdeflate&chunked=1",
+        "/encoded?coding=gzip&members=2&drip=100:1",
     };
     for (const char* psScenario : apScenarios) {
         SCOPED_TRACE(psScenario);
@@ -419,7 +422,8 @@ TEST(TransportTest, StatusesComeWithTheirReasonPhrases) {
 TEST(TransportTest, FiftyMegabyteAnswerIsParsedWhileItStreamsInFlatMemory) {
     TestHttpServer server;
     auto pSession = openSession(server);
-    for (const char* psScenario : {"/large?mb=50", "/large?mb=50&gzip=1"}) {
+    // The last answer is some 200 KiB of gzip: a single network read of it inflates to megabytes.
+    for (const char* psScenario : {"/large?mb=50", "/large?mb=50&gzip=1", "/encoded?coding=gzip&mb=50"}) {
         SCOPED_TRACE(psScenario);
         resetPeakMemory();
         const long nPeakBefore = statusKilobytes("VmHWM:");
@@ -460,6 +464,8 @@ TEST(TransportTest, AttachmentsArriveWithIdsTypesAndDecodedContent) {
         {"/multipart?attachments=plain,gzip&rows=3", {0, 1}, 3, true},
         // Parts far larger than one read, dribbled in pieces; the envelope is skipped unread.
         {"/multipart?attachments=gzip,plain,gzip&rows=30000&preamble=1&chunked=1&drip=65536:1", {1, 0, 1}, 30000, false},
+        // The whole body compressed as well, around parts of which one is compressed again.
+        {"/multipart?attachments=plain,gzip&rows=30000&gzip=1", {0, 1}, 30000, true},
     };
     const std::string sEnvelope =
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<SOAP-ENV:Envelope "
@@ -666,6 +672,10 @@ TEST(TransportTest, BrokenExchangesRaisePloverException) {
     };
     const Case aCases[] = {
         {"127.0.0.1", server.port(), "/large?mb=1&reset=100000", "was reset in the middle of the answer", true},
+        // The framing is complete, the compressed stream is not.
+        {"127.0.0.1", server.port(), "/encoded?coding=gzip&damage=truncate", "the compressed data ends too early", true},
+        {"127.0.0.1", server.port(), "/encoded?coding=gzip&damage=corrupt&chunked=1", "cannot decode the compressed answer from http://", true},
+        {"127.0.0.1", server.port(), "/encoded?coding=br", "has the Content-Encoding 'br', which cannot be decoded", true},
         {"127.0.0.1", nClosedPort, "", "was refused or could not be made", false},
         {"no-such-host.invalid", server.port(), "", "could not be resolved", false},
     };

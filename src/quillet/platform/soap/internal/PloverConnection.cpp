@@ -145,8 +145,12 @@ void PloverConnection::configureTransfer(const PloverHeaderList& headers) {
     setOption(pEasy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(m_sBody.size()));
     setOption(pEasy, CURLOPT_POSTFIELDS, m_sBody.data());
     setOption(pEasy, CURLOPT_HTTPHEADER, m_pRequestHeaders.get());
-    // Offers every encoding this libcurl can decode (gzip and deflate among them) and decodes it.
-    setOption(pEasy, CURLOPT_ACCEPT_ENCODING, "");
+    // Offers the two encodings the message reader decodes itself, and leaves the decoding to
+    // it: libcurl would decode inside its own buffers, where one network read of a highly
+    // compressed answer grows to many megabytes while the transfer is paused, and it lets a
+    // compressed stream that stops early pass as a whole answer.
+    setOption(pEasy, CURLOPT_ACCEPT_ENCODING, "gzip, deflate");
+    setOption(pEasy, CURLOPT_HTTP_CONTENT_DECODING, 0L);
     // The library may run in a host with its own signal handling; never raise SIGALRM or SIGPIPE.
     setOption(pEasy, CURLOPT_NOSIGNAL, 1L);
     setOption(pEasy, CURLOPT_TCP_KEEPALIVE, 1L);
@@ -326,9 +330,6 @@ std::string PloverConnection::describe(CURLcode eResult) const {
         case CURLE_GOT_NOTHING:
             sWhat = m_eState == eReceivingBody ? "the connection to " + m_sUrl + " was reset in the middle of the answer"
                                                : "the connection to " + m_sUrl + " was closed before an answer came";
-            break;
-        case CURLE_BAD_CONTENT_ENCODING:
-            sWhat = "the compressed answer from " + m_sUrl + " could not be decoded";
             break;
         default:
             sWhat = isTlsFailure(eResult) ? "the TLS connection to " + m_sUrl + " failed"
