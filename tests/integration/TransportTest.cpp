@@ -676,6 +676,8 @@ TEST(TransportTest, BrokenExchangesRaisePloverException) {
         {"127.0.0.1", server.port(), "/encoded?coding=gzip&damage=truncate", "the compressed data ends too early", true},
         {"127.0.0.1", server.port(), "/encoded?coding=gzip&damage=corrupt&chunked=1", "cannot decode the compressed answer from http://", true},
         {"127.0.0.1", server.port(), "/encoded?coding=br", "has the Content-Encoding 'br', which cannot be decoded", true},
+        {"127.0.0.1", server.port(), "/encoded?coding=gzip&cut=length", "in the middle of the answer", true},
+        {"127.0.0.1", server.port(), "/encoded?coding=deflate&cut=chunked", "in the middle of the answer", true},
         {"127.0.0.1", nClosedPort, "", "was refused or could not be made", false},
         {"no-such-host.invalid", server.port(), "", "could not be resolved", false},
     };
