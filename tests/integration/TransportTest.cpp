@@ -262,15 +262,40 @@ TEST(TransportTest, PostsTheSoapRequestWithItsHeaders) {
     EXPECT_EQ(sBody, request.sBody);
 
     // A line break in a header value, or in the SOAP action that becomes one, would smuggle in
-    // a header of its own; nothing of such a request is sent.
-    EXPECT_THROW(pSession->setHeader("X-Evil", "a\r\nInjected: 1"), PloverException);
-    PloverMessageWriter* pWriter = pSession->createRequest(0);
-    EXPECT_THROW(pWriter->setHeader("RequestId", "req\nInjected: 1"), PloverException);
-    KivOutputStream* pStream = pWriter->openBody("urn:action\rInjected: 1");
-    pStream->write("<Discover/>", 11);
-    EXPECT_THROW(pWriter->closeBody(pStream), PloverException);
-    pSession->releaseRequest(pWriter);
-    EXPECT_EQ(1u, server.requests().size());
+    // a header of its own. Each is refused before anything of its request is sent: the kept
+    // connection then carries the next request as if nothing had happened.
+    enum Where { eSessionHeader, eRequestHeader, eSoapAction };
+    struct Injection {
+        Where eWhere;
+        const char* psValue;
+    };
+    const Injection aInjections[] = {
+        {eSessionHeader, "a\r\nInjected: 1"}, {eSessionHeader, "a\nInjected: 1"},
+        {eRequestHeader, "req\nInjected: 1"},  {eRequestHeader, "req\rInjected: 1"},
+        {eSoapAction, "urn:action\rInjected: 1"}, {eSoapAction, "urn:action\r\nInjected: 1"},
+    };
+    for (const Injection& c : aInjections) {
+        SCOPED_TRACE(c.psValue);
+        PloverMessageWriter* pWriter = pSession->createRequest(0);
+        try {
+            if (c.eWhere == eSessionHeader) pSession->setHeader("X-Evil", c.psValue);
+            if (c.eWhere == eRequestHeader) pWriter->setHeader("X-Evil", c.psValue);
+            KivOutputStream* pStream = pWriter->openBody(c.eWhere == eSoapAction ? c.psValue : DISCOVER_ACTION);
+            pStream->write("<Discover/>", 11);
+            pWriter->closeBody(pStream);
+            ADD_FAILURE() << "accepted";
+        } catch (const PloverException& e) {
+            EXPECT_EQ(PLOVER_BAD_CONFIGURATION, e.getCode());
+        }
+        pSession->releaseRequest(pWriter);
+    }
+    EXPECT_EQ("200", exchange(*pSession).first);
+    const std::vector<RecordedRequest> vRequests = server.requests();
+    ASSERT_EQ(2u, vRequests.size());
+    EXPECT_EQ(vRequests[0].nConnection, vRequests[1].nConnection);
+    EXPECT_EQ(nullptr, vRequests[1].header("X-Evil"));
+    EXPECT_EQ(nullptr, vRequests[1].header("Injected"));
+    EXPECT_EQ("<Discover/>", vRequests[1].sBody);
 }
 
 TEST(TransportTest, EveryFramingDeliversTheSameEnvelopeOverOneConnection) {
