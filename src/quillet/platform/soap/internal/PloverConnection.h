@@ -6,11 +6,11 @@
 // bytes) drives curl_multi_perform and curl_multi_poll from the caller's thread, and calls the
 // time-out callback after every poll, which lasts at most POLL_MILLISECONDS. While the network
 // is ahead of the reader no poll is needed, so the callback also runs whenever a request for
-// bytes finds POLL_MILLISECONDS passed since it last ran. Exceptions never
-// cross libcurl's frames: the callbacks libcurl calls record a failure and return an error
-// code, and the wait loop raises it. Body bytes are handed over through a holding buffer;
-// while it holds PAUSE_THRESHOLD bytes or more the transfer is paused, so memory stays flat
-// whatever the size of the answer.
+// bytes finds POLL_MILLISECONDS passed since it last ran. Exceptions never cross libcurl's
+// frames: the callbacks libcurl calls record a failure and return an error code, and the wait
+// loop raises it. Body bytes are handed over through a holding buffer, as they came over the
+// wire (a content encoding is left to the message reader); while it holds PAUSE_THRESHOLD
+// bytes or more the transfer is paused, so memory stays flat whatever the size of the answer.
 #pragma once
 
 #include "quillet/platform/soap/PloverHeaderList.h"
