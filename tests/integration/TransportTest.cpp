@@ -209,7 +209,8 @@ char* curlStrdup(const char* ps) { return s_bCurlMemoryFails ? nullptr : strdup(
 void curlFree(void* p) { std::free(p); }
 
 // Restarts the toolkit with libcurl taking its memory from the functions above, and restarts
-// it as usual when the scope ends.
+// it as usual when the scope ends. libcurl takes allocators only when it starts afresh, so the
+// test environment's start-up must be the toolkit's only one.
 struct CurlMemoryScope {
     CurlMemoryScope() {
         PloverTerminate();
