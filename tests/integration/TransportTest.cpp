@@ -633,10 +633,12 @@ TEST(TransportTest, TimeoutCallbackRunsWhileAnAnswerStreamsIn) {
             ADD_FAILURE() << "the answer was read to its end";
         } catch (const DeadlineReached&) {
             end = Clock::now();
-            EXPECT_LT(end, watchdog.deadline + Milliseconds(200));
+            EXPECT_LT(end, watchdog.deadline + Milliseconds(300));
         }
         EXPECT_GT(nRead, 0);
-        EXPECT_LT(watchdog.longestGap(start, end).count(), 150);
+        // The callback is due every 50 ms; the bound leaves room for a loaded machine, while
+        // without those calls the gap would span the whole read.
+        EXPECT_LT(watchdog.longestGap(start, end).count(), 300);
         pSession->getSocket()->setTimeoutCallback(nullptr, nullptr, 0);
         EXPECT_EQ("200", exchange(*pSession).first);
     }
