@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
@@ -19,7 +20,8 @@ struct CommandRun {
 
 // Runs the command through the shell with the given arguments (already quoted where needed).
 CommandRun runCommand(const std::string& sArguments) {
-    const std::string sErrFile = testing::TempDir() + "quillet_parse_stderr.txt";
+    // ctest runs the tests of this file side by side: each process has a file of its own.
+    const std::string sErrFile = testing::TempDir() + "quillet_parse_stderr_" + std::to_string(getpid()) + ".txt";
     const std::string sCommand = std::string("'") + QUILLET_COMMAND + "' " + sArguments + " 2>'" + sErrFile + "'";
     CommandRun run;
     FILE* pPipe = popen(sCommand.c_str(), "r");
@@ -80,7 +82,7 @@ TEST(CliParseCommandTest, ReadsABareBodyFromStandardInput) {
     std::ifstream captured(std::string(QUILLET_TEST_FIXTURES) + "/mondrian/03_mdschema_cubes.http", std::ios::binary);
     std::ostringstream text;
     text << captured.rdbuf();
-    const std::string sBodyFile = testing::TempDir() + "quillet_cubes_body.xml";
+    const std::string sBodyFile = testing::TempDir() + "quillet_cubes_body_" + std::to_string(getpid()) + ".xml";
     std::ofstream(sBodyFile, std::ios::binary) << text.str().substr(text.str().find("\r\n\r\n") + 4);
 
     const CommandRun run = runCommand("parse - --format tsv < '" + sBodyFile + "'");
