@@ -17,23 +17,39 @@
 
 class VexaTraceLogger;
 
-// The codes a host finds in getCode() of the library's own exceptions.
+// The codes a host finds in getCode() of the library's own exceptions, each with the factory
+// that makes it.
 enum XMLAErrorCodes : int {
+    // CreateHTTPErrorException: an HTTP status the exchange does not accept (401, 403, 404, ...).
     QUILLET_ERROR_HTTP = -5150002,
+    // CreateSOAPFaultException: a SOAP Fault, or a native server fault, in the answer.
     QUILLET_ERROR_SOAP_FAULT = -5150003,
+    // CreateBadNumericParseException: a number (or boolean) text that does not read as its type.
     QUILLET_ERROR_BAD_NUMERIC_PARSE = -5150004,
+    // CreateBadDateTimeParseException: a date, time or dateTime text that does not read.
     QUILLET_ERROR_BAD_DATETIME_PARSE = -5150005,
+    // CreateMissingAttributeException: an answer element without an attribute it must carry.
     QUILLET_ERROR_MISSING_ATTRIBUTE = -5150006,
+    // CreateUnexpectedElementException: an answer element where the handler expects another.
     QUILLET_ERROR_UNEXPECTED_ELEMENT = -5150007,
+    // CreateInvalidLocaleException: a locale without a locale identifier.
     QUILLET_ERROR_LOCALE_INVALID = -5150008,
+    // CreateQueryTimeoutException: the request ran past the connector's time limit.
     QUILLET_ERROR_QUERY_TIMEOUT = -5150009,
+    // CreateUnsupportedDatatypeException: a value type the library does not know.
     QUILLET_ERROR_UNSUPPORTED_DATATYPE = -5150010,
+    // CreateMalformedResponseException: an answer the XML reader refused (not XML, a DOCTYPE, ...).
     QUILLET_ERROR_MALFORMED_RESPONSE = -5150011,
+    // CreateServerException: an XMLA Exception element or Error records in the answer.
     QUILLET_ERROR_SERVER = -5150012,
+    // CreatePathNotFoundException: a path that does not name what it should.
     QUILLET_ERROR_PATH_NOT_FOUND = -5150014,
+    // CreateUTF8ConversionException: a text that cannot be converted to or from UTF-8.
     QUILLET_ERROR_UTF8_CONVERSION = -5150015,
+    // CreateUserNameException: the user name cannot be used.
     QUILLET_ERROR_USER_NAME = -5000042,
-    // A request setting that travels as an HTTP header holds a line break or another control character.
+    // CreateInvalidHeaderValueException: a request setting that travels as an HTTP header holds
+    // a line break or another control character; nothing was sent.
     QUILLET_ERROR_INVALID_HEADER_VALUE = -5150017,
     // Not made by a factory: the connector raises it when the running request is cancelled.
     QUILLET_ERROR_QUERY_CANCELLED = -5
