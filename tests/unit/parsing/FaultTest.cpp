@@ -43,6 +43,7 @@ Outcome raise(const XMLAFault& fault, std::string& sRoot) {
         if (e.getCode() == 801) return Native801;
         EXPECT_EQ(e.getCode(), 888);
         return Native888;
+    }
     ADD_FAILURE() << "raiseFault returned";
     return SoapFault;
 }
