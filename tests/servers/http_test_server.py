@@ -21,6 +21,19 @@ Scenarios (paths):
                       rows=N (rows per attachment, default 3), envelope=<fixture path>,
                       preamble=1 (text before the first boundary),
                       malformed=noclose|noboundary
+  /xmla               an XMLA service for connector tests. The data-sources Discover (a body naming
+                      DISCOVER_DATASOURCES) always gets that fixture, untouched by any option; every
+                      other request gets, by its SOAPAction, the fixture named by discover=, execute=,
+                      prepare= or cancel= (defaults: mondrian/03_mdschema_cubes.http,
+                      mondrian/20_execute_md_tuple_2axes_slicer_content_data.http, the cubes fixture, a
+                      small empty envelope). A fixture ending in .xml is a bare body answered 200 text/xml.
+                      attachments=rowset,gzip (one per item; each a one-row rowset whose CATALOG_NAME is
+                      "attachment N"; gzip parts carry Content-Encoding)
+                      truncate=N  the body is cut to N bytes, and the answer says that length
+                      cut=TEXT    the body stops right after the first TEXT (at once when absent), the
+                                  connection closes, and the client sees an answer cut short
+                      first=N     cut and the options below apply only to the first N such requests
+                                  on this path; later ones are answered in full
   /__requests         GET: the recorded requests as JSON (for people debugging a test)
 
 Options valid for every scenario (query parameters):
@@ -142,6 +155,29 @@ def large_answer(mib):
     return Answer(200, "OK", headers, blocks(), length)
 
 
+def multipart_body(envelope, attachments, preamble=False, closed=True):
+    """The envelope part, then one part per (content, gzipped) attachment, framed by BOUNDARY."""
+    parts = [b"This is a multi-part message in MIME format.\r\n"] if preamble else []
+    parts.append(("--%s\r\nContent-Type: text/xml; charset=utf-8\r\nContent-ID: %s\r\n\r\n"
+                  % (BOUNDARY, ENVELOPE_CONTENT_ID)).encode("ascii") + envelope)
+    for number, (content, gzipped) in enumerate(attachments, start=1):
+        head = "\r\n--%s\r\nContent-Type: text/xml\r\nContent-ID: <attachment%d@quillet.test>\r\n" % (BOUNDARY, number)
+        if gzipped:
+            head += "Content-Encoding: gzip\r\n"
+            content = gzip.compress(content)
+        parts.append(head.encode("ascii") + b"\r\n" + content)
+    if closed:
+        parts.append(("\r\n--%s--\r\n" % BOUNDARY).encode("ascii"))
+    return b"".join(parts)
+
+
+def multipart_content_type(with_boundary=True):
+    content_type = 'multipart/related; type="text/xml"; start="%s"' % ENVELOPE_CONTENT_ID
+    if with_boundary:
+        content_type += '; boundary="%s"' % BOUNDARY
+    return content_type
+
+
 def multipart_answer(query, fixtures):
     envelope = SMALL_ENVELOPE
     if "envelope" in query:
@@ -149,25 +185,47 @@ def multipart_answer(query, fixtures):
     rows = int(query.get("rows", "3"))
     kinds = [k for k in query.get("attachments", "plain").split(",") if k]
     malformed = query.get("malformed", "")
+    attachments = [(attachment_content(number, rows), kind == "gzip") for number, kind in enumerate(kinds, start=1)]
+    body = multipart_body(envelope, attachments, query.get("preamble") == "1", malformed != "noclose")
+    return Answer(200, "OK", [("Content-Type", multipart_content_type(malformed != "noboundary"))], [body], len(body))
 
-    parts = [b"This is a multi-part message in MIME format.\r\n"] if query.get("preamble") == "1" else []
-    parts.append(("--%s\r\nContent-Type: text/xml; charset=utf-8\r\nContent-ID: %s\r\n\r\n"
-                  % (BOUNDARY, ENVELOPE_CONTENT_ID)).encode("ascii") + envelope)
-    for number, kind in enumerate(kinds, start=1):
-        content = attachment_content(number, rows)
-        head = "\r\n--%s\r\nContent-Type: text/xml\r\nContent-ID: <attachment%d@quillet.test>\r\n" % (BOUNDARY, number)
-        if kind == "gzip":
-            head += "Content-Encoding: gzip\r\n"
-            content = gzip.compress(content)
-        parts.append(head.encode("ascii") + b"\r\n" + content)
-    if malformed != "noclose":
-        parts.append(("\r\n--%s--\r\n" % BOUNDARY).encode("ascii"))
-    body = b"".join(parts)
 
-    content_type = 'multipart/related; type="text/xml"; start="%s"' % ENVELOPE_CONTENT_ID
-    if malformed != "noboundary":
-        content_type += '; boundary="%s"' % BOUNDARY
-    return Answer(200, "OK", [("Content-Type", content_type)], [body], len(body))
+XMLA_DATASOURCES = "mondrian/01_discover_datasources.http"
+XMLA_DEFAULTS = {
+    "Discover": "mondrian/03_mdschema_cubes.http",
+    "Execute": "mondrian/20_execute_md_tuple_2axes_slicer_content_data.http",
+    "Prepare": "mondrian/03_mdschema_cubes.http",
+}
+# The per-request options of send_answer that first= limits, besides cut.
+XMLA_LIMITED_OPTIONS = ("status", "reason", "stall", "drip", "reset", "close", "cut", "truncate")
+
+
+def rowset_attachment(number):
+    return ('<?xml version="1.0" encoding="UTF-8"?>\n<root xmlns="urn:schemas-microsoft-com:xml-analysis:rowset">'
+            "<row><CATALOG_NAME>attachment %d</CATALOG_NAME></row></root>\n" % number).encode("utf-8")
+
+
+def xmla_answer(fixtures, name, query):
+    """The answer to one XMLA request from the fixture `name` (None: the small envelope)."""
+    if name is None:
+        status, reason, headers, body = 200, "OK", [("Content-Type", "text/xml")], SMALL_ENVELOPE
+    elif name.endswith(".xml"):
+        root = os.path.realpath(fixtures)
+        path = os.path.realpath(os.path.join(root, name))
+        if not path.startswith(root + os.sep):
+            raise ValueError("fixture outside the fixtures directory")
+        with open(path, "rb") as f:
+            status, reason, headers, body = 200, "OK", [("Content-Type", "text/xml")], f.read()
+    else:
+        status, reason, headers, body = read_fixture(fixtures, name)
+    if "truncate" in query:
+        body = body[:int(query["truncate"])]
+    kinds = [k for k in query.get("attachments", "").split(",") if k]
+    if kinds:
+        body = multipart_body(body, [(rowset_attachment(n), kind == "gzip") for n, kind in enumerate(kinds, start=1)])
+        headers = [h for h in headers if h[0].lower() != "content-type"]
+        headers.append(("Content-Type", multipart_content_type()))
+    return Answer(status, reason, headers, [body], len(body))
 
 
 def gzip_blocks(blocks):
@@ -231,6 +289,7 @@ class Handler(BaseHTTPRequestHandler):
     def record_request(self):
         length = int(self.headers.get("Content-Length", "0"))
         body = self.rfile.read(length) if length > 0 else b""
+        self.request_body = body
         raw = ["connection: %d" % self.connection_id, "request: %s" % self.requestline]
         raw += ["%s: %s" % (name, value) for name, value in self.headers.items()]
         self.server.recorder.add(
@@ -248,7 +307,10 @@ class Handler(BaseHTTPRequestHandler):
             text = ("no such scenario: %s (%s)\n" % (url.path, error)).encode("utf-8")
             answer = Answer(400, "Bad Scenario", [("Content-Type", "text/plain")], [text], len(text))
         try:
-            self.send_answer(answer, query)
+            if "cut" in query:
+                self.send_cut(answer, query["cut"])
+            else:
+                self.send_answer(answer, query)
         except (ConnectionError, ssl.SSLError, OSError):
             self.close_connection = True
 
@@ -265,6 +327,8 @@ class Handler(BaseHTTPRequestHandler):
             answer = large_answer(query.get("mb", "50"))
         elif path == "/multipart":
             answer = multipart_answer(query, fixtures)
+        elif path == "/xmla":
+            answer = self.xmla_scenario(query)
         else:
             raise KeyError(path)
         if "status" in query:
@@ -273,6 +337,38 @@ class Handler(BaseHTTPRequestHandler):
         if "reason" in query:
             answer.reason = query["reason"]
         return answer
+
+    def xmla_scenario(self, query):
+        """Picks the /xmla answer and, for the first= count, drops the options that no longer apply."""
+        if b"<RequestType>DISCOVER_DATASOURCES</RequestType>" in self.request_body:
+            for option in XMLA_LIMITED_OPTIONS:
+                query.pop(option, None)
+            return xmla_answer(self.server.fixtures, XMLA_DATASOURCES, {})
+        action = self.headers.get("SOAPAction", "").strip('"').rpartition(":")[2]
+        name = query.get(action.lower(), XMLA_DEFAULTS.get(action))
+        if "first" in query:
+            scenario = self.headers.get(SCENARIO_HEADER) or self.path
+            with self.server.xmla_lock:
+                seen = self.server.xmla_counts.get(scenario, 0)
+                self.server.xmla_counts[scenario] = seen + 1
+            if seen >= int(query["first"]):
+                for option in XMLA_LIMITED_OPTIONS:
+                    query.pop(option, None)
+        return xmla_answer(self.server.fixtures, name, query)
+
+    def send_cut(self, answer, text):
+        """Sends the head and the body up to just after `text`, then closes the connection."""
+        body = b"".join(answer.blocks)
+        found = body.find(text.encode("utf-8")) if text else -1
+        end = found + len(text.encode("utf-8")) if found >= 0 else 0
+        head = ["HTTP/1.1 %d %s" % (answer.status, answer.reason)]
+        head += ["%s: %s" % h for h in answer.headers]
+        head += ["Content-Length: %d" % len(body), "Connection: close"]
+        self.wfile.write(("\r\n".join(head) + "\r\n\r\n").encode("latin-1") + body[:end])
+        self.wfile.flush()
+        # Long enough for the client to read what was sent before it sees the connection end.
+        time.sleep(0.2)
+        self.close_connection = True
 
     def client_left_within(self, seconds):
         """Waits up to `seconds`; true as soon as the client has closed its side."""
@@ -382,6 +478,8 @@ def main():
     server = Server(("127.0.0.1", 0), Handler)
     server.fixtures = args.fixtures
     server.recorder = Recorder(args.record_dir)
+    server.xmla_lock = threading.Lock()
+    server.xmla_counts = {}
     server.tls_context = None
     if args.tls_cert:
         server.tls_context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)

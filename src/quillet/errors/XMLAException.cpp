@@ -28,6 +28,7 @@ constexpr uint32_t kPathNotFoundMessage = 0x8B1318D7;
 constexpr uint32_t kUTF8ConversionMessage = 0x8B1D4145;
 constexpr uint32_t kUserNameMessage = 0x8B1EE951;
 constexpr uint32_t kServerErrorRecordMessage = 0x8B1033B7;
+constexpr uint32_t kInvalidHeaderValueMessage = 0x8B1A7C21;
 
 struct Argument {
     const char* psName;
@@ -188,6 +189,14 @@ VexException XMLAException::CreateUTF8ConversionException(I18NErrorCodes errorCo
 VexException XMLAException::CreateUserNameException(REQUEST_CONTEXT* pRequestContext, VexaTraceLogger* pTraceLogger) {
     traceArguments(pTraceLogger, pRequestContext, "CreateUserNameException", {});
     return build(QUILLET_ERROR_USER_NAME, kUserNameMessage, {});
+}
+
+VexException XMLAException::CreateInvalidHeaderValueException(const char* psHeaderName,
+                                                              REQUEST_CONTEXT* pRequestContext,
+                                                              VexaTraceLogger* pTraceLogger) {
+    const I18NString headerName(psHeaderName);
+    traceArguments(pTraceLogger, pRequestContext, "CreateInvalidHeaderValueException", {{"headerName", headerName}});
+    return build(QUILLET_ERROR_INVALID_HEADER_VALUE, kInvalidHeaderValueMessage, {&headerName});
 }
 
 void XMLAException::AugmentExceptionWithMessages(const std::vector<XMLAErrorMessage>& vMessages,

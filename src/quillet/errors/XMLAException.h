@@ -32,7 +32,9 @@ enum XMLAErrorCodes : int {
     QUILLET_ERROR_SERVER = -5150012,
     QUILLET_ERROR_PATH_NOT_FOUND = -5150014,
     QUILLET_ERROR_UTF8_CONVERSION = -5150015,
-    QUILLET_ERROR_USER_NAME = -5000042
+    QUILLET_ERROR_USER_NAME = -5000042,
+    // A request setting that travels as an HTTP header holds a line break or another control character.
+    QUILLET_ERROR_INVALID_HEADER_VALUE = -5150017
 };
 
 // Text arguments are NUL-terminated UTF-8; a null text counts as empty. The request context and
@@ -74,6 +76,9 @@ public:
     static VexException CreateUTF8ConversionException(I18NErrorCodes errorCode, REQUEST_CONTEXT* pRequestContext,
                                                       VexaTraceLogger* pTraceLogger);
     static VexException CreateUserNameException(REQUEST_CONTEXT* pRequestContext, VexaTraceLogger* pTraceLogger);
+    // The value itself is not part of the message: it may be anything the host let through.
+    static VexException CreateInvalidHeaderValueException(const char* psHeaderName, REQUEST_CONTEXT* pRequestContext,
+                                                          VexaTraceLogger* pTraceLogger);
 
 private:
     // Appends one server-error message (code, description, source, help file) per record and

@@ -23,6 +23,7 @@ constexpr BrimMessageText g_vXmlaMessages[] = {
     {0x8B1D4145, "Text could not be converted to or from UTF-8: %1."},
     {0x8B1EE951, "The server refused the user name or password."},
     {0x8B1033B7, "Server error %1: %2 (source %3, help file %4)"},
+    {0x8B1A7C21, "The %1 setting holds a line break or another control character and cannot be sent."},
 };
 
 constexpr BrimMessageText g_vGorvMessages[] = {

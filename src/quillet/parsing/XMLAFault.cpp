@@ -55,8 +55,10 @@ void XMLAFault::raiseFault(const char* psFunction, VexaTraceLogger* pTraceLogger
     BrimIDOM_Document document = implementation.createDocument(OrmetI18Nres::getChar(3), OrmetI18Nres::getChar(3));
     const char* psNativeFaultString = m_sFaultString.c_str();
     if (!domParser.parse(psNativeFaultString, std::strlen(psNativeFaultString), document)) {
-        brimAssertFailed(BRIM_HERE,
-                         "Brim_ASSERT(domParser.parse(psNativeFaultString, strlen(psNativeFaultString), m_domDoc));");
+        // The fault string is the server's: when it is no document, the host gets it as text.
+        Brim_THROW(XMLAException::CreateSOAPFaultException(m_sFaultCode.c_str(), psNativeFaultString, m_vErrors,
+                                                           pRequestContext, pTraceLogger),
+                   psFunction);
     }
     VexException nativeFault(nCode);
     nativeFault.SetDOM(document.getDocumentElement());

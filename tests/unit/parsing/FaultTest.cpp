@@ -18,10 +18,7 @@
 
 namespace {
 
-const char g_sDomAssertion[] =
-    "Brim_ASSERT(domParser.parse(psNativeFaultString, strlen(psNativeFaultString), m_domDoc));";
-
-enum Outcome { SoapFault, Native801, Native888, DomAssertion };
+enum Outcome { SoapFault, Native801, Native888 };
 
 struct FaultCase {
     const char* psFaultCode;
@@ -35,16 +32,17 @@ Outcome raise(const XMLAFault& fault, std::string& sRoot) {
         fault.raiseFault("XMLAConnector::execute", nullptr, nullptr);
     } catch (const VexException& e) {
         EXPECT_EQ(e.getBackTrace().front().m_sFunction, "XMLAConnector::execute");
-        if (e.getCode() == QUILLET_ERROR_SOAP_FAULT) return SoapFault;
+        if (e.getCode() == QUILLET_ERROR_SOAP_FAULT) {
+            // A native fault whose text is no document reaches the host as that text.
+            EXPECT_NE(std::string(e.what()).find(fault.getFaultString()), std::string::npos) << e.what();
+            return SoapFault;
+        }
         EXPECT_TRUE(e.getMessages().empty());
         EXPECT_FALSE(e.getDOM().isNull());
         sRoot = BrimIDOM_Helper::getName(e.getDOM()).toUTF8();
         if (e.getCode() == 801) return Native801;
         EXPECT_EQ(e.getCode(), 888);
         return Native888;
-    } catch (const BrimAssertError& e) {
-        EXPECT_EQ(e.getText(), g_sDomAssertion);
-        return DomAssertion;
     }
     ADD_FAILURE() << "raiseFault returned";
     return SoapFault;
@@ -61,10 +59,10 @@ TEST(FaultKinds, FaultCodeNumberAndFaultStringDecide) {
         {"x", "<response>no prompt here</response>", SoapFault},
         {"x", "see Dorn-801", SoapFault},
         {"x", "<response><m>unresolved prompt</m></response>", Native888},
-        {"x#801", "Dorn-801 first", DomAssertion},
-        {"Server#801", "not a document", DomAssertion},
+        {"x#801", "Dorn-801 first", SoapFault},
+        {"Server#801", "not a document", SoapFault},
         {"Server#801", "<!DOCTYPE e [<!ENTITY x SYSTEM \"file:///etc/hostname\"><!ENTITY y \"&x;&x;&x;\">]><e>&y;</e>",
-         DomAssertion},
+         SoapFault},
     };
     for (const FaultCase& c : vCases) {
         XMLAFault fault;
@@ -99,7 +97,7 @@ TEST_F(NativeFaultAnswers, EachKindBecomesItsException) {
         {"native_fault_801.xml", Native801, "error"},
         {"native_fault_888.xml", Native888, "prompts"},
         {"native_fault_unresolved_prompt.xml", Native888, "response"},
-        {"native_fault_dorn.xml", DomAssertion, ""},
+        {"native_fault_dorn.xml", SoapFault, ""},
     };
     for (const auto& c : vCases) {
         std::string sRoot;

@@ -1,0 +1,248 @@
+// XMLAConnector: a host's handle on one XMLA server. The host sets the server address and its
+// other settings, calls connect (which opens a toolkit session and looks up the data source),
+// then runs Discover, Execute, Prepare and Cancel requests through it, one at a time on its own
+// thread, and finally disconnects. Any thread may ask for the running request to be cancelled.
+//
+// Sources, one per concern: XMLAConnector.cpp (members, settings), XMLAConnectorAddress.cpp
+// (splitting the server address), XMLAConnectorSession.cpp (connect, disconnect, the data-source
+// lookup), XMLAConnectorLocale.cpp, XMLAConnectorConfiguration.cpp, XMLARequestWriter.cpp,
+// XMLARequestCycle.cpp (discover, prepare, cancel and the retry loop), XMLAConnectorExecute.cpp,
+// XMLAQueryLimits.cpp (time limit and cancel), XMLARequestLogging.cpp, XMLAMessageExchange.cpp.
+#pragma once
+
+#include "quillet/platform/base/BrimByteBuffer.h"
+#include "quillet/platform/base/BrimUtTimer.h"
+#include "quillet/platform/base/I18NConverter.h"
+#include "quillet/platform/base/I18NString.h"
+#include "quillet/platform/base/KivStreams.h"
+#include "quillet/platform/base/QuilletExport.h"
+#include "quillet/platform/dom/BrimIDOM_Node.h"
+#include "quillet/platform/trace/VexaRequestContext.h"
+
+#include <atomic>
+#include <ctime>
+#include <functional>
+#include <mutex>
+#include <string>
+
+class PloverAttachmentReader;
+class PloverMessageReader;
+class PloverSession;
+class VexaTraceLogger;
+class XMLADataset;
+class XMLADiscoverQuery;
+class XMLARestrictions;
+class XMLARowset;
+class XMLASAXParser;
+
+// The kind of request handed down to the message exchange and the log writers.
+enum XMLASOAPActionEnum : int {
+    XMLASOAPActionDiscover = 1,
+    XMLASOAPActionExecute = 2,
+    XMLASOAPActionPrepare = 3,
+    XMLASOAPActionCancel = 4
+};
+
+class QUILLET_API XMLAConnector {
+public:
+    // retries: how many more attempts a request makes after a broken connection.
+    explicit XMLAConnector(int retries);
+    virtual ~XMLAConnector();
+    XMLAConnector(const XMLAConnector&) = delete;
+    XMLAConnector& operator=(const XMLAConnector&) = delete;
+
+    // An empty user sends no authorisation header. Raises while connected.
+    void connect(const I18NString& user, const I18NString& password, int usePassport, int secureSockets,
+                 int sessionOption);
+    void connect(int usePassport, int secureSockets, int sessionOption);
+    void disconnect();
+    int isConnected() const { return m_pSOAPSession != nullptr ? 1 : 0; }
+
+    // The rowset belongs to the query; null for a query of the enumerators type, which is not sent.
+    XMLARowset* discover(XMLADiscoverQuery& query, int useConnectionLogger);
+    // The dataset is the caller's.
+    XMLADataset* execute(const I18NString& statement, unsigned expectedAxisCount);
+    XMLARowset* prepare(XMLADiscoverQuery& query, const I18NString& statement);
+    void cancel(const char* psRequestId);
+
+    // With resolveLcid 1 the locale's identifier is sent too; a locale without one is refused.
+    void setLocale(const I18NString& locale, int resolveLcid);
+    void updateParameterizedXMLABehavior(int concise, unsigned dictionaryLimit);
+
+    // Safe from any thread: a non-zero value stops the running request (or the next one) with
+    // the query-cancelled exception, and wakes a network wait at once.
+    void setCancelled(int bCancelled);
+    int isCancelled() const { return m_bCancelled.load(); }
+
+    int getEchoSockets() { return m_bEchoSockets; }
+    VexaTraceLogger* getTraceLogger() const { return m_pTraceLogger; }
+    VexaTraceLogger* getConnectionLogger() const { return m_pConnectionLogger; }
+    int getMaxQueryTimeout() const { return m_nMaxQueryTimeout; }
+    int getUseNonBlockingSockets() const { return m_bUseNonBlockingSockets; }
+    const std::string& getRequestId() const { return m_sRequestId; }
+    I18NConverter& getConverter() { return m_converter; }
+    const I18NString& getServerAddress() const { return m_sServerAddress; }
+    const I18NString& getPortText() const { return m_sPortText; }
+    const std::string& getPath() const { return m_sPath; }
+    const std::string& getHost() const { return m_sHost; }
+    int getPort() const { return m_nPort; }
+    const I18NString& getLocale() const { return m_sLocale; }
+    const I18NString& getLCID() const { return m_sLCID; }
+    const I18NString& getPassport() const { return m_sPassport; }
+    const I18NString& getCatalog() const { return m_sCatalog; }
+    const I18NString& getDataSourceInfo() const { return m_sDataSourceInfo; }
+    int getUsePassport() const { return m_bUsePassport; }
+    int getLogDiscover() const { return m_bLogDiscover; }
+    int getLogExecute() const { return m_bLogExecute; }
+    int getReturnSlicer() const { return m_bReturnSlicer; }
+    int getMdxCompatibility() const { return m_bMdxCompatibility; }
+    int getDisablePrefetchFacts() const { return m_bDisablePrefetchFacts; }
+    int getHttpStatus() const { return m_nHttpStatus; }
+    const std::string& getReasonPhrase() const { return m_sReasonPhrase; }
+    REQUEST_CONTEXT* getRequestContext() const { return m_pRequestContext; }
+
+    void setEchoSockets(int bEchoSockets) { m_bEchoSockets = bEchoSockets; }
+    void setTraceLogger(VexaTraceLogger* pLogger) { m_pTraceLogger = pLogger; }
+    void setConnectionLogger(VexaTraceLogger* pLogger) { m_pConnectionLogger = pLogger; }
+    void setMaxQueryTimeout(int nSeconds) { m_nMaxQueryTimeout = nSeconds; }
+    void setUseNonBlockingSockets(int bUse) { m_bUseNonBlockingSockets = bUse; }
+    void setRequestId(const std::string& sRequestId) { m_sRequestId = sRequestId; }
+    void setServerAddress(const I18NString& address) { m_sServerAddress = address; }
+    void setPortText(const I18NString& port) { m_sPortText = port; }
+    void setPath(const std::string& sPath) { m_sPath = sPath; }
+    void setPassport(const I18NString& passport) { m_sPassport = passport; }
+    void setCatalog(const I18NString& catalog) { m_sCatalog = catalog; }
+    void setLogDiscover(int bLog) { m_bLogDiscover = bLog; }
+    void setLogExecute(int bLog) { m_bLogExecute = bLog; }
+    void setReturnSlicer(int bReturnSlicer) { m_bReturnSlicer = bReturnSlicer; }
+    void setMdxCompatibility(int bOn) { m_bMdxCompatibility = bOn; }
+    void setDisablePrefetchFacts(int bOn) { m_bDisablePrefetchFacts = bOn; }
+    void setRequestContext(REQUEST_CONTEXT* pRequestContext) { m_pRequestContext = pRequestContext; }
+
+private:
+    friend class XMLAConnectorTestAccess;
+
+    // Makes the objects that read one attempt's answer and returns its parser; null for Cancel.
+    using AttemptFactory = std::function<XMLASAXParser*()>;
+
+    // Set-up and configuration.
+    void lookUpDataSource(bool bDispatcher);
+    void openSession(int secureSockets, int sessionOption);
+    void getConfigurationItem(const char* path, I18NString& value);
+    BrimIDOM_Node getValueElement(const BrimIDOM_Node& node, const char* name);
+    BrimIDOM_Node getFirstInstanceElement(const BrimIDOM_Node& node, const char* name);
+
+    // Request writer.
+    void renderRequest(const std::function<void()>& writeMethod);
+    void writeXMLHeader();
+    void writeOpenSoapEnvelope();
+    void writeCloseSoapEnvelope();
+    void writeTarnelHeader();
+    void writeZelm();
+    void writeTarnelPreferenceVars();
+    void writeDiscoverRequest(XMLADiscoverQuery& query);
+    void writeExecuteRequest(const I18NString& statement);
+    void writePrepareRequest(const I18NString& statement);
+    void writeCancelRequest(const char* psRequestId);
+    void writeMethodOpenTag(long nElementEntry);
+    void addOptionalProperties(XMLARestrictions& properties);
+    void writeEscaped(const char* psText);
+
+    // Request cycle.
+    void beginRequest();
+    void runAttempts(int action, const char* psName, const char* detail, VexaTraceLogger* pFailureLogger,
+                     VexaTraceLogger* pRetryLogger, const AttemptFactory& makeAttempt);
+    void reportFailure(int action, const char* psName, const char* detail, VexaTraceLogger* pLogger,
+                       const char* psMessage);
+    // Inside a catch block of a request operation: logs the failure and raises it again.
+    [[noreturn]] void failRequest(int action, const char* psName, const char* detail, VexaTraceLogger* pLogger,
+                                  const char* psFunction);
+    XMLARowset* runRowsetRequest(int action, const char* psName, const char* psStartLine, const char* detail,
+                                 VexaTraceLogger* pLogger, XMLADiscoverQuery& query,
+                                 const std::function<void()>& writeMethod);
+    void logLine(VexaTraceLogger* pLogger, const I18NString& text);
+
+    // Time limits and cancel.
+    void doPreQuery(int action);
+    void doPostQuery(int action);
+    [[noreturn]] void doCancelQuery();
+    [[noreturn]] void doTimeoutQuery();
+    void cancelCheck();
+    void handleSocketIOTimeout();
+    static void static_TimeLimitCallbackHandler(void* pv);
+    void setupSocketIOTimeoutHandler();
+
+    // Logging.
+    int isLogged(int action) const;
+    std::string logDirectory(bool bRequestDirectory) const;
+    void logRequest(int action, const char* detail);
+    void logResponse(int action, const char* detail);
+    void logResponseAtt(int action, PloverAttachmentReader* attachment, int number);
+    void logFailureResponse(int action, const char* detail, const char* psMessage);
+    BrimByteBuffer& responseBuffer();
+
+    // Message exchange.
+    void processSOAPRequest(int action, XMLASAXParser* pResponseParser, const char* detail);
+    void processSOAPRequestWithBuffering(int action, XMLASAXParser* pResponseParser, const char* detail);
+    void postSOAPRequest(int action, const char* detail);
+    void readSOAPResponseHeader(PloverMessageReader* reader);
+    PloverMessageReader* bufferSOAPResponse(int action, const char* detail);
+    PloverAttachmentReader* bufferNextAttachment(PloverMessageReader* reader);
+    void readStreamFullyWorkAround(KivInputStream* stream, BrimByteBuffer& buffer);
+    void checkForInternalServerError(const char* psMethod);
+    void parsePart(XMLASAXParser& parser, const std::function<int()>& parse, const char* psFunction);
+    void logElapsed(const char* psText, const BrimUtTimer& timer);
+    void logAttachmentElapsed(const char* psText, int number, const BrimUtTimer& timer);
+
+    I18NConverter m_converter;
+    KivMemoryOutputStream m_requestStream;
+    BrimByteBuffer* m_pSOAPResponseBuffer = nullptr;
+    BrimByteBuffer m_escapeBuffer;
+    std::string m_sHost;
+    int m_nPort = 0;
+    std::string m_sPath;
+    int m_bUsePassport = 0;
+    PloverSession* m_pSOAPSession = nullptr;
+    int m_bUseNonBlockingSockets = 0;
+    std::atomic<int> m_bCancelled{0};
+    int m_nMaxQueryTimeout = -1;
+    BrimUtTimer m_queryTimer;
+    std::string m_sRequestId;
+    I18NString m_sUser;
+    I18NString m_sPassword;
+    int m_bSecureSockets = 0;
+    I18NString m_sServerAddress;
+    I18NString m_sPortText;
+    I18NString m_sLocale;
+    I18NString m_sPassport;
+    I18NString m_sCatalog;
+    I18NString m_sDataSourceInfo;
+    int m_nHttpStatus = 0;
+    std::string m_sReasonPhrase;
+    std::clock_t m_nStartClock = 0;
+    int m_nRequestCounter = 0;
+    int m_bLogDiscover = 0;
+    int m_bLogExecute = 0;
+    int m_bEchoSockets = 0;
+    VexaTraceLogger* m_pTraceLogger = nullptr;
+    VexaTraceLogger* m_pConnectionLogger = nullptr;
+    int m_bConcise = 0;
+    unsigned m_nDictionaryLimit = 0;
+    int m_bReturnSlicer = 1;
+    I18NString m_sLCID;
+    int m_nRetries;
+    int m_bMdxCompatibility = 0;
+    int m_bDisablePrefetchFacts = 0;
+    int m_nSessionOption = -1;
+    REQUEST_CONTEXT* m_pRequestContext = nullptr;
+
+    // Where the passport text sits in m_requestStream, so that the logged copy can mask it;
+    // m_nPassportLength is 0 when the request carries none.
+    size_t m_nPassportOffset = 0;
+    size_t m_nPassportLength = 0;
+    // m_nRequestCounter when the running request began: a failure is written as the answer's
+    // log file only when the request itself was logged, never over an earlier request's file.
+    int m_nRequestCounterAtStart = 0;
+    // Guards m_pSOAPSession against replacement while another thread wakes its socket.
+    std::mutex m_sessionMutex;
+};

@@ -1,0 +1,163 @@
+#include "quillet/connector/XMLAConnector.h"
+
+#include "quillet/connector/internal/XMLAServerAddress.h"
+#include "quillet/lib/internal/OrmetI18Nres.h"
+#include "quillet/platform/base/BrimThrowable.h"
+#include "quillet/platform/base/internal/BrimBase64.h"
+#include "quillet/platform/soap/Plover.h"
+#include "quillet/platform/soap/PloverSession.h"
+#include "quillet/platform/trace/VexaTraceLogger.h"
+#include "quillet/results/XMLADiscoverQuery.h"
+#include "quillet/results/XMLARowset.h"
+#include "quillet/util/XMLAUtils.h"
+
+#include <memory>
+
+namespace {
+
+const char g_sConnectFunction[] = "XMLAConnector::connect";
+
+const char* boolWord(int bValue) { return OrmetI18Nres::getChar(bValue != 0 ? 0 : 1); }
+
+std::string sessionConfigDocument(int secureSockets) {
+    std::string sDocument =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?><sessionConfigDocument>"
+        "<serviceID>DRGH_Ianxwy</serviceID><applicationID>Ormet</applicationID>";
+    if (secureSockets != 0) sDocument += "<forcesslstatus>on</forcesslstatus>";
+    sDocument += "</sessionConfigDocument>";
+    return sDocument;
+}
+
+}  // namespace
+
+void XMLAConnector::connect(int usePassport, int secureSockets, int sessionOption) {
+    const I18NString empty(OrmetI18Nres::getChar(3));
+    connect(empty, empty, usePassport, secureSockets, sessionOption);
+}
+
+void XMLAConnector::connect(const I18NString& user, const I18NString& password, int usePassport, int secureSockets,
+                            int sessionOption) {
+    if (m_pSOAPSession != nullptr) brimAssertFailed(BRIM_HERE, "A connection was already established");
+    m_bCancelled.store(0);
+    m_sUser = user;
+    m_sPassword = password;
+    m_bSecureSockets = secureSockets;
+    m_nSessionOption = sessionOption;
+
+    std::string sHost = m_sServerAddress.toUTF8();
+    std::string sPort = m_sPortText.toUTF8();
+    bool bDispatcher = false;
+    if (sHost == OrmetI18Nres::getChar(2208) && m_sPath.empty() && sPort.empty()) {
+        I18NString dispatcher;
+        getConfigurationItem("internalDispatcher", dispatcher);
+        sHost = dispatcher.toUTF8();
+        const size_t nScheme = sHost.find("://");
+        if (nScheme != std::string::npos && nScheme >= 1) sHost.erase(0, nScheme + 3);
+        bDispatcher = true;
+    }
+    const XMLAServerAddress address = splitServerAddress(sHost, sPort, m_sPath);
+    const int nPort = XMLAUtils::parseInt32(address.m_sPort.c_str(), m_pRequestContext);
+    m_sHost = address.m_sHost;
+    m_sPath = address.m_sPath;
+    m_nPort = nPort;
+    m_bUsePassport = bDispatcher || usePassport != 0 ? 1 : 0;
+
+    if (vexaTraceOn(m_pConnectionLogger)) {
+        I18NString line("XMLAConnector::connect: Opening session with Host=");
+        line += m_sHost.c_str();
+        line += ", Path=";
+        line += m_sPath.c_str();
+        line += ", Port=";
+        line += address.m_sPort.c_str();
+        line += ", Authenticated=";
+        line += boolWord(user.isEmpty() ? 0 : 1);
+        line += ", SecureSockets=";
+        line += boolWord(secureSockets);
+        line += ", UseNonBlockingSockets=";
+        line += boolWord(m_bUseNonBlockingSockets);
+        line += ", UsePassport=";
+        line += boolWord(m_bUsePassport);
+        line += ".";
+        logLine(m_pConnectionLogger, line);
+    }
+
+    try {
+        openSession(secureSockets, sessionOption);
+        if (!user.isEmpty()) {
+            const std::string sCredentials = user.toUTF8() + ":" + password.toUTF8();
+            const std::string sValue = "Basic " + BrimBase64Encode(sCredentials.data(), sCredentials.size());
+            m_pSOAPSession->setHeader("Authorization", sValue.c_str());
+        }
+    } catch (BrimThrowable& e) {
+        Brim_RETHROW(e, g_sConnectFunction);
+    }
+    lookUpDataSource(bDispatcher);
+}
+
+void XMLAConnector::openSession(int secureSockets, int sessionOption) {
+    std::unique_ptr<Plover> pSessionFactory(Plover::newInstance());
+    Brim_ASSERT(NULL != pSessionFactory.get());
+    pSessionFactory->setUseNonBlockingSockets(m_bUseNonBlockingSockets);
+    pSessionFactory->setUseZelm(1);
+    pSessionFactory->setTraceLogger(m_pConnectionLogger);
+    const std::string sDocument = sessionConfigDocument(secureSockets);
+    PloverSession* pSession =
+        pSessionFactory->getSession(m_sHost.c_str(), m_nPort, m_sPath.c_str(), sDocument.c_str(), sessionOption);
+    {
+        std::lock_guard<std::mutex> lock(m_sessionMutex);
+        m_pSOAPSession = pSession;
+    }
+    if (m_bEchoSockets != 0) m_pSOAPSession->setEcho(OrmetI18Nres::getChar(2228));
+    setupSocketIOTimeoutHandler();
+}
+
+void XMLAConnector::lookUpDataSource(bool bDispatcher) {
+    try {
+        if (bDispatcher) {
+            m_sDataSourceInfo = I18NString(OrmetI18Nres::getChar(2211));
+        } else {
+            XMLADiscoverQuery query(XMLADiscoverDataSources);
+            XMLARowset* pDSRowset = discover(query, 1);
+            Brim_ASSERT(NULL != pDSRowset);
+            const int nColumn = pDSRowset->getColumnIndex(I18NString(OrmetI18Nres::getChar(2053)));
+            if (nColumn >= 0 && pDSRowset->rowCount() > 0) {
+                pDSRowset->stringFromRowColumn(0, nColumn, m_sDataSourceInfo);
+            }
+        }
+        if (vexaTraceOn(m_pConnectionLogger)) {
+            I18NString line("XMLAConnector::connect: Using DataSourceInfo=");
+            line += m_sDataSourceInfo;
+            line += ".";
+            logLine(m_pConnectionLogger, line);
+        }
+    } catch (BrimThrowable& e) {
+        if (vexaTraceOn(m_pConnectionLogger)) {
+            logLine(m_pConnectionLogger, I18NString(std::string("XMLAConnector::connect: Exception:") + e.what()));
+        }
+        Brim_RETHROW(e, g_sConnectFunction);
+    }
+}
+
+void XMLAConnector::disconnect() {
+    try {
+        if (vexaTraceOn(m_pConnectionLogger)) {
+            m_pConnectionLogger->Log(I18NString(m_pSOAPSession != nullptr
+                                                    ? "XMLAConnector::disconnect: Closed session."
+                                                    : "XMLAConnector::disconnect: Session was already closed; ignoring."),
+                                     nullptr, nullptr, nullptr);
+        }
+    } catch (...) {
+        // A failing logger must not keep the session open.
+    }
+    PloverSession* pSession = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(m_sessionMutex);
+        pSession = m_pSOAPSession;
+        m_pSOAPSession = nullptr;
+    }
+    try {
+        delete pSession;
+    } catch (...) {
+        // Closing a connection that is already gone is no failure of the host's.
+    }
+}

@@ -1,0 +1,156 @@
+// The request cycle shared by discover, prepare, cancel and execute: check the connection,
+// render the message, run the exchange with retries after a broken connection, check the
+// parsed answer for faults, and log the outcome.
+#include "quillet/connector/XMLAConnector.h"
+
+#include "quillet/errors/XMLAException.h"
+#include "quillet/parsing/XMLADiscoverResponse.h"
+#include "quillet/parsing/XMLASAXParser.h"
+#include "quillet/platform/base/BrimThrowable.h"
+#include "quillet/platform/soap/PloverException.h"
+#include "quillet/platform/soap/PloverSession.h"
+#include "quillet/platform/trace/VexaTraceLogger.h"
+#include "quillet/results/XMLADiscoverQuery.h"
+
+#include <memory>
+#include <string>
+
+namespace {
+
+bool isHeaderSafe(const std::string& sValue) {
+    for (const char c : sValue) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        if ((u < 0x20 && u != '\t') || u == 0x7f) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+void XMLAConnector::logLine(VexaTraceLogger* pLogger, const I18NString& text) {
+    if (vexaTraceOn(pLogger)) pLogger->Log(text, m_pRequestContext, nullptr, nullptr);
+}
+
+void XMLAConnector::beginRequest() {
+    if (m_pSOAPSession == nullptr) brimAssertFailed(BRIM_HERE, "A request was made without an established connection");
+    m_nRequestCounterAtStart = m_nRequestCounter;
+    // The request id travels as an HTTP header, where a line break would start a header of the
+    // server's choosing; the toolkit refuses it too, but only as a broken connection, which
+    // the cycle would retry.
+    if (!isHeaderSafe(m_sRequestId)) {
+        Brim_THROW(XMLAException::CreateInvalidHeaderValueException(
+                       "RequestId", m_pRequestContext, m_pTraceLogger),
+                   "XMLAConnector::beginRequest");
+    }
+}
+
+void XMLAConnector::reportFailure(int action, const char* psName, const char* detail, VexaTraceLogger* pLogger,
+                                  const char* psMessage) {
+    if (vexaTraceOn(pLogger)) {
+        const std::string sPrefix = std::string("XMLAConnector::") + psName;
+        logLine(pLogger, I18NString(psMessage != nullptr ? sPrefix + ": Query failed: " + psMessage
+                                                         : sPrefix + ": Query failed (Unknown reason)."));
+    }
+    if (action != XMLASOAPActionCancel) logFailureResponse(action, detail, psMessage);
+}
+
+void XMLAConnector::failRequest(int action, const char* psName, const char* detail, VexaTraceLogger* pLogger,
+                                const char* psFunction) {
+    try {
+        throw;
+    } catch (BrimThrowable& e) {
+        reportFailure(action, psName, detail, pLogger, e.what());
+        Brim_RETHROW(e, psFunction);
+    } catch (const std::exception& e) {
+        reportFailure(action, psName, detail, pLogger, nullptr);
+        brimRaiseStd(e, BRIM_HERE, psFunction);
+    } catch (...) {
+        reportFailure(action, psName, detail, pLogger, nullptr);
+        throw;
+    }
+}
+
+void XMLAConnector::runAttempts(int action, const char* psName, const char* detail, VexaTraceLogger* pFailureLogger,
+                                VexaTraceLogger* pRetryLogger, const AttemptFactory& makeAttempt) {
+    const bool bBuffered = m_bLogDiscover != 0 || m_bLogExecute != 0;
+    int remaining = m_nRetries;
+    for (;;) {
+        // Every attempt reads into objects of its own: an answer cut off mid-way has left
+        // rows in the objects of the attempt before.
+        XMLASAXParser* pParser = makeAttempt ? makeAttempt() : nullptr;
+        try {
+            if (bBuffered) {
+                processSOAPRequestWithBuffering(action, pParser, detail);
+            } else {
+                processSOAPRequest(action, pParser, detail);
+            }
+            return;
+        } catch (PloverException& e) {
+            if (remaining <= 0) throw;
+            --remaining;
+            reportFailure(action, psName, detail, pFailureLogger, e.what());
+            logLine(pRetryLogger,
+                    I18NString(std::string("XMLAConnector::") + psName + ": Connection broken; retrying."));
+            m_pSOAPSession->reconnect(m_nSessionOption);
+        }
+    }
+}
+
+XMLARowset* XMLAConnector::runRowsetRequest(int action, const char* psName, const char* psStartLine,
+                                            const char* detail, VexaTraceLogger* pLogger, XMLADiscoverQuery& query,
+                                            const std::function<void()>& writeMethod) {
+    const std::string sFunction = std::string("XMLAConnector::") + psName;
+    beginRequest();
+    logLine(pLogger, I18NString(psStartLine));
+    try {
+        renderRequest(writeMethod);
+        cancelCheck();
+        std::unique_ptr<XMLADiscoverResponseHandler> pHandler;
+        std::unique_ptr<XMLASAXParser> pParser;
+        runAttempts(action, psName, detail, pLogger, action == XMLASOAPActionDiscover ? m_pConnectionLogger : m_pTraceLogger,
+                    [&] {
+            pParser.reset();
+            pHandler = std::make_unique<XMLADiscoverResponseHandler>(m_converter, m_pRequestContext);
+            pParser = std::make_unique<XMLASAXParser>(pHandler.get());
+            return pParser.get();
+        });
+        pHandler->checkForFaults(sFunction.c_str(), m_pTraceLogger);
+        pHandler->checkForException(sFunction.c_str(), m_pTraceLogger);
+        checkForInternalServerError(sFunction.c_str());
+        XMLAResultArray* pResultArray = pHandler->m_pResultArray;
+        pHandler->m_pResultArray = nullptr;
+        XMLARowset* pRowset = query.createRowset(pResultArray);
+        logLine(pLogger, I18NString(sFunction + ": Query succeeded."));
+        return pRowset;
+    } catch (...) {
+        failRequest(action, psName, detail, pLogger, sFunction.c_str());
+    }
+}
+
+XMLARowset* XMLAConnector::discover(XMLADiscoverQuery& query, int useConnectionLogger) {
+    if (query.m_eRequestType == XMLADiscoverEnumerators) return nullptr;
+    const char* psType = query.GetRequestType();
+    const std::string sStart = std::string("XMLAConnector::discover: Running discover query (") +
+                               (psType != nullptr ? psType : "Unknown") + ").";
+    VexaTraceLogger* pLogger = useConnectionLogger != 0 ? m_pConnectionLogger : m_pTraceLogger;
+    return runRowsetRequest(XMLASOAPActionDiscover, "discover", sStart.c_str(), query.GetLogRequestDetail(), pLogger,
+                            query, [&] { writeDiscoverRequest(query); });
+}
+
+XMLARowset* XMLAConnector::prepare(XMLADiscoverQuery& query, const I18NString& statement) {
+    return runRowsetRequest(XMLASOAPActionPrepare, "prepare", "XMLAConnector::prepare: Running prepare query.",
+                            nullptr, m_pTraceLogger, query, [&] { writePrepareRequest(statement); });
+}
+
+void XMLAConnector::cancel(const char* psRequestId) {
+    beginRequest();
+    logLine(m_pTraceLogger, I18NString("XMLAConnector::cancel: Running cancel query."));
+    try {
+        renderRequest([&] { writeCancelRequest(psRequestId); });
+        cancelCheck();
+        runAttempts(XMLASOAPActionCancel, "cancel", nullptr, m_pTraceLogger, m_pTraceLogger, AttemptFactory());
+        logLine(m_pTraceLogger, I18NString("XMLAConnector::cancel: Query succeeded."));
+    } catch (...) {
+        failRequest(XMLASOAPActionCancel, "cancel", nullptr, m_pTraceLogger, "XMLAConnector::cancel");
+    }
+}

@@ -1,0 +1,147 @@
+// Request and response log files under the library's logs directory. Log writing never fails a
+// request: a file that cannot be written is skipped.
+#include "quillet/connector/XMLAConnector.h"
+
+#include "quillet/lib/QuilletLifecycle.h"
+#include "quillet/lib/internal/OrmetI18Nres.h"
+#include "quillet/platform/base/BrimThrowable.h"
+#include "quillet/platform/base/internal/BrimFmDir.h"
+#include "quillet/platform/soap/PloverAttachmentReader.h"
+#include "quillet/util/XMLAUtils.h"
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+constexpr size_t g_nNameBufferSize = 512;
+constexpr size_t g_nMaximumRequestIdDirectory = 128;
+const char g_sPassportMask[] = "********";
+
+// A request id names a subdirectory only when it is one plain name, so that no id can place a
+// log file outside the logs directory or in a directory of an unexpected name.
+bool isPlainDirectoryName(const std::string& sName) {
+    if (sName.empty() || sName.size() > g_nMaximumRequestIdDirectory || sName == "." || sName == "..") return false;
+    for (const char c : sName) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        if (c == '/' || c == '\\' || u < 0x20 || u == 0x7f) return false;
+    }
+    return true;
+}
+
+// The format entries of one action: request, answer, attachment (0 for none).
+struct LogFormats {
+    long nRequest;
+    long nResponse;
+    long nAttachment;
+};
+
+LogFormats formatsOf(int action, bool bDetail) {
+    switch (action) {
+        case XMLASOAPActionDiscover: return bDetail ? LogFormats{2214, 2220, 2225} : LogFormats{2213, 2219, 2225};
+        case XMLASOAPActionExecute: return {2215, 2221, 2226};
+        case XMLASOAPActionPrepare: return {2216, 2222, 2227};
+        case XMLASOAPActionCancel: return {2217, 2223, 0};
+        default: return {2218, 2224, 0};
+    }
+}
+
+// The file name from a catalogue format, or empty when it does not fit the name buffer.
+std::string fileName(long nFormat, const std::string& sDirectory, long nStartClock, int nCounter, const char* detail,
+                     int number) {
+    char sName[g_nNameBufferSize];
+    const char* psFormat = OrmetI18Nres::getChar(nFormat);
+    int nLength;
+    if (detail != nullptr) {
+        nLength = std::snprintf(sName, sizeof(sName), psFormat, sDirectory.c_str(), nStartClock, nCounter, detail);
+    } else {
+        nLength = std::snprintf(sName, sizeof(sName), psFormat, sDirectory.c_str(), nStartClock, nCounter, number);
+    }
+    if (nLength < 0 || static_cast<size_t>(nLength) >= sizeof(sName)) return std::string();
+    return std::string(sName, static_cast<size_t>(nLength));
+}
+
+void writeFile(const std::string& sName, const char* psText) {
+    if (!sName.empty()) XMLAUtils::writeTextToFile(psText, sName.c_str());
+}
+
+bool hasDetail(int action, const char* detail) {
+    return action == XMLASOAPActionDiscover && detail != nullptr && *detail != '\0';
+}
+
+}  // namespace
+
+int XMLAConnector::isLogged(int action) const {
+    switch (action) {
+        case XMLASOAPActionDiscover: return m_bLogDiscover != 0;
+        case XMLASOAPActionExecute:
+        case XMLASOAPActionPrepare: return m_bLogExecute != 0;
+        default: return m_bLogDiscover != 0 || m_bLogExecute != 0;
+    }
+}
+
+std::string XMLAConnector::logDirectory(bool bRequestDirectory) const {
+    std::string sDirectory = quilletLogsDirectory().toUTF8();
+    if (bRequestDirectory && isPlainDirectoryName(m_sRequestId)) {
+        sDirectory += "/" + m_sRequestId;
+        BrimFmDir::createDir(sDirectory.c_str());
+    }
+    return sDirectory;
+}
+
+BrimByteBuffer& XMLAConnector::responseBuffer() {
+    if (m_pSOAPResponseBuffer == nullptr) m_pSOAPResponseBuffer = new BrimByteBuffer(2097152);
+    return *m_pSOAPResponseBuffer;
+}
+
+void XMLAConnector::logRequest(int action, const char* detail) {
+    if (!isLogged(action)) return;
+    ++m_nRequestCounter;
+    const bool bDetail = hasDetail(action, detail);
+    const std::string sName = fileName(formatsOf(action, bDetail).nRequest, logDirectory(true),
+                                       static_cast<long>(m_nStartClock), m_nRequestCounter, bDetail ? detail : nullptr, 0);
+    std::string sText(m_requestStream.getContents(), m_requestStream.getCount());
+    if (m_nPassportLength != 0 && m_nPassportOffset + m_nPassportLength <= sText.size()) {
+        sText.replace(m_nPassportOffset, m_nPassportLength, g_sPassportMask);
+    }
+    writeFile(sName, sText.c_str());
+}
+
+void XMLAConnector::logResponse(int action, const char* detail) {
+    if (!isLogged(action)) return;
+    Brim_ASSERT(NULL != m_pSOAPResponseBuffer);
+    const bool bDetail = hasDetail(action, detail);
+    const std::string sName = fileName(formatsOf(action, bDetail).nResponse, logDirectory(true),
+                                       static_cast<long>(m_nStartClock), m_nRequestCounter, bDetail ? detail : nullptr, 0);
+    writeFile(sName, m_pSOAPResponseBuffer->getContents());
+}
+
+void XMLAConnector::logResponseAtt(int action, PloverAttachmentReader* attachment, int number) {
+    if (!isLogged(action)) return;
+    Brim_ASSERT(NULL != m_pSOAPResponseBuffer);
+    BrimByteBuffer& buffer = *m_pSOAPResponseBuffer;
+    const size_t nReceived = buffer.getCount();
+    buffer.append("\n<!--Content-id: ");
+    buffer.append(attachment->getContentId());
+    buffer.append("-->\n<!--Content-type: ");
+    buffer.append(attachment->getContentType());
+    buffer.append("-->\n<!--isGzipped: ");
+    buffer.append(std::to_string(attachment->isGzipped()).c_str());
+    buffer.append("-->\n<!--Content-length-received : ");
+    buffer.append(std::to_string(nReceived).c_str());
+    buffer.append(" bytes-->\n");
+    const long nFormat = formatsOf(action, false).nAttachment;
+    if (nFormat == 0) brimAssertFailed(BRIM_HERE, "Brim_ASSERT(FALSE);");
+    writeFile(fileName(nFormat, logDirectory(false), static_cast<long>(m_nStartClock), m_nRequestCounter, nullptr,
+                       number),
+              buffer.getContents());
+}
+
+void XMLAConnector::logFailureResponse(int action, const char* detail, const char* psMessage) {
+    if (m_bLogDiscover == 0 && m_bLogExecute == 0) return;
+    if (m_nRequestCounter == m_nRequestCounterAtStart) return;
+    BrimByteBuffer& buffer = responseBuffer();
+    buffer.reset();
+    buffer.append(psMessage != nullptr && *psMessage != '\0' ? psMessage : "Unknown internal exception");
+    logResponse(action, detail);
+}

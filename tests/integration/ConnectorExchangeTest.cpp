@@ -1,0 +1,429 @@
+// The connector against the scripted test server: connecting (address, credentials, the
+// data-source lookup, the internal dispatcher), the status rules and faults in both exchange
+// modes, retries after broken connections into fresh result objects, attachments, request
+// and response log files, and requests refused before anything is sent.
+#include "integration/ConnectorTestSupport.h"
+#include "support/ExpectErrors.h"
+
+#include "quillet/errors/XMLAException.h"
+#include "quillet/platform/base/internal/BrimBase64.h"
+#include "quillet/platform/config/internal/BrimConfiguration.h"
+#include "quillet/platform/soap/PloverException.h"
+#include "quillet/results/XMLADataset.h"
+#include "quillet/results/XMLADiscoverQuery.h"
+#include "quillet/results/XMLARowset.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+const char* const EXECUTE_STATEMENT = "SELECT {[Measures].[Sales]} ON 0 FROM [Sales]";
+// Request types the tests send; the data-sources lookup of connect is told apart by its own.
+const char* const CUBES_TYPE = "<RequestType>MDSCHEMA_CUBES</RequestType>";
+
+std::string catalogOf(XMLARowset& rowset, unsigned nRow) {
+    I18NString value;
+    rowset.stringFromRowColumn(nRow, rowset.getColumnIndex(I18NString("CATALOG_NAME")), value);
+    return value.toUTF8();
+}
+
+unsigned discoverCubeRows(XMLAConnector& connector) {
+    XMLADiscoverQuery query(XMLADiscoverCubes);
+    XMLARowset* pRowset = connector.discover(query, 0);
+    return pRowset == nullptr ? 0 : pRowset->rowCount();
+}
+
+// Both exchange modes: logging Discover and Execute traffic makes the connector buffer answers.
+void setBuffered(XMLAConnector& connector, int bBuffered) {
+    connector.setLogDiscover(bBuffered);
+    connector.setLogExecute(bBuffered);
+}
+
+TEST(ConnectorConnect, SessionCredentialsAndDataSource) {
+    TestHttpServer server;
+    CapturingLogger logger;
+    std::unique_ptr<XMLAConnector> pConnector = makeConnector(server, "/xmla", logger);
+    pConnector->setCatalog(I18NString("SalesDemo"));
+    pConnector->connect(I18NString("ana"), I18NString("s3cr:t"), 0, 0, 0);
+    EXPECT_TRUE(pConnector->isConnected());
+    EXPECT_EQ(pConnector->getHost(), "127.0.0.1");
+    EXPECT_EQ(pConnector->getPort(), server.port());
+    EXPECT_EQ(pConnector->getDataSourceInfo().toUTF8().rfind("Provider=mondrian;", 0), 0u);
+    EXPECT_TRUE(logger.holds("XMLAConnector::connect: Opening session with Host=127.0.0.1, Path=/xmla, Port=" +
+                             std::to_string(server.port()) +
+                             ", Authenticated=true, SecureSockets=false, UseNonBlockingSockets=false, "
+                             "UsePassport=false."));
+    EXPECT_TRUE(logger.holds("XMLAConnector::connect: Using DataSourceInfo=Provider=mondrian;"));
+
+    // The data-sources rowset has no catalog column, so only the property names the catalog.
+    const RecordedRequest lookup = server.lastRequest();
+    EXPECT_NE(lookup.sBody.find("<RequestType>DISCOVER_DATASOURCES</RequestType>"), std::string::npos);
+    EXPECT_NE(lookup.sBody.find("<Catalog>SalesDemo</Catalog>"), std::string::npos);
+    EXPECT_EQ(lookup.sBody.find("CATALOG_NAME"), std::string::npos);
+    EXPECT_EQ(lookup.sBody.find("<DataSourceInfo>"), std::string::npos);
+    const std::string sCredentials = "ana:s3cr:t";
+    ASSERT_NE(lookup.header("Authorization"), nullptr);
+    EXPECT_EQ(*lookup.header("Authorization"), "Basic " + BrimBase64Encode(sCredentials.data(), sCredentials.size()));
+
+    EXPECT_EQ(discoverCubeRows(*pConnector), 2u);
+    const RecordedRequest cubes = server.lastRequest();
+    EXPECT_NE(cubes.sBody.find("<CATALOG_NAME>SalesDemo</CATALOG_NAME>"), std::string::npos);
+    EXPECT_NE(cubes.sBody.find("<DataSourceInfo>Provider=mondrian;"), std::string::npos);
+    for (const std::string& sLine : logger.lines()) {
+        EXPECT_EQ(sLine.find("s3cr"), std::string::npos) << sLine;
+        EXPECT_EQ(sLine.find("Basic"), std::string::npos) << sLine;
+    }
+
+    expectAssert([&] { pConnector->connect(0, 0, 0); }, "A connection was already established");
+    pConnector->disconnect();
+    EXPECT_FALSE(pConnector->isConnected());
+    expectAssert([&] { discoverCubeRows(*pConnector); }, "A request was made without an established connection");
+    pConnector->disconnect();
+    EXPECT_TRUE(logger.holds("XMLAConnector::disconnect: Session was already closed; ignoring."));
+
+    // Connected again without credentials: no authorisation header any more.
+    pConnector->connect(0, 0, 0);
+    EXPECT_EQ(server.lastRequest().header("Authorization"), nullptr);
+    EXPECT_TRUE(logger.holds("Authenticated=false"));
+}
+
+TEST(ConnectorConnect, InternalDispatcherFromTheConfiguration) {
+    TestHttpServer server;
+    TestTempDir directory;
+    const std::string sConfig = directory.file("quillet.xml");
+    std::ofstream(sConfig) << "<configuration><internalDispatcher>http://127.0.0.1:" << server.port()
+                           << "/xmla</internalDispatcher></configuration>";
+    IBrimConfiguration& configuration = BrimConfigurationFactory::getInstance();
+    configuration.setConfigurationFile(I18NString(sConfig));
+
+    CapturingLogger logger;
+    XMLAConnector connector(0);
+    connector.setConnectionLogger(&logger);
+    connector.setServerAddress(I18NString("(internal)"));
+    connector.setPassport(I18NString("pass<port>"));
+    connector.connect(0, 0, 0);
+    configuration.setConfigurationFile(I18NString());
+
+    EXPECT_EQ(connector.getHost(), "127.0.0.1");
+    EXPECT_EQ(connector.getPath(), "/xmla");
+    EXPECT_EQ(connector.getUsePassport(), 1);
+    EXPECT_EQ(connector.getDataSourceInfo().toUTF8(), "Provider=InternalDispatcher");
+    EXPECT_TRUE(server.requests().empty());
+    EXPECT_EQ(discoverCubeRows(connector), 2u);
+    const std::string sBody = server.lastRequest().sBody;
+    EXPECT_NE(sBody.find("<DataSourceInfo>Provider=InternalDispatcher</DataSourceInfo>"), std::string::npos);
+    EXPECT_NE(sBody.find(">pass&lt;port&gt;</token>"), std::string::npos);
+}
+
+TEST(ConnectorConnect, PortTextThatIsNoNumberOpensNothing) {
+    XMLAConnector connector(0);
+    connector.setServerAddress(I18NString("127.0.0.1"));
+    connector.setPortText(I18NString("80a"));
+    expectVexException([&] { connector.connect(0, 0, 0); }, QUILLET_ERROR_BAD_NUMERIC_PARSE);
+    EXPECT_FALSE(connector.isConnected());
+}
+
+// Every status rule and fault kind, for Discover and Execute, streamed and buffered.
+TEST(ConnectorAnswers, StatusRulesAndFaultsInBothModes) {
+    TestHttpServer server;
+    const struct {
+        const char* psOptions;
+        int nCode;
+    } vCases[] = {
+        {"status=401", QUILLET_ERROR_USER_NAME},
+        {"status=403", QUILLET_ERROR_USER_NAME},
+        {"status=404", QUILLET_ERROR_PATH_NOT_FOUND},
+        {"status=502", QUILLET_ERROR_HTTP},
+        // A 500 whose body holds no fault is reported as the HTTP error after the parse.
+        {"status=500", QUILLET_ERROR_HTTP},
+        {"status=500&@=handmade/fault_prefixed_with_errors.xml", QUILLET_ERROR_SOAP_FAULT},
+        {"@=handmade/fault_prefixed_with_errors.xml", QUILLET_ERROR_SOAP_FAULT},
+        {"@=handmade/native_fault_dorn.xml", QUILLET_ERROR_SOAP_FAULT},
+        {"@=handmade/execute_server_exception.xml", QUILLET_ERROR_SERVER},
+        {"truncate=700", QUILLET_ERROR_MALFORMED_RESPONSE},
+    };
+    for (const int bBuffered : {0, 1}) {
+        for (const auto& c : vCases) {
+            for (const char* psAction : {"discover", "execute"}) {
+                std::string sOptions = c.psOptions;
+                const size_t nAt = sOptions.find('@');
+                if (nAt != std::string::npos) sOptions.replace(nAt, 1, psAction);
+                const std::string sCase = std::string(psAction) + " " + sOptions + (bBuffered ? " buffered" : "");
+                CapturingLogger logger;
+                std::unique_ptr<XMLAConnector> pConnector = connectTo(server, "/xmla?" + sOptions, logger);
+                setBuffered(*pConnector, bBuffered);
+                const VexException e = expectVexException(
+                    [&] {
+                        if (std::string(psAction) == "discover") {
+                            discoverCubeRows(*pConnector);
+                        } else {
+                            delete pConnector->execute(I18NString(EXECUTE_STATEMENT), 0);
+                        }
+                    },
+                    c.nCode);
+                const std::string sFailed = std::string("XMLAConnector::") + psAction + ": Query failed: ";
+                EXPECT_EQ(logger.linesStartingWith(sFailed).size(), 1u) << sCase;
+                if (c.nCode == QUILLET_ERROR_HTTP) {
+                    EXPECT_NE(std::string(e.what()).find(sOptions.substr(7, 3)), std::string::npos) << sCase;
+                }
+                // A failed request leaves the session usable.
+                EXPECT_TRUE(pConnector->isConnected()) << sCase;
+            }
+        }
+    }
+}
+
+TEST(ConnectorAnswers, ExecuteReturnsEveryAxisAndTheCells) {
+    TestHttpServer server;
+    for (const int bBuffered : {0, 1}) {
+        CapturingLogger logger;
+        std::unique_ptr<XMLAConnector> pConnector = connectTo(server, "/xmla", logger);
+        setBuffered(*pConnector, bBuffered);
+        std::unique_ptr<XMLADataset> pDataset(pConnector->execute(I18NString(EXECUTE_STATEMENT), 2));
+        ASSERT_NE(pDataset, nullptr);
+        EXPECT_EQ(pDataset->m_nAxisCount, 3u);
+        EXPECT_GT(pDataset->m_pEdgeInfo[0].m_nTupleCount, 0u);
+        EXPECT_GT(pDataset->m_pCellRowset->rowCount(), 0u);
+        EXPECT_TRUE(logger.holds("XMLAConnector::execute: Query succeeded."));
+        const RecordedRequest request = server.lastRequest();
+        ASSERT_NE(request.header("SOAPAction"), nullptr);
+        EXPECT_NE(request.header("SOAPAction")->find("xml-analysis:Execute"), std::string::npos);
+        EXPECT_NE(request.sBody.find("<Statement>SELECT {[Measures].[Sales]} ON 0 FROM [Sales]</Statement>"),
+                  std::string::npos);
+    }
+}
+
+// A broken connection is retried up to the retry count; an answer cut off after its first row
+// must not leave that row in the retried answer's result.
+TEST(ConnectorRetries, AttemptsRetryLinesAndFreshResults) {
+    TestHttpServer server;
+    const struct {
+        int nRetries;
+        const char* psOptions;
+        bool bSucceeds;
+        size_t nAttempts;
+    } vCases[] = {
+        {0, "cut=%3C%2Frow%3E", false, 1},
+        {2, "cut=%3C%2Frow%3E", false, 3},
+        {2, "cut=%3C%2Frow%3E&first=1", true, 2},
+        {1, "reset=900&first=1", true, 2},
+    };
+    int nScenario = 0;
+    for (const int bBuffered : {0, 1}) {
+        for (const auto& c : vCases) {
+            // Each run its own path, so that first= counts for this run alone.
+            const std::string sPath = "/xmla?run=" + std::to_string(++nScenario) + "&" + c.psOptions;
+            const size_t nBefore = queryRequests(server).size();
+            CapturingLogger trace;
+            CapturingLogger connection;
+            std::unique_ptr<XMLAConnector> pConnector = connectTo(server, sPath, trace, c.nRetries);
+            pConnector->setConnectionLogger(&connection);
+            setBuffered(*pConnector, bBuffered);
+            const std::string sCase = sPath + (bBuffered ? " buffered" : "");
+            if (c.bSucceeds) {
+                EXPECT_EQ(discoverCubeRows(*pConnector), 2u) << sCase;
+            } else {
+                EXPECT_THROW(discoverCubeRows(*pConnector), PloverException) << sCase;
+            }
+            EXPECT_EQ(queryRequests(server).size() - nBefore, c.nAttempts) << sCase;
+            // Discover's retry line goes to the connection logger, its other lines to the trace logger.
+            EXPECT_EQ(connection.linesStartingWith("XMLAConnector::discover: Connection broken; retrying.").size(),
+                      c.nAttempts - 1)
+                << sCase;
+            EXPECT_EQ(trace.linesStartingWith("XMLAConnector::discover: Query failed: ").size(),
+                      c.bSucceeds ? c.nAttempts - 1 : c.nAttempts)
+                << sCase;
+        }
+    }
+
+    // Execute: cells parsed before the cut are not counted twice either.
+    CapturingLogger logger;
+    std::unique_ptr<XMLAConnector> pWhole = connectTo(server, "/xmla", logger);
+    std::unique_ptr<XMLADataset> pExpected(pWhole->execute(I18NString(EXECUTE_STATEMENT), 0));
+    std::unique_ptr<XMLAConnector> pRetried = connectTo(server, "/xmla?cut=%3C%2FCell%3E&first=1", logger, 1);
+    std::unique_ptr<XMLADataset> pDataset(pRetried->execute(I18NString(EXECUTE_STATEMENT), 0));
+    EXPECT_EQ(pDataset->m_pCellRowset->rowCount(), pExpected->m_pCellRowset->rowCount());
+    EXPECT_EQ(pDataset->m_pEdgeInfo[0].m_nTupleCount, pExpected->m_pEdgeInfo[0].m_nTupleCount);
+    EXPECT_TRUE(logger.holds("XMLAConnector::execute: Connection broken; retrying."));
+}
+
+TEST(ConnectorAnswers, AttachmentsAreParsedInBothModes) {
+    TestHttpServer server;
+    for (const int bBuffered : {0, 1}) {
+        CapturingLogger logger;
+        std::unique_ptr<XMLAConnector> pConnector = connectTo(server, "/xmla?attachments=rowset,gzip", logger);
+        setBuffered(*pConnector, bBuffered);
+        XMLADiscoverQuery query(XMLADiscoverCubes);
+        XMLARowset* pRowset = pConnector->discover(query, 0);
+        ASSERT_NE(pRowset, nullptr);
+        ASSERT_EQ(pRowset->rowCount(), 4u);
+        EXPECT_EQ(catalogOf(*pRowset, 0), "SalesDemo");
+        EXPECT_EQ(catalogOf(*pRowset, 2), "attachment 1");
+        EXPECT_EQ(catalogOf(*pRowset, 3), "attachment 2");
+        const std::string sFunction =
+            bBuffered ? "XMLAConnector::processSOAPRequestWithBuffering" : "XMLAConnector::processSOAPRequest";
+        for (const char* psNumber : {"1", "2"}) {
+            EXPECT_EQ(logger.linesStartingWith(sFunction + ": Elapsed time to parse attachment #" + psNumber + " was ")
+                          .size(),
+                      1u)
+                << sFunction;
+        }
+        EXPECT_EQ(logger.linesStartingWith(sFunction + ": Elapsed time to read attachment #").size(),
+                  bBuffered ? 2u : 0u);
+    }
+}
+
+// The files a step added to a directory.
+std::vector<std::string> addedFiles(const std::vector<std::string>& vBefore, const std::string& sDirectory) {
+    std::vector<std::string> vAdded;
+    for (const std::string& sName : filesIn(sDirectory)) {
+        if (std::find(vBefore.begin(), vBefore.end(), sName) == vBefore.end()) vAdded.push_back(sName);
+    }
+    return vAdded;
+}
+
+bool endsWith(const std::string& sText, const std::string& sTail) {
+    return sText.size() >= sTail.size() && sText.compare(sText.size() - sTail.size(), sTail.size(), sTail) == 0;
+}
+
+TEST(ConnectorLogging, FilesPerRequestSecretsMaskedPathsContained) {
+    TestHttpServer server;
+    const std::string& sLogs = connectorLogsDirectory();
+    CapturingLogger logger;
+    std::unique_ptr<XMLAConnector> pConnector = makeConnector(server, "/xmla?attachments=rowset", logger);
+    pConnector->setPassport(I18NString("PASSPORT-TEXT"));
+    pConnector->connect(I18NString("ana"), I18NString("pw-SECRET"), 1, 0, 0);
+    pConnector->setLogDiscover(1);
+    pConnector->setRequestId("req-1");
+
+    std::vector<std::string> vBefore = filesIn(sLogs);
+    ASSERT_EQ(discoverCubeRows(*pConnector), 3u);
+    const std::vector<std::string> vRequestFiles = filesIn(sLogs + "/req-1");
+    ASSERT_EQ(vRequestFiles.size(), 2u);
+    EXPECT_TRUE(endsWith(vRequestFiles[0], "_Cubes_request.xml")) << vRequestFiles[0];
+    EXPECT_TRUE(endsWith(vRequestFiles[1], "_Cubes_response.xml")) << vRequestFiles[1];
+    const std::string sRequest = readFile(sLogs + "/req-1/" + vRequestFiles[0]);
+    EXPECT_NE(sRequest.find("<token xsi:type=\"xsd:string\" xml:space=\"preserve\">********</token>"),
+              std::string::npos);
+    EXPECT_EQ(sRequest.find("PASSPORT-TEXT"), std::string::npos);
+    // The server still got the passport itself.
+    EXPECT_NE(server.lastRequest().sBody.find("PASSPORT-TEXT"), std::string::npos);
+    EXPECT_NE(readFile(sLogs + "/req-1/" + vRequestFiles[1]).find("<CATALOG_NAME>SalesDemo</CATALOG_NAME>"),
+              std::string::npos);
+
+    // The attachment goes straight into the logs directory and ends with four comment lines.
+    std::vector<std::string> vAdded = addedFiles(vBefore, sLogs);
+    vAdded.erase(std::remove(vAdded.begin(), vAdded.end(), "req-1"), vAdded.end());
+    ASSERT_EQ(vAdded.size(), 1u);
+    EXPECT_TRUE(endsWith(vAdded[0], "_attachment_1.xml")) << vAdded[0];
+    const std::string sAttachment = readFile(sLogs + "/" + vAdded[0]);
+    const std::string sContent = sAttachment.substr(0, sAttachment.find("\n<!--Content-id: "));
+    EXPECT_TRUE(endsWith(sAttachment, "-->\n<!--Content-type: text/xml-->\n<!--isGzipped: 0-->\n"
+                                      "<!--Content-length-received : " +
+                                          std::to_string(sContent.size()) + " bytes-->\n"))
+        << sAttachment;
+
+    // A request id that is no plain name logs straight into the logs directory.
+    for (const std::string& sRequestId : std::vector<std::string>{"../escape", "a/b", "..", std::string(129, 'x')}) {
+        pConnector->setRequestId(sRequestId);
+        vBefore = filesIn(sLogs);
+        ASSERT_EQ(discoverCubeRows(*pConnector), 3u);
+        EXPECT_EQ(addedFiles(vBefore, sLogs).size(), 3u) << sRequestId;
+    }
+    EXPECT_TRUE(filesIn(sLogs + "/../escape").empty());
+
+    // Execute traffic is not logged by the Discover switch alone, and no log holds a secret.
+    std::unique_ptr<XMLAConnector> pPlain = connectTo(server, "/xmla", logger);
+    pPlain->setLogDiscover(1);
+    vBefore = filesIn(sLogs);
+    delete pPlain->execute(I18NString(EXECUTE_STATEMENT), 0);
+    EXPECT_TRUE(addedFiles(vBefore, sLogs).empty());
+    for (const std::string& sName : filesIn(sLogs)) {
+        const std::string sText = readFile(sLogs + "/" + sName);
+        EXPECT_EQ(sText.find("pw-SECRET"), std::string::npos) << sName;
+        EXPECT_EQ(sText.find("Basic "), std::string::npos) << sName;
+    }
+}
+
+TEST(ConnectorLogging, AFailedExecuteLogsItsFailureAsTheAnswer) {
+    TestHttpServer server;
+    const std::string& sLogs = connectorLogsDirectory();
+    CapturingLogger logger;
+    std::unique_ptr<XMLAConnector> pConnector = connectTo(server, "/xmla?status=404", logger);
+    pConnector->setLogExecute(1);
+    const std::vector<std::string> vBefore = filesIn(sLogs);
+    expectVexException([&] { delete pConnector->execute(I18NString(EXECUTE_STATEMENT), 0); },
+                       QUILLET_ERROR_PATH_NOT_FOUND);
+    std::vector<std::string> vAdded = addedFiles(vBefore, sLogs);
+    ASSERT_EQ(vAdded.size(), 2u);
+    EXPECT_TRUE(endsWith(vAdded[0], "_request.xml")) << vAdded[0];
+    EXPECT_TRUE(endsWith(vAdded[1], "_response.xml")) << vAdded[1];
+    EXPECT_NE(readFile(sLogs + "/" + vAdded[1]).find("HTTP 404"), std::string::npos);
+
+    // A request that fails before it is logged replaces no earlier request's file.
+    pConnector->setCancelled(1);
+    expectVexException([&] { delete pConnector->execute(I18NString(EXECUTE_STATEMENT), 0); }, -5);
+    EXPECT_EQ(addedFiles(vBefore, sLogs).size(), 2u);
+    EXPECT_NE(readFile(sLogs + "/" + vAdded[1]).find("HTTP 404"), std::string::npos);
+}
+
+TEST(ConnectorRequests, HeaderValueWithALineBreakIsRefusedUnsent) {
+    TestHttpServer server;
+    CapturingLogger logger;
+    std::unique_ptr<XMLAConnector> pConnector = connectTo(server, "/xmla", logger, 2);
+    for (const char* psRequestId : {"a\r\nX-Injected: 1", "a\nb", "a\rb"}) {
+        pConnector->setRequestId(psRequestId);
+        const VexException e =
+            expectVexException([&] { discoverCubeRows(*pConnector); }, QUILLET_ERROR_INVALID_HEADER_VALUE);
+        EXPECT_NE(std::string(e.what()).find("RequestId"), std::string::npos);
+        expectVexException([&] { pConnector->cancel("x"); }, QUILLET_ERROR_INVALID_HEADER_VALUE);
+    }
+    EXPECT_TRUE(queryRequests(server).empty());
+    EXPECT_FALSE(logger.holds("retrying"));
+    pConnector->setRequestId("plain-id");
+    EXPECT_EQ(discoverCubeRows(*pConnector), 2u);
+    ASSERT_NE(server.lastRequest().header("RequestId"), nullptr);
+    EXPECT_EQ(*server.lastRequest().header("RequestId"), "plain-id");
+}
+
+TEST(ConnectorRequests, CancelIsPostedAndItsAnswerNotParsed) {
+    TestHttpServer server;
+    CapturingLogger logger;
+    // A body that is no XML at all: parsing it would fail.
+    std::unique_ptr<XMLAConnector> pConnector = connectTo(server, "/xmla?truncate=3", logger);
+    pConnector->cancel("query<7>");
+    const RecordedRequest request = server.lastRequest();
+    EXPECT_NE(request.sBody.find("<RequestId>query&lt;7&gt;</RequestId></Cancel>"), std::string::npos);
+    ASSERT_NE(request.header("SOAPAction"), nullptr);
+    EXPECT_NE(request.header("SOAPAction")->find("xml-analysis:Cancel"), std::string::npos);
+    EXPECT_TRUE(logger.holds("XMLAConnector::cancel: Query succeeded."));
+
+    // Its status still goes through the status rules.
+    std::unique_ptr<XMLAConnector> pRefused = connectTo(server, "/xmla?status=403", logger);
+    expectVexException([&] { pRefused->cancel("q"); }, QUILLET_ERROR_USER_NAME);
+}
+
+TEST(ConnectorRequests, EnumeratorsAreNotSentAndPrepareReturnsARowset) {
+    TestHttpServer server;
+    CapturingLogger logger;
+    std::unique_ptr<XMLAConnector> pConnector = connectTo(server, "/xmla", logger);
+    XMLADiscoverQuery enumerators(XMLADiscoverEnumerators);
+    EXPECT_EQ(pConnector->discover(enumerators, 0), nullptr);
+    EXPECT_TRUE(queryRequests(server).empty());
+
+    XMLADiscoverQuery query(XMLADiscoverCubes);
+    XMLARowset* pRowset = pConnector->prepare(query, I18NString("SELECT 1 & 2"));
+    ASSERT_NE(pRowset, nullptr);
+    EXPECT_EQ(pRowset, query.getRowset());
+    EXPECT_EQ(pRowset->rowCount(), 2u);
+    EXPECT_NE(server.lastRequest().sBody.find(">SELECT 1 &amp; 2</Prepare>"), std::string::npos);
+    EXPECT_EQ(server.lastRequest().sBody.find(CUBES_TYPE), std::string::npos);
+}
+
+}  // namespace
