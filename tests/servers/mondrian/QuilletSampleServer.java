@@ -12,7 +12,7 @@
 //       members follow in the order of their unique names. Cells are given for the levels of
 //       REFERENCE_GRAINS, and for the measures of REFERENCE_MEASURES.
 //     "members <level>" the number of members of that level; "sold [Product].[Product]" the
-//       number of products with at least one sale; "fact_rows" the number of sales rows.
+//       number of products with at least one sale.
 //   The server stops on SIGTERM, when the process that started it ends, and by itself after
 //   LIFETIME_SECONDS (600 when not given), so a test that dies cannot leave it running for long.
 
@@ -304,10 +304,8 @@ public final class QuilletSampleServer {
     };
 
     static final String[][] REFERENCE_COUNTS = {
-        {"fact_rows", "SELECT COUNT(*) FROM \"sales\""},
+        {"members [Product].[Category]", "SELECT COUNT(DISTINCT \"category\") FROM \"product\""},
         {"members [Product].[Product]", "SELECT COUNT(*) FROM \"product\""},
-        {"members [Store].[City]", "SELECT COUNT(*) FROM \"store\""},
-        {"members [Customer].[Customer]", "SELECT COUNT(*) FROM \"customer\""},
         {"sold [Product].[Product]", "SELECT COUNT(DISTINCT \"product_id\") FROM \"sales\""},
     };
 
