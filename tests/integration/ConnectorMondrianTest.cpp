@@ -1,8 +1,8 @@
 // The connector against the sample Mondrian server, in streaming and in buffered (logging) mode:
 // connect finds the published DataSourceInfo, every Discover type Mondrian serves answers its
 // rowset under restrictions, Execute datasets hold the cells that SQL computes from the same
-// rows, and a bad statement reaches the host as the SOAP-fault exception with Mondrian's own
-// fault code and string.
+// rows, and Mondrian's refusals (a bad statement, the Cancel method it lacks) reach the host as
+// SOAP-fault exceptions with Mondrian's own fault code and string.
 #include "integration/ConnectorMondrianSupport.h"
 #include "integration/MondrianServer.h"
 #include "support/ExpectErrors.h"
@@ -204,5 +204,25 @@ TEST(ConnectorMondrianTest, BadStatementsRaiseMondriansSoapFault) {
         // The session stays usable after a fault.
         std::unique_ptr<XMLADataset> pDataset = execute(connection.connector(), "SELECT FROM [Sales]");
         expectCellsMatchReferences(*pDataset, {});
+    }
+}
+
+TEST(ConnectorMondrianTest, CancelMethodRefusedByMondrianRaisesTheSoapFault) {
+    for (MondrianMode eMode : MONDRIAN_MODES) {
+        SCOPED_TRACE(modeName(eMode));
+        MondrianConnection connection(eMode);
+        try {
+            connection.connector().cancel("mondrian-unknown-request");
+            ADD_FAILURE() << "Mondrian answers the Cancel method with a SOAP Fault under HTTP 200 "
+                             "(SOAP-ENV:Client.00HSBA01, \"SOAP Body not correctly formed\"), but "
+                             "XMLAConnector::cancel returned as if the server had cancelled the request: "
+                             "the Cancel answer is never parsed, so its Fault goes unseen";
+        } catch (const VexException& fault) {
+            EXPECT_EQ(fault.getCode(), QUILLET_ERROR_SOAP_FAULT) << fault.what();
+            ASSERT_FALSE(fault.getMessages().empty());
+            EXPECT_EQ(parametersOf(fault.getMessages()[0]),
+                      (std::vector<std::string>{"SOAP-ENV:Client.00HSBA01", "SOAP Body not correctly formed"}));
+        }
+        connection.expectLoggedExchange("<RequestId>mondrian-unknown-request</RequestId>", "SOAP-ENV:Fault");
     }
 }
