@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <unistd.h>
 #include <set>
 #include <string>
 #include <vector>
@@ -371,6 +372,36 @@ TEST(ConnectorLogging, AFailedExecuteLogsItsFailureAsTheAnswer) {
     expectVexException([&] { delete pConnector->execute(I18NString(EXECUTE_STATEMENT), 0); }, -5);
     EXPECT_EQ(addedFiles(vBefore, sLogs).size(), 2u);
     EXPECT_NE(readFile(sLogs + "/" + vAdded[1]).find("HTTP 404"), std::string::npos);
+}
+
+TEST(ConnectorLogging, SocketEchoHoldsNoSecret) {
+    TestHttpServer server;
+    TestTempDir directory;
+    CapturingLogger logger;
+    std::unique_ptr<XMLAConnector> pConnector = makeConnector(server, "/xmla", logger);
+    pConnector->setEchoSockets(1);
+    pConnector->setPassport(I18NString("PASSPORT-TEXT"));
+    // The echo file is named relative to the working directory, which is the scratch
+    // directory while the session opens it.
+    char sWorking[4096];
+    ASSERT_NE(getcwd(sWorking, sizeof(sWorking)), nullptr);
+    ASSERT_EQ(chdir(directory.path().c_str()), 0);
+    try {
+        pConnector->connect(I18NString("ana"), I18NString("pw-SECRET"), 1, 0, 0);
+    } catch (...) {
+        ASSERT_EQ(chdir(sWorking), 0);
+        throw;
+    }
+    ASSERT_EQ(chdir(sWorking), 0);
+    EXPECT_EQ(discoverCubeRows(*pConnector), 2u);
+    pConnector->disconnect();
+    const std::string sEcho = readFile(directory.file("socket-echo"));
+    EXPECT_NE(sEcho.find("MDSCHEMA_CUBES"), std::string::npos);
+    const std::string sCredentials = "ana:pw-SECRET";
+    for (const std::string& sSecret :
+         {std::string("pw-SECRET"), std::string("PASSPORT-TEXT"), BrimBase64Encode(sCredentials.data(), sCredentials.size())}) {
+        EXPECT_EQ(sEcho.find(sSecret), std::string::npos) << sSecret;
+    }
 }
 
 TEST(ConnectorRequests, HeaderValueWithALineBreakIsRefusedUnsent) {
