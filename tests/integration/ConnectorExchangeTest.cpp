@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <unistd.h>
 #include <set>
 #include <string>
 #include <vector>
@@ -355,9 +356,9 @@ TEST(ConnectorLogging, AFailedExecuteLogsItsFailureAsTheAnswer) {
     TestHttpServer server;
     const std::string& sLogs = connectorLogsDirectory();
     CapturingLogger logger;
-    std::unique_ptr<XMLAConnector> pConnector = connectTo(server, "/xmla?status=404", logger);
+    std::unique_ptr<XMLAConnector> pConnector = connectTo(server, "/xmla?status=404&first=1", logger);
     pConnector->setLogExecute(1);
-    const std::vector<std::string> vBefore = filesIn(sLogs);
+    std::vector<std::string> vBefore = filesIn(sLogs);
     expectVexException([&] { delete pConnector->execute(I18NString(EXECUTE_STATEMENT), 0); },
                        QUILLET_ERROR_PATH_NOT_FOUND);
     std::vector<std::string> vAdded = addedFiles(vBefore, sLogs);
@@ -366,11 +367,50 @@ TEST(ConnectorLogging, AFailedExecuteLogsItsFailureAsTheAnswer) {
     EXPECT_TRUE(endsWith(vAdded[1], "_response.xml")) << vAdded[1];
     EXPECT_NE(readFile(sLogs + "/" + vAdded[1]).find("HTTP 404"), std::string::npos);
 
+    // The Execute switch alone also saves a Cancel, request and answer.
+    const std::vector<std::string> vCancelBefore = filesIn(sLogs);
+    pConnector->cancel("q1");
+    const std::vector<std::string> vCancel = addedFiles(vCancelBefore, sLogs);
+    ASSERT_EQ(vCancel.size(), 2u);
+    EXPECT_EQ(vCancel[0].rfind("cancel_", 0), 0u) << vCancel[0];
+    EXPECT_NE(readFile(sLogs + "/" + vCancel[0]).find("<RequestId>q1</RequestId>"), std::string::npos);
+    vBefore = filesIn(sLogs);
+
     // A request that fails before it is logged replaces no earlier request's file.
     pConnector->setCancelled(1);
     expectVexException([&] { delete pConnector->execute(I18NString(EXECUTE_STATEMENT), 0); }, -5);
-    EXPECT_EQ(addedFiles(vBefore, sLogs).size(), 2u);
-    EXPECT_NE(readFile(sLogs + "/" + vAdded[1]).find("HTTP 404"), std::string::npos);
+    EXPECT_TRUE(addedFiles(vBefore, sLogs).empty());
+    EXPECT_NE(readFile(sLogs + "/" + vCancel[1]).find("SOAP-ENV:Envelope"), std::string::npos);
+}
+
+TEST(ConnectorLogging, SocketEchoHoldsNoSecret) {
+    TestHttpServer server;
+    TestTempDir directory;
+    CapturingLogger logger;
+    std::unique_ptr<XMLAConnector> pConnector = makeConnector(server, "/xmla", logger);
+    pConnector->setEchoSockets(1);
+    pConnector->setPassport(I18NString("PASSPORT-TEXT"));
+    // The echo file is named relative to the working directory, which is the scratch
+    // directory while the session opens it.
+    char sWorking[4096];
+    ASSERT_NE(getcwd(sWorking, sizeof(sWorking)), nullptr);
+    ASSERT_EQ(chdir(directory.path().c_str()), 0);
+    try {
+        pConnector->connect(I18NString("ana"), I18NString("pw-SECRET"), 1, 0, 0);
+    } catch (...) {
+        ASSERT_EQ(chdir(sWorking), 0);
+        throw;
+    }
+    ASSERT_EQ(chdir(sWorking), 0);
+    EXPECT_EQ(discoverCubeRows(*pConnector), 2u);
+    pConnector->disconnect();
+    const std::string sEcho = readFile(directory.file("socket-echo"));
+    EXPECT_NE(sEcho.find("MDSCHEMA_CUBES"), std::string::npos);
+    const std::string sCredentials = "ana:pw-SECRET";
+    for (const std::string& sSecret :
+         {std::string("pw-SECRET"), std::string("PASSPORT-TEXT"), BrimBase64Encode(sCredentials.data(), sCredentials.size())}) {
+        EXPECT_EQ(sEcho.find(sSecret), std::string::npos) << sSecret;
+    }
 }
 
 TEST(ConnectorRequests, HeaderValueWithALineBreakIsRefusedUnsent) {
@@ -390,6 +430,24 @@ TEST(ConnectorRequests, HeaderValueWithALineBreakIsRefusedUnsent) {
     EXPECT_EQ(discoverCubeRows(*pConnector), 2u);
     ASSERT_NE(server.lastRequest().header("RequestId"), nullptr);
     EXPECT_EQ(*server.lastRequest().header("RequestId"), "plain-id");
+}
+
+TEST(ConnectorRequests, ConnectionLoggerLinesStayOffWhenThatLoggerIs) {
+    TestHttpServer server;
+    CapturingLogger trace;
+    CapturingLogger connection;
+    connection.m_nTraceEnabled = 0;
+    std::unique_ptr<XMLAConnector> pConnector = connectTo(server, "/xmla", trace);
+    pConnector->setConnectionLogger(&connection);
+    const size_t nTraceLines = trace.lines().size();
+    XMLADiscoverQuery query(XMLADiscoverCubes);
+    ASSERT_NE(pConnector->discover(query, 1), nullptr);
+    EXPECT_TRUE(connection.lines().empty());
+    // The exchange's own lines still go to the trace logger, the request's lines do not.
+    for (size_t n = nTraceLines; n < trace.lines().size(); ++n) {
+        EXPECT_NE(trace.lines()[n].rfind("XMLAConnector::discover", 0), 0u) << trace.lines()[n];
+    }
+    EXPECT_TRUE(trace.holds("XMLAConnector::doPostQuery: Query finished with elapsed time "));
 }
 
 TEST(ConnectorRequests, CancelIsPostedAndItsAnswerNotParsed) {

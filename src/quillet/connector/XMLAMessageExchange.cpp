@@ -48,7 +48,40 @@ struct ToolkitHold {
         pEnvelope = nullptr;
         pReader = nullptr;
     }
+
+    // The orderly returns of a step that went well; each forgets the object first, so that a
+    // failure of the return itself does not give it back twice.
+    void releaseAttachment() {
+        PloverAttachmentReader* pReleased = pAttachment;
+        pAttachment = nullptr;
+        pReader->releaseAttachment(pReleased);
+    }
+    void closeEnvelope() {
+        KivInputStream* pClosed = pEnvelope;
+        pEnvelope = nullptr;
+        pReader->closeEnvelope(pClosed);
+    }
+    void releaseResponse() {
+        PloverMessageReader* pReleased = pReader;
+        pReader = nullptr;
+        pSession->releaseResponse(pReleased);
+    }
 };
+
+// Runs one exchange: whatever it still holds when it fails is given back, and a library
+// error gets the exchange's back-trace entry.
+template <typename Exchange>
+void runHolding(ToolkitHold& hold, const char* psFunction, Exchange exchange) {
+    try {
+        exchange();
+    } catch (BrimThrowable& e) {
+        hold.giveBack();
+        Brim_RETHROW(e, psFunction);
+    } catch (...) {
+        hold.giveBack();
+        throw;
+    }
+}
 
 const char* soapAction(int action) {
     switch (action) {
@@ -155,9 +188,7 @@ PloverMessageReader* XMLAConnector::bufferSOAPResponse(int action, const char* d
         buffer.reset();
         readStreamFullyWorkAround(hold.pEnvelope, buffer);
         logResponse(action, detail);
-        KivInputStream* pEnvelope = hold.pEnvelope;
-        hold.pEnvelope = nullptr;
-        hold.pReader->closeEnvelope(pEnvelope);
+        hold.closeEnvelope();
     } catch (...) {
         hold.giveBack();
         throw;
@@ -203,7 +234,7 @@ void XMLAConnector::parsePart(XMLASAXParser& parser, const std::function<int()>&
 void XMLAConnector::processSOAPRequest(int action, XMLASAXParser* pResponseParser, const char* detail) {
     Brim_ASSERT(m_pSOAPSession != NULL);
     ToolkitHold hold{m_pSOAPSession};
-    try {
+    runHolding(hold, g_sStreamingFunction, [&] {
         doPreQuery(action);
         BrimUtTimer timer;
         timer.start();
@@ -237,33 +268,21 @@ void XMLAConnector::processSOAPRequest(int action, XMLASAXParser* pResponseParse
                     ++number;
                     logAttachmentElapsed("XMLAConnector::processSOAPRequest: Elapsed time to parse attachment #", number,
                                          timer);
-                    PloverAttachmentReader* pAttachment = hold.pAttachment;
-                    hold.pAttachment = nullptr;
-                    hold.pReader->releaseAttachment(pAttachment);
+                    hold.releaseAttachment();
                     cancelCheck();
                 }
             }
         }
-        KivInputStream* pEnvelope = hold.pEnvelope;
-        hold.pEnvelope = nullptr;
-        hold.pReader->closeEnvelope(pEnvelope);
-        PloverMessageReader* pReader = hold.pReader;
-        hold.pReader = nullptr;
-        m_pSOAPSession->releaseResponse(pReader);
+        hold.closeEnvelope();
+        hold.releaseResponse();
         doPostQuery(action);
-    } catch (BrimThrowable& e) {
-        hold.giveBack();
-        Brim_RETHROW(e, g_sStreamingFunction);
-    } catch (...) {
-        hold.giveBack();
-        throw;
-    }
+    });
 }
 
 void XMLAConnector::processSOAPRequestWithBuffering(int action, XMLASAXParser* pResponseParser, const char* detail) {
     Brim_ASSERT(m_pSOAPSession != NULL);
     ToolkitHold hold{m_pSOAPSession};
-    try {
+    runHolding(hold, g_sBufferedFunction, [&] {
         doPreQuery(action);
         BrimUtTimer timer;
         timer.start();
@@ -305,22 +324,12 @@ void XMLAConnector::processSOAPRequestWithBuffering(int action, XMLASAXParser* p
                     logAttachmentElapsed("XMLAConnector::processSOAPRequestWithBuffering: Elapsed time to parse "
                                          "attachment #",
                                          number, timer);
-                    PloverAttachmentReader* pAttachment = hold.pAttachment;
-                    hold.pAttachment = nullptr;
-                    hold.pReader->releaseAttachment(pAttachment);
+                    hold.releaseAttachment();
                     cancelCheck();
                 }
             }
         }
-        PloverMessageReader* pReader = hold.pReader;
-        hold.pReader = nullptr;
-        m_pSOAPSession->releaseResponse(pReader);
+        hold.releaseResponse();
         doPostQuery(action);
-    } catch (BrimThrowable& e) {
-        hold.giveBack();
-        Brim_RETHROW(e, g_sBufferedFunction);
-    } catch (...) {
-        hold.giveBack();
-        throw;
-    }
+    });
 }

@@ -46,9 +46,11 @@ LogFormats formatsOf(int action, bool bDetail) {
     }
 }
 
-// The file name from a catalogue format, or empty when it does not fit the name buffer.
+// The file name from a catalogue format; empty when it does not fit the name buffer, or when
+// the library has no logs directory (it was not started), which would put the files at the root.
 std::string fileName(long nFormat, const std::string& sDirectory, long nStartClock, int nCounter, const char* detail,
                      int number) {
+    if (sDirectory.empty()) return std::string();
     char sName[g_nNameBufferSize];
     const char* psFormat = OrmetI18Nres::getChar(nFormat);
     int nLength;
@@ -82,10 +84,11 @@ int XMLAConnector::isLogged(int action) const {
 
 std::string XMLAConnector::logDirectory(bool bRequestDirectory) const {
     std::string sDirectory = quilletLogsDirectory().toUTF8();
-    if (bRequestDirectory && isPlainDirectoryName(m_sRequestId)) {
-        sDirectory += "/" + m_sRequestId;
-        BrimFmDir::createDir(sDirectory.c_str());
-    }
+    if (sDirectory.empty()) return sDirectory;
+    if (bRequestDirectory && isPlainDirectoryName(m_sRequestId)) sDirectory += "/" + m_sRequestId;
+    // The logs directory itself is made as well: a request id's subdirectory brings it along,
+    // and logging without a request id must not depend on that having happened before.
+    BrimFmDir::createDir(sDirectory.c_str());
     return sDirectory;
 }
 
