@@ -74,6 +74,7 @@ TEST(ConnectorMondrianCancelTest, CancelDuringALongExecuteStopsItAtOnceAndTheCon
         while (!bEnded && !connection.logger().holds(POSTED_LINE) && Clock::now() < giveUp) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
+        EXPECT_TRUE(connection.logger().holds(POSTED_LINE)) << "the request ended or hung before it was posted";
         std::this_thread::sleep_for(WAIT_BEFORE_CANCEL);
         const Clock::time_point cancelled = Clock::now();
         connector.setCancelled(1);

@@ -178,9 +178,6 @@ public final class QuilletSampleServer {
                 + "\"customer_id\" INTEGER NOT NULL, "
                 + "\"unit_sales\" INTEGER NOT NULL, \"store_sales\" DOUBLE NOT NULL, "
                 + "\"store_cost\" DOUBLE NOT NULL)");
-            // The reference cells join the facts to crossed dimension tables; without an index
-            // every cell would scan all facts and start-up would take seconds longer.
-            statement.execute("CREATE INDEX \"sales_cell\" ON \"sales\" (\"product_id\", \"store_id\", \"time_id\")");
         }
     }
 
@@ -286,7 +283,8 @@ public final class QuilletSampleServer {
         new Level("time_by_month", "t", "time_id", "'[Time].[' || CAST(t.\"year\" AS VARCHAR(4)) || ']'");
 
     // The combinations of levels that reference cells are given for: those the tests' statements
-    // put on their axes and slicers. Products come first, so that the fact index serves every join.
+    // put on their axes and slicers. Each crosses its dimension tables and scans the facts for
+    // every combination, so only these few are computed, to keep start-up short.
     static final Level[][] REFERENCE_GRAINS = {
         {}, {CATEGORY}, {PRODUCT}, {CATEGORY, YEAR}, {PRODUCT, COUNTRY}, {PRODUCT, CITY},
     };
