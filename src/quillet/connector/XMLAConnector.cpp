@@ -1,7 +1,6 @@
 #include "quillet/connector/XMLAConnector.h"
 
 #include "quillet/lib/internal/OrmetI18Nres.h"
-#include "quillet/platform/base/BrimThrowable.h"
 
 XMLAConnector::XMLAConnector(int retries)
     : m_converter(OrmetI18Nres::getChar(2212)),

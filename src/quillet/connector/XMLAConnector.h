@@ -120,6 +120,7 @@ public:
     void setRequestContext(REQUEST_CONTEXT* pRequestContext) { m_pRequestContext = pRequestContext; }
 
 private:
+    // The request writer's unit test renders envelopes without a server.
     friend class XMLAConnectorTestAccess;
 
     // Makes the objects that read one attempt's answer and returns its parser; null for Cancel.

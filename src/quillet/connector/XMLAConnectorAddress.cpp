@@ -13,9 +13,7 @@ XMLAServerAddress splitServerAddress(const std::string& sAddress, const std::str
 
     const size_t nScheme = sHost.find(g_sSchemeSeparator);
     if (nScheme != std::string::npos) {
-        if (sHost.compare(0, nScheme, g_sSecureScheme) == 0 && nScheme == sizeof(g_sSecureScheme) - 1) {
-            address.m_sPort = "443";
-        }
+        if (sHost.compare(0, nScheme, g_sSecureScheme) == 0) address.m_sPort = "443";
         sHost.erase(0, nScheme + sizeof(g_sSchemeSeparator) - 1);
     }
 
