@@ -9,7 +9,6 @@
 #include "quillet/platform/soap/PloverSession.h"
 #include "quillet/platform/soap/PloverSocket.h"
 
-#include <sstream>
 #include <stdexcept>
 #include <thread>
 
@@ -50,10 +49,13 @@ MondrianServer::MondrianServer()
     std::string sLine;
     if (m_process.readLine(sLine, deadline) && sLine.rfind("PORT ", 0) == 0) m_nPort = std::stoi(sLine.substr(5));
     if (m_nPort <= 0) throw std::runtime_error("the Mondrian server did not report its port");
+    // "REF <key> <value>": the key may hold blanks, the value never does.
+    const std::string sTag = "REF ";
     while (m_process.readLine(sLine, deadline) && sLine != "END") {
-        std::istringstream fields(sLine);
-        std::string sTag, sKey, sValue;
-        if (fields >> sTag >> sKey >> sValue && sTag == "REF") m_mReferences[sKey] = sValue;
+        const size_t nValue = sLine.rfind(' ');
+        if (sLine.rfind(sTag, 0) == 0 && nValue > sTag.size()) {
+            m_mReferences[sLine.substr(sTag.size(), nValue - sTag.size())] = sLine.substr(nValue + 1);
+        }
     }
     if (sLine != "END") throw std::runtime_error("the Mondrian server did not finish its reference totals");
     waitUntilAnswering(deadline);

@@ -26,8 +26,11 @@ public:
     static MondrianServer& shared();
 
     int port() const { return m_nPort; }
-    // A total the server computed by SQL from the cube's own rows at start-up: "unit_sales",
-    // "store_sales", "profit" (whole cube), "unit_sales_cafe_creme_zurich", "fact_rows".
+    // A figure the server computed by SQL from the cube's own rows at start-up (the keys are
+    // listed at the top of QuilletSampleServer.java): a cell, for example
+    // "[Measures].[Unit Sales] [Product].[Bakery] [Time].[2024]", whose value is "null" when
+    // no row reaches it, or a count such as "members [Product].[Product]". Throws
+    // std::out_of_range for a key the server did not give.
     const std::string& reference(const std::string& sKey) const;
 
 private:

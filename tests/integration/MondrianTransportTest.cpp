@@ -105,10 +105,11 @@ TEST(MondrianTransportTest, ExecuteCellsMatchTheSqlTotals) {
     };
     const Case aCases[] = {
         {"SELECT {[Measures].[Unit Sales], [Measures].[Store Sales], [Measures].[Profit]} ON COLUMNS FROM [Sales]",
-         {"unit_sales", "store_sales", "profit"}, nullptr, nullptr},
+         {"[Measures].[Unit Sales]", "[Measures].[Store Sales]", "[Measures].[Profit]"}, nullptr, nullptr},
         {"SELECT {[Measures].[Unit Sales]} ON COLUMNS, {[Product].[Beverages].[Caf\xC3\xA9 Cr\xC3\xA8me]} ON ROWS "
          "FROM [Sales] WHERE ([Store].[Switzerland].[Z\xC3\xBCrich])",
-         {"unit_sales_cafe_creme_zurich"}, "[Product].[Beverages].[Caf\xC3\xA9 Cr\xC3\xA8me]",
+         {"[Measures].[Unit Sales] [Product].[Beverages].[Caf\xC3\xA9 Cr\xC3\xA8me] "
+          "[Store].[Switzerland].[Z\xC3\xBCrich]"}, "[Product].[Beverages].[Caf\xC3\xA9 Cr\xC3\xA8me]",
          "[Store].[Switzerland].[Z\xC3\xBCrich]"},
     };
     for (const Case& c : aCases) {

@@ -4,10 +4,17 @@
 //
 // Usage: QuilletSampleServer PORT SCHEMA_XML [LIFETIME_SECONDS]
 //   PORT 0 takes a free port. Standard output gets "PORT <n>" as its first line once the
-//   servlet is up, then "REF <key> <value>" lines with totals computed by SQL on the same
-//   data, then "END". The server stops on SIGTERM, when the process that started it ends, and
-//   by itself after LIFETIME_SECONDS (600 when not given), so a test that dies cannot leave it
-//   running for long.
+//   servlet is up, then "REF <key> <value>" lines with figures computed by SQL on the same
+//   data, then "END". A key may hold blanks, a value never does; "null" is the value of a cell
+//   that no fact row reaches. The keys:
+//     "<measure> <member> ..." the cell of that measure at those members, each written as the
+//       unique name Mondrian gives it; no member of a dimension means its All member, and the
+//       members follow in the order of their unique names. Cells are given for the levels of
+//       REFERENCE_GRAINS, and for the measures of REFERENCE_MEASURES.
+//     "members <level>" the number of members of that level; "sold [Product].[Product]" the
+//       number of products with at least one sale.
+//   The server stops on SIGTERM, when the process that started it ends, and by itself after
+//   LIFETIME_SECONDS (600 when not given), so a test that dies cannot leave it running for long.
 
 import java.io.File;
 import java.io.IOException;
@@ -21,7 +28,10 @@ import java.sql.PreparedStatement;
 import java.sql.ResultSet;
 import java.sql.SQLException;
 import java.sql.Statement;
+import java.util.ArrayList;
+import java.util.Collections;
 import java.util.LinkedHashMap;
+import java.util.List;
 import java.util.Map;
 import java.util.Random;
 
@@ -71,6 +81,11 @@ public final class QuilletSampleServer {
     static final int[] YEARS = {2023, 2024};
     static final String[] MONTHS = {"January", "February", "March", "April", "May", "June", "July",
         "August", "September", "October", "November", "December"};
+
+    // Enough customers that a crossjoin with products and months has a few hundred thousand
+    // cells, so that Mondrian computes for seconds before it answers.
+    static final String[] SEGMENTS = {"Retail", "Wholesale", "Online", "Catering"};
+    static final int CUSTOMERS = 800;
 
     public static void main(String[] args) throws Exception {
         if (args.length < 2 || args.length > 3) {
@@ -150,25 +165,29 @@ public final class QuilletSampleServer {
     static void createTables(Connection database) throws SQLException {
         try (Statement statement = database.createStatement()) {
             statement.execute("CREATE TABLE \"product\" (\"product_id\" INTEGER PRIMARY KEY, "
-                + "\"category\" VARCHAR(40) NOT NULL, \"name\" VARCHAR(40) NOT NULL)");
+                + "\"category\" VARCHAR(40) NOT NULL, \"name\" VARCHAR(40) NOT NULL, \"unit_price\" DOUBLE NOT NULL)");
             statement.execute("CREATE TABLE \"store\" (\"store_id\" INTEGER PRIMARY KEY, "
                 + "\"country\" VARCHAR(40) NOT NULL, \"city\" VARCHAR(40) NOT NULL)");
             statement.execute("CREATE TABLE \"time_by_month\" (\"time_id\" INTEGER PRIMARY KEY, "
                 + "\"year\" INTEGER NOT NULL, \"quarter\" VARCHAR(2) NOT NULL, "
                 + "\"month\" INTEGER NOT NULL, \"month_name\" VARCHAR(12) NOT NULL)");
+            statement.execute("CREATE TABLE \"customer\" (\"customer_id\" INTEGER PRIMARY KEY, "
+                + "\"segment\" VARCHAR(20) NOT NULL, \"name\" VARCHAR(20) NOT NULL)");
             statement.execute("CREATE TABLE \"sales\" (\"product_id\" INTEGER NOT NULL, "
                 + "\"store_id\" INTEGER NOT NULL, \"time_id\" INTEGER NOT NULL, "
+                + "\"customer_id\" INTEGER NOT NULL, "
                 + "\"unit_sales\" INTEGER NOT NULL, \"store_sales\" DOUBLE NOT NULL, "
                 + "\"store_cost\" DOUBLE NOT NULL)");
         }
     }
 
     static void fillTables(Connection database) throws SQLException {
-        try (PreparedStatement insert = database.prepareStatement("INSERT INTO \"product\" VALUES (?, ?, ?)")) {
+        try (PreparedStatement insert = database.prepareStatement("INSERT INTO \"product\" VALUES (?, ?, ?, ?)")) {
             for (int i = 0; i < PRODUCTS.length; ++i) {
                 insert.setInt(1, i + 1);
                 insert.setString(2, (String) PRODUCTS[i][0]);
                 insert.setString(3, (String) PRODUCTS[i][1]);
+                insert.setDouble(4, (Double) PRODUCTS[i][2]);
                 insert.executeUpdate();
             }
         }
@@ -194,11 +213,23 @@ public final class QuilletSampleServer {
             }
         }
 
+        try (PreparedStatement insert = database.prepareStatement("INSERT INTO \"customer\" VALUES (?, ?, ?)")) {
+            for (int i = 0; i < CUSTOMERS; ++i) {
+                insert.setInt(1, i + 1);
+                insert.setString(2, SEGMENTS[i % SEGMENTS.length]);
+                insert.setString(3, String.format("Customer %04d", i + 1));
+                insert.addBatch();
+            }
+            insert.executeBatch();
+        }
+
         final Random random = new Random(SEED);
+        // A generator of its own, so that the other columns stay what they were before customers came.
+        final Random customers = new Random(SEED + 1);
         // The last product is the one never sold.
         final int soldProducts = PRODUCTS.length - 1;
         try (PreparedStatement insert = database.prepareStatement(
-                 "INSERT INTO \"sales\" VALUES (?, ?, ?, ?, ?, ?)")) {
+                 "INSERT INTO \"sales\" VALUES (?, ?, ?, ?, ?, ?, ?)")) {
             for (int row = 0; row < FACT_ROWS; ++row) {
                 int product;
                 int store;
@@ -214,41 +245,120 @@ public final class QuilletSampleServer {
                 insert.setInt(1, product + 1);
                 insert.setInt(2, store + 1);
                 insert.setInt(3, month + 1);
-                insert.setInt(4, units);
-                insert.setDouble(5, sales);
-                insert.setDouble(6, cost);
+                insert.setInt(4, 1 + customers.nextInt(CUSTOMERS));
+                insert.setInt(5, units);
+                insert.setDouble(6, sales);
+                insert.setDouble(7, cost);
                 insert.addBatch();
             }
             insert.executeBatch();
         }
     }
 
-    // Totals the tests compare Mondrian's cells with, computed here by SQL on the same rows.
+    // A level whose members reference cells are grouped by: the dimension table, its alias and
+    // key (the fact table's column of the same name points at it) and the SQL text of a
+    // member's unique name as Mondrian writes it.
+    static final class Level {
+        final String table;
+        final String alias;
+        final String key;
+        final String uniqueName;
+
+        Level(String table, String alias, String key, String uniqueName) {
+            this.table = table;
+            this.alias = alias;
+            this.key = key;
+            this.uniqueName = uniqueName;
+        }
+    }
+
+    static final Level CATEGORY =
+        new Level("product", "p", "product_id", "'[Product].[' || p.\"category\" || ']'");
+    static final Level PRODUCT =
+        new Level("product", "p", "product_id", "'[Product].[' || p.\"category\" || '].[' || p.\"name\" || ']'");
+    static final Level COUNTRY = new Level("store", "st", "store_id", "'[Store].[' || st.\"country\" || ']'");
+    static final Level CITY =
+        new Level("store", "st", "store_id", "'[Store].[' || st.\"country\" || '].[' || st.\"city\" || ']'");
+    static final Level YEAR =
+        new Level("time_by_month", "t", "time_id", "'[Time].[' || CAST(t.\"year\" AS VARCHAR(4)) || ']'");
+
+    // The combinations of levels that reference cells are given for: those the tests' statements
+    // put on their axes and slicers. Each crosses its dimension tables and scans the facts for
+    // every combination, so only these few are computed, to keep start-up short.
+    static final Level[][] REFERENCE_GRAINS = {
+        {}, {CATEGORY}, {PRODUCT}, {CATEGORY, YEAR}, {PRODUCT, COUNTRY}, {PRODUCT, CITY},
+    };
+
+    // The cube's measures, and the calculated one that the tests define in their statements, as
+    // SQL over the fact rows s of a cell. Mondrian shows a cell without rows as empty, also for
+    // a count.
+    static final String[][] REFERENCE_MEASURES = {
+        {"[Measures].[Unit Sales]", "SUM(s.\"unit_sales\")"},
+        {"[Measures].[Store Sales]", "SUM(s.\"store_sales\")"},
+        {"[Measures].[Store Cost]", "SUM(s.\"store_cost\")"},
+        {"[Measures].[Sales Count]", "NULLIF(COUNT(s.\"product_id\"), 0)"},
+        {"[Measures].[Profit]", "SUM(s.\"store_sales\") - SUM(s.\"store_cost\")"},
+        {"[Measures].[Average Price]", "SUM(s.\"store_sales\") / SUM(s.\"unit_sales\")"},
+    };
+
+    static final String[][] REFERENCE_COUNTS = {
+        {"members [Product].[Category]", "SELECT COUNT(DISTINCT \"category\") FROM \"product\""},
+        {"members [Product].[Product]", "SELECT COUNT(*) FROM \"product\""},
+        {"sold [Product].[Product]", "SELECT COUNT(DISTINCT \"product_id\") FROM \"sales\""},
+    };
+
+    // The figures tests compare Mondrian's answers with, computed here by SQL on the same rows.
     static Map<String, String> referenceTotals(Connection database) throws SQLException {
         final Map<String, String> references = new LinkedHashMap<>();
-        references.put("fact_rows", Integer.toString(FACT_ROWS));
-        try (Statement statement = database.createStatement();
-             ResultSet totals = statement.executeQuery(
-                 "SELECT SUM(\"unit_sales\"), SUM(\"store_sales\"), SUM(\"store_sales\") - SUM(\"store_cost\") "
-                 + "FROM \"sales\"")) {
-            totals.next();
-            references.put("unit_sales", Long.toString(totals.getLong(1)));
-            references.put("store_sales", Double.toString(totals.getDouble(2)));
-            references.put("profit", Double.toString(totals.getDouble(3)));
-        }
-        try (PreparedStatement statement = database.prepareStatement(
-                 "SELECT SUM(s.\"unit_sales\") FROM \"sales\" s "
-                 + "JOIN \"product\" p ON p.\"product_id\" = s.\"product_id\" "
-                 + "JOIN \"store\" t ON t.\"store_id\" = s.\"store_id\" "
-                 + "WHERE p.\"name\" = ? AND t.\"city\" = ?")) {
-            statement.setString(1, "Café Crème");
-            statement.setString(2, "Zürich");
-            try (ResultSet total = statement.executeQuery()) {
-                total.next();
-                references.put("unit_sales_cafe_creme_zurich", Long.toString(total.getLong(1)));
+        try (Statement statement = database.createStatement()) {
+            for (String[] count : REFERENCE_COUNTS) {
+                try (ResultSet result = statement.executeQuery(count[1])) {
+                    result.next();
+                    references.put(count[0], Long.toString(result.getLong(1)));
+                }
             }
+            for (Level[] grain : REFERENCE_GRAINS) addReferenceCells(statement, grain, references);
         }
         return references;
+    }
+
+    // One reference per measure and combination of members of the levels, those without sales
+    // included: the dimension tables are crossed and the facts joined to them from outside.
+    static void addReferenceCells(Statement statement, Level[] levels, Map<String, String> references)
+            throws SQLException {
+        final StringBuilder select = new StringBuilder("SELECT ");
+        final StringBuilder from = new StringBuilder();
+        final StringBuilder join = new StringBuilder();
+        final StringBuilder group = new StringBuilder();
+        for (Level level : levels) {
+            select.append(level.uniqueName).append(", ");
+            group.append(group.length() == 0 ? " GROUP BY " : ", ").append(level.uniqueName);
+            if (from.indexOf("\"" + level.table + "\"") < 0) {
+                from.append(from.length() == 0 ? "" : " CROSS JOIN ")
+                    .append('"').append(level.table).append("\" ").append(level.alias);
+                join.append(join.length() == 0 ? " ON " : " AND ")
+                    .append("s.\"").append(level.key).append("\" = ").append(level.alias).append(".\"")
+                    .append(level.key).append('"');
+            }
+        }
+        for (int m = 0; m < REFERENCE_MEASURES.length; ++m) {
+            select.append(m == 0 ? "" : ", ").append(REFERENCE_MEASURES[m][1]);
+        }
+        final String sql = select + (from.length() == 0
+            ? " FROM \"sales\" s"
+            : " FROM " + from + " LEFT JOIN \"sales\" s" + join + group);
+        try (ResultSet cells = statement.executeQuery(sql)) {
+            while (cells.next()) {
+                final List<String> members = new ArrayList<>();
+                for (int l = 0; l < levels.length; ++l) members.add(cells.getString(l + 1));
+                Collections.sort(members);
+                final String coordinates = members.isEmpty() ? "" : " " + String.join(" ", members);
+                for (int m = 0; m < REFERENCE_MEASURES.length; ++m) {
+                    final Object value = cells.getObject(levels.length + m + 1);
+                    references.put(REFERENCE_MEASURES[m][0] + coordinates, value == null ? "null" : value.toString());
+                }
+            }
+        }
     }
 
     static void writeDataSources(Path file, File schema, String url) throws IOException {
