@@ -48,7 +48,7 @@ Finished run(const std::vector<std::string>& vArguments, const std::string& sUrl
 }  // namespace
 
 TEST(CliLiveTest, MondrianResultsInEachFormat) {
-    const std::string sUnitSales = MondrianServer::shared().reference("unit_sales");
+    const std::string sUnitSales = MondrianServer::shared().reference("[Measures].[Unit Sales]");
     struct Case {
         std::vector<std::string> vArguments;
         int nStatus;
@@ -93,7 +93,7 @@ TEST(CliLiveTest, PivotCellsAddUpToTheSqlTotal) {
         ++nCities;
     }
     EXPECT_GT(nCities, 1);
-    EXPECT_EQ(std::to_string(nTotal), MondrianServer::shared().reference("unit_sales"));
+    EXPECT_EQ(std::to_string(nTotal), MondrianServer::shared().reference("[Measures].[Unit Sales]"));
 }
 
 TEST(CliLiveTest, ALoggedAnswerParsesBackToTheSameOutput) {
@@ -147,7 +147,7 @@ TEST(CliLiveTest, ShellRunsStatementsOnATerminal) {
     ASSERT_TRUE(shell.waitForOutput("quillet> ", seconds(5)));
     // A statement over two lines, ended by ';'.
     shell.type("SELECT {[Measures].[Unit Sales]} ON 0\rFROM [Sales];\r");
-    EXPECT_TRUE(shell.waitForOutput(MondrianServer::shared().reference("unit_sales"), seconds(30))) << shell.output();
+    EXPECT_TRUE(shell.waitForOutput(MondrianServer::shared().reference("[Measures].[Unit Sales]"), seconds(30))) << shell.output();
     shell.type("\\q\r");
     EXPECT_EQ(shell.wait(seconds(10)), 0) << shell.output();
 }

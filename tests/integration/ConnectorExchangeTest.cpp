@@ -450,11 +450,10 @@ TEST(ConnectorRequests, ConnectionLoggerLinesStayOffWhenThatLoggerIs) {
     EXPECT_TRUE(trace.holds("XMLAConnector::doPostQuery: Query finished with elapsed time "));
 }
 
-TEST(ConnectorRequests, CancelIsPostedAndItsAnswerNotParsed) {
+TEST(ConnectorRequests, CancelIsPostedAndItsAnswerCheckedForAFault) {
     TestHttpServer server;
     CapturingLogger logger;
-    // A body that is no XML at all: parsing it would fail.
-    std::unique_ptr<XMLAConnector> pConnector = connectTo(server, "/xmla?truncate=3", logger);
+    std::unique_ptr<XMLAConnector> pConnector = connectTo(server, "/xmla", logger);
     pConnector->cancel("query<7>");
     const RecordedRequest request = server.lastRequest();
     EXPECT_NE(request.sBody.find("<RequestId>query&lt;7&gt;</RequestId></Cancel>"), std::string::npos);
@@ -462,9 +461,21 @@ TEST(ConnectorRequests, CancelIsPostedAndItsAnswerNotParsed) {
     EXPECT_NE(request.header("SOAPAction")->find("xml-analysis:Cancel"), std::string::npos);
     EXPECT_TRUE(logger.holds("XMLAConnector::cancel: Query succeeded."));
 
-    // Its status still goes through the status rules.
-    std::unique_ptr<XMLAConnector> pRefused = connectTo(server, "/xmla?status=403", logger);
-    expectVexException([&] { pRefused->cancel("q"); }, QUILLET_ERROR_USER_NAME);
+    // A server that refuses the cancel says so in a Fault, which is no success; an answer that
+    // is no XML is no success either. The status rules still come first.
+    const struct {
+        const char* psPath;
+        int nCode;
+    } aRefusals[] = {
+        {"/xmla?cancel=mondrian/21_execute_invalid_mdx_syntax.http", QUILLET_ERROR_SOAP_FAULT},
+        {"/xmla?truncate=3", QUILLET_ERROR_MALFORMED_RESPONSE},
+        {"/xmla?status=403", QUILLET_ERROR_USER_NAME},
+    };
+    for (const auto& refusal : aRefusals) {
+        SCOPED_TRACE(refusal.psPath);
+        std::unique_ptr<XMLAConnector> pRefused = connectTo(server, refusal.psPath, logger);
+        expectVexException([&] { pRefused->cancel("q"); }, refusal.nCode);
+    }
 }
 
 TEST(ConnectorRequests, EnumeratorsAreNotSentAndPrepareReturnsARowset) {

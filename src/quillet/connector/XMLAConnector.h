@@ -31,6 +31,7 @@ class PloverSession;
 class VexaTraceLogger;
 class XMLADataset;
 class XMLADiscoverQuery;
+class XMLADiscoverResponseHandler;
 class XMLARestrictions;
 class XMLARowset;
 class XMLASAXParser;
@@ -123,7 +124,7 @@ private:
     // The request writer's unit test renders envelopes without a server.
     friend class XMLAConnectorTestAccess;
 
-    // Makes the objects that read one attempt's answer and returns its parser; null for Cancel.
+    // Makes the objects that read one attempt's answer and returns its parser.
     using AttemptFactory = std::function<XMLASAXParser*()>;
 
     // Set-up and configuration.
@@ -191,6 +192,8 @@ private:
     PloverAttachmentReader* bufferNextAttachment(PloverMessageReader* reader);
     void readStreamFullyWorkAround(KivInputStream* stream, BrimByteBuffer& buffer);
     void checkForInternalServerError(const char* psMethod);
+    // Raises the answer's fault, its server exception, or an unexplained HTTP 500.
+    void checkAnswer(XMLADiscoverResponseHandler& handler, const char* psFunction);
     void parsePart(XMLASAXParser& parser, const std::function<int()>& parse, const char* psFunction);
     void logElapsed(const char* psText, const BrimUtTimer& timer);
     void logAttachmentElapsed(const char* psText, int number, const BrimUtTimer& timer);

@@ -249,28 +249,26 @@ void XMLAConnector::processSOAPRequest(int action, XMLASAXParser* pResponseParse
         hold.pEnvelope = hold.pReader->openEnvelope();
         logElapsed("XMLAConnector::processSOAPRequest: Elapsed time to open envelope was ", timer);
         readSOAPResponseHeader(hold.pReader);
-        if (action != XMLASOAPActionCancel) {
-            cancelCheck();
-            Brim_ASSERT(pResponseParser != NULL);
-            timer.start();
-            KivInputStream& envelope = *hold.pEnvelope;
-            parsePart(*pResponseParser, [&] { return pResponseParser->parse(envelope); }, g_sStreamingFunction);
-            logElapsed("XMLAConnector::processSOAPRequest: Elapsed time to parse SOAP response was ", timer);
-            cancelCheck();
-            if (hold.pReader->hasAttachments() != 0) {
-                int number = 0;
-                while (hold.pReader->hasMoreAttachments() != 0) {
-                    hold.pAttachment = hold.pReader->nextAttachment();
-                    setupSocketIOTimeoutHandler();
-                    KivInputStream& content = *hold.pAttachment->getInputStream();
-                    timer.start();
-                    parsePart(*pResponseParser, [&] { return pResponseParser->parse(content); }, g_sStreamingFunction);
-                    ++number;
-                    logAttachmentElapsed("XMLAConnector::processSOAPRequest: Elapsed time to parse attachment #", number,
-                                         timer);
-                    hold.releaseAttachment();
-                    cancelCheck();
-                }
+        cancelCheck();
+        Brim_ASSERT(pResponseParser != NULL);
+        timer.start();
+        KivInputStream& envelope = *hold.pEnvelope;
+        parsePart(*pResponseParser, [&] { return pResponseParser->parse(envelope); }, g_sStreamingFunction);
+        logElapsed("XMLAConnector::processSOAPRequest: Elapsed time to parse SOAP response was ", timer);
+        cancelCheck();
+        if (hold.pReader->hasAttachments() != 0) {
+            int number = 0;
+            while (hold.pReader->hasMoreAttachments() != 0) {
+                hold.pAttachment = hold.pReader->nextAttachment();
+                setupSocketIOTimeoutHandler();
+                KivInputStream& content = *hold.pAttachment->getInputStream();
+                timer.start();
+                parsePart(*pResponseParser, [&] { return pResponseParser->parse(content); }, g_sStreamingFunction);
+                ++number;
+                logAttachmentElapsed("XMLAConnector::processSOAPRequest: Elapsed time to parse attachment #", number,
+                                     timer);
+                hold.releaseAttachment();
+                cancelCheck();
             }
         }
         hold.closeEnvelope();
@@ -297,36 +295,34 @@ void XMLAConnector::processSOAPRequestWithBuffering(int action, XMLASAXParser* p
         logElapsed("XMLAConnector::processSOAPRequestWithBuffering: Elapsed time to read SOAP envelope was ", timer);
         readSOAPResponseHeader(hold.pReader);
         cancelCheck();
-        if (action != XMLASOAPActionCancel) {
-            Brim_ASSERT(pResponseParser != NULL);
-            BrimByteBuffer& buffer = *m_pSOAPResponseBuffer;
-            const auto parseBuffer = [&] {
-                return pResponseParser->parse(buffer.getContents(), static_cast<int>(buffer.getCount()));
-            };
-            timer.start();
-            parsePart(*pResponseParser, parseBuffer, g_sBufferedFunction);
-            logElapsed("XMLAConnector::processSOAPRequestWithBuffering: Elapsed time to parse SOAP response was ",
-                       timer);
-            cancelCheck();
-            if (hold.pReader->hasAttachments() != 0) {
-                int number = 0;
-                while (hold.pReader->hasMoreAttachments() != 0) {
-                    timer.start();
-                    setupSocketIOTimeoutHandler();
-                    hold.pAttachment = bufferNextAttachment(hold.pReader);
-                    ++number;
-                    logAttachmentElapsed("XMLAConnector::processSOAPRequestWithBuffering: Elapsed time to read "
-                                         "attachment #",
-                                         number, timer);
-                    logResponseAtt(action, hold.pAttachment, number);
-                    timer.start();
-                    parsePart(*pResponseParser, parseBuffer, g_sBufferedFunction);
-                    logAttachmentElapsed("XMLAConnector::processSOAPRequestWithBuffering: Elapsed time to parse "
-                                         "attachment #",
-                                         number, timer);
-                    hold.releaseAttachment();
-                    cancelCheck();
-                }
+        Brim_ASSERT(pResponseParser != NULL);
+        BrimByteBuffer& buffer = *m_pSOAPResponseBuffer;
+        const auto parseBuffer = [&] {
+            return pResponseParser->parse(buffer.getContents(), static_cast<int>(buffer.getCount()));
+        };
+        timer.start();
+        parsePart(*pResponseParser, parseBuffer, g_sBufferedFunction);
+        logElapsed("XMLAConnector::processSOAPRequestWithBuffering: Elapsed time to parse SOAP response was ",
+                   timer);
+        cancelCheck();
+        if (hold.pReader->hasAttachments() != 0) {
+            int number = 0;
+            while (hold.pReader->hasMoreAttachments() != 0) {
+                timer.start();
+                setupSocketIOTimeoutHandler();
+                hold.pAttachment = bufferNextAttachment(hold.pReader);
+                ++number;
+                logAttachmentElapsed("XMLAConnector::processSOAPRequestWithBuffering: Elapsed time to read "
+                                     "attachment #",
+                                     number, timer);
+                logResponseAtt(action, hold.pAttachment, number);
+                timer.start();
+                parsePart(*pResponseParser, parseBuffer, g_sBufferedFunction);
+                logAttachmentElapsed("XMLAConnector::processSOAPRequestWithBuffering: Elapsed time to parse "
+                                     "attachment #",
+                                     number, timer);
+                hold.releaseAttachment();
+                cancelCheck();
             }
         }
         hold.releaseResponse();

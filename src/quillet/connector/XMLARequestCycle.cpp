@@ -25,7 +25,36 @@ bool isHeaderSafe(const std::string& sValue) {
     return true;
 }
 
+// The objects that read one attempt's answer as a rowset; every attempt gets new ones.
+class RowsetAttempt {
+public:
+    RowsetAttempt(I18NConverter& converter, REQUEST_CONTEXT* pRequestContext)
+        : m_converter(converter), m_pRequestContext(pRequestContext) {}
+
+    std::function<XMLASAXParser*()> factory() {
+        return [this] {
+            m_pParser.reset();
+            m_pHandler = std::make_unique<XMLADiscoverResponseHandler>(m_converter, m_pRequestContext);
+            m_pParser = std::make_unique<XMLASAXParser>(m_pHandler.get());
+            return m_pParser.get();
+        };
+    }
+    XMLADiscoverResponseHandler& handler() { return *m_pHandler; }
+
+private:
+    I18NConverter& m_converter;
+    REQUEST_CONTEXT* m_pRequestContext;
+    std::unique_ptr<XMLADiscoverResponseHandler> m_pHandler;
+    std::unique_ptr<XMLASAXParser> m_pParser;
+};
+
 }  // namespace
+
+void XMLAConnector::checkAnswer(XMLADiscoverResponseHandler& handler, const char* psFunction) {
+    handler.checkForFaults(psFunction, m_pTraceLogger);
+    handler.checkForException(psFunction, m_pTraceLogger);
+    checkForInternalServerError(psFunction);
+}
 
 void XMLAConnector::logLine(VexaTraceLogger* pLogger, const I18NString& text) {
     if (vexaTraceOn(pLogger)) pLogger->Log(text, m_pRequestContext, nullptr, nullptr);
@@ -77,7 +106,7 @@ void XMLAConnector::runAttempts(int action, const char* psName, const char* deta
     for (;;) {
         // Every attempt reads into objects of its own: an answer cut off mid-way has left
         // rows in the objects of the attempt before.
-        XMLASAXParser* pParser = makeAttempt ? makeAttempt() : nullptr;
+        XMLASAXParser* pParser = makeAttempt();
         try {
             if (bBuffered) {
                 processSOAPRequestWithBuffering(action, pParser, detail);
@@ -105,20 +134,12 @@ XMLARowset* XMLAConnector::runRowsetRequest(int action, const char* psName, cons
     try {
         renderRequest(writeMethod);
         cancelCheck();
-        std::unique_ptr<XMLADiscoverResponseHandler> pHandler;
-        std::unique_ptr<XMLASAXParser> pParser;
+        RowsetAttempt attempt(m_converter, m_pRequestContext);
         runAttempts(action, psName, detail, pLogger, action == XMLASOAPActionDiscover ? m_pConnectionLogger : m_pTraceLogger,
-                    [&] {
-            pParser.reset();
-            pHandler = std::make_unique<XMLADiscoverResponseHandler>(m_converter, m_pRequestContext);
-            pParser = std::make_unique<XMLASAXParser>(pHandler.get());
-            return pParser.get();
-        });
-        pHandler->checkForFaults(sFunction.c_str(), m_pTraceLogger);
-        pHandler->checkForException(sFunction.c_str(), m_pTraceLogger);
-        checkForInternalServerError(sFunction.c_str());
-        XMLAResultArray* pResultArray = pHandler->m_pResultArray;
-        pHandler->m_pResultArray = nullptr;
+                    attempt.factory());
+        checkAnswer(attempt.handler(), sFunction.c_str());
+        XMLAResultArray* pResultArray = attempt.handler().m_pResultArray;
+        attempt.handler().m_pResultArray = nullptr;
         XMLARowset* pRowset = query.createRowset(pResultArray);
         logLine(pLogger, I18NString(sFunction + ": Query succeeded."));
         return pRowset;
@@ -148,7 +169,11 @@ void XMLAConnector::cancel(const char* psRequestId) {
     try {
         renderRequest([&] { writeCancelRequest(psRequestId); });
         cancelCheck();
-        runAttempts(XMLASOAPActionCancel, "cancel", nullptr, m_pTraceLogger, m_pTraceLogger, AttemptFactory());
+        // The answer is read like a rowset's, for its Fault: a server that refuses the cancel
+        // (Mondrian has no Cancel method) says so there, under HTTP 200.
+        RowsetAttempt attempt(m_converter, m_pRequestContext);
+        runAttempts(XMLASOAPActionCancel, "cancel", nullptr, m_pTraceLogger, m_pTraceLogger, attempt.factory());
+        checkAnswer(attempt.handler(), "XMLAConnector::cancel");
         logLine(m_pTraceLogger, I18NString("XMLAConnector::cancel: Query succeeded."));
     } catch (...) {
         failRequest(XMLASOAPActionCancel, "cancel", nullptr, m_pTraceLogger, "XMLAConnector::cancel");
