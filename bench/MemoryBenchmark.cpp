@@ -5,6 +5,7 @@
 // count starts. Memory that a library takes with malloc directly (ICU's) is not seen.
 //
 // Usage: quillet_bench_memory [--cells=N] [--concise]; prints one JSON object.
+#include "BenchArguments.h"
 #include "BenchParse.h"
 #include "MDDataSetGenerator.h"
 
@@ -14,7 +15,6 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <new>
 #include <string>
@@ -68,20 +68,14 @@ void operator delete(void* p, const std::nothrow_t&) noexcept { countedDelete(p)
 void operator delete[](void* p, const std::nothrow_t&) noexcept { countedDelete(p); }
 
 int main(int argc, char** argv) {
-    size_t nCells = 1000000;
-    bool bConcise = false;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strncmp(argv[i], "--cells=", 8) == 0) {
-            nCells = std::strtoul(argv[i] + 8, nullptr, 10);
-        } else if (std::strcmp(argv[i], "--concise") == 0) {
-            bConcise = true;
-        } else {
-            std::fprintf(stderr, "usage: %s [--cells=N] [--concise]\n", argv[0]);
-            return 2;
-        }
+    const BenchArguments arguments(argc, argv, 1000000);
+    if (arguments.m_nCells == 0 || !arguments.m_vPlain.empty()) {
+        std::fprintf(stderr, "usage: %s [--cells=N] [--concise]\n", argv[0]);
+        return 2;
     }
+    const bool bConcise = arguments.m_bConcise;
     QuilletInitialize();
-    const MDDataSetShape shape = shapeForCells(nCells, bConcise);
+    const MDDataSetShape shape = shapeForCells(arguments.m_nCells, bConcise);
     const std::string sAnswer = makeMDDataSetAnswer(shape);
 
     const long long nBytesBefore = g_nLiveBytes;

@@ -4,6 +4,7 @@
 // answer.
 //
 // Usage: quillet_bench_parse FILE [--concise]; prints one JSON object.
+#include "BenchArguments.h"
 #include "BenchParse.h"
 #include "MDDataSetGenerator.h"
 
@@ -15,17 +16,17 @@
 #include <sys/resource.h>
 
 #include <cstdio>
-#include <cstring>
 #include <exception>
 
 int main(int argc, char** argv) {
-    if (argc < 2 || (argc == 3 && std::strcmp(argv[2], "--concise") != 0) || argc > 3) {
+    const BenchArguments arguments(argc, argv, 0);
+    if (arguments.m_vPlain.size() != 1) {
         std::fprintf(stderr, "usage: %s FILE [--concise]\n", argv[0]);
         return 2;
     }
-    const char* psFile = argv[1];
+    const char* psFile = arguments.m_vPlain[0];
     MDDataSetShape shape;
-    shape.m_bConcise = argc == 3;
+    shape.m_bConcise = arguments.m_bConcise;
     QuilletInitialize();
     int nResult = 0;
     try {

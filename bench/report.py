@@ -38,7 +38,8 @@ def load_suites(path):
             continue
         name = run["run_name"].replace("/real_time", "")
         seconds = run["real_time"] * UNIT_SECONDS[run["time_unit"]]
-        runs[name] = {"seconds": seconds, "label": run.get("label", ""),
+        runs[name] = {"seconds": seconds, "cpu_seconds": run["cpu_time"] * UNIT_SECONDS[run["time_unit"]],
+                      "label": run.get("label", ""),
                       "bytes": run.get("bytes", 0.0), "cells": run.get("cells", 0.0)}
     return repetitions, runs
 
@@ -95,6 +96,8 @@ def main():
     if "ExecuteHttp/Streaming" in runs and "ExecuteParse/Full" in runs:
         ratio = runs["ExecuteHttp/Streaming"]["seconds"] / runs["ExecuteParse/Full"]["seconds"]
         checks.append(("streaming end to end within 10 % of the parse", "%.2f x" % ratio, ratio <= 1.10))
+        cpu = runs["ExecuteHttp/Streaming"]["cpu_seconds"] / runs["ExecuteParse/Full"]["cpu_seconds"]
+        checks.append(("  (the client's CPU time, streaming over the parse's)", "%.2f x" % cpu, None))
     if "ReadCells/Value" in runs:
         value = rate("ReadCells/Value") / 1e6
         checks.append(("typed accessors read at least 30 M cells/s", "%.1f M/s" % value, value >= 30))
@@ -102,7 +105,7 @@ def main():
         ratio = rate("ExecuteParse/Concise") / rate("ExecuteParse/Full")
         checks.append(("concise form at least 1.5 x the cells/s of the full form", "%.2f x" % ratio, ratio >= 1.5))
     for text, value, met in checks:
-        print("  %-60s %12s  %s" % (text, value, "met" if met else "MISSED"))
+        print("  %-60s %12s  %s" % (text, value, "" if met is None else "met" if met else "MISSED"))
 
 
 if __name__ == "__main__":
