@@ -37,7 +37,7 @@ struct BenchAnswer {
     const char* m_psLabel;
     MDDataSetShape m_shape;
     std::string m_sBytes;
-    double m_dCells;
+    double m_nCells;
 };
 
 const BenchAnswer& executeAnswer(bool bConcise) {
@@ -72,7 +72,7 @@ void describe(benchmark::State& state, const char* psLabel, double dBytes, doubl
 }
 
 void describe(benchmark::State& state, const BenchAnswer& answer) {
-    describe(state, answer.m_psLabel, static_cast<double>(answer.m_sBytes.size()), answer.m_dCells);
+    describe(state, answer.m_psLabel, static_cast<double>(answer.m_sBytes.size()), answer.m_nCells);
 }
 
 void bareParse(benchmark::State& state, const BenchAnswer& answer) {
