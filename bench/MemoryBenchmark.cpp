@@ -13,6 +13,7 @@
 #include "quillet/results/XMLADataset.h"
 
 #include <atomic>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>

@@ -21,6 +21,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -160,8 +161,14 @@ void registerSuites() {
         {"ExecuteHttp/Streaming", [](benchmark::State& s) { executeOverHttp(s, true); }},
         {"ExecuteHttp/Buffered", [](benchmark::State& s) { executeOverHttp(s, false); }},
     };
+    // On a shared machine other work only ever adds time, so the fastest repetition is the
+    // steadiest estimate; bench/run reports it beside the spread.
+    const auto fastest = [](const std::vector<double>& vTimes) { return *std::min_element(vTimes.begin(), vTimes.end()); };
     for (const auto& suite : vSuites) {
-        benchmark::RegisterBenchmark(suite.first, suite.second)->Unit(benchmark::kMillisecond)->UseRealTime();
+        benchmark::RegisterBenchmark(suite.first, suite.second)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime()
+            ->ComputeStatistics("min", fastest);
     }
 }
 

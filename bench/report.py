@@ -4,7 +4,8 @@
 Arguments: the Google Benchmark JSON output of quillet_benchmarks, the JSON line of
 quillet_bench_memory and the JSON line of quillet_bench_parse. Each suite's ratio is its time
 over the bare parse of the same bytes (the benchmark's label names that answer); with
-repetitions the medians are used. Below the table each performance target is checked.
+repetitions the fastest one is used, and the spread (coefficient of variation) is shown beside
+it. Below the table each performance target is checked.
 """
 
 import json
@@ -31,16 +32,21 @@ def load_suites(path):
     with open(path) as f:
         data = json.load(f)
     runs = {}
+    spreads = {}
     repetitions = 1
     for run in data["benchmarks"]:
         repetitions = max(repetitions, run.get("repetitions", 1))
-        if run.get("run_type") == "aggregate" and run.get("aggregate_name") != "median":
-            continue
         name = run["run_name"].replace("/real_time", "")
+        if run.get("aggregate_name") == "cv":
+            spreads[name] = run["real_time"]
+        if run.get("run_type") == "aggregate" and run.get("aggregate_name") != "min":
+            continue
         seconds = run["real_time"] * UNIT_SECONDS[run["time_unit"]]
         runs[name] = {"seconds": seconds, "cpu_seconds": run["cpu_time"] * UNIT_SECONDS[run["time_unit"]],
                       "label": run.get("label", ""),
                       "bytes": run.get("bytes", 0.0), "cells": run.get("cells", 0.0)}
+    for name, spread in spreads.items():
+        runs[name]["spread"] = "%.0f %%" % (100 * spread)
     return repetitions, runs
 
 
@@ -57,27 +63,27 @@ def main():
 
     full = runs.get("BareParse/ExecuteFull")
     concise = runs.get("BareParse/ExecuteConcise")
-    print("Quillet benchmarks: %d cells; full form %.1f MB, concise form %.1f MB; median of %d runs; "
+    print("Quillet benchmarks: %d cells; full form %.1f MB, concise form %.1f MB; fastest of %d runs; "
           "load average %.1f on %d CPUs" % (memory["cells"], full["bytes"] / 1e6, concise["bytes"] / 1e6,
                                            repetitions, os.getloadavg()[0], os.cpu_count()))
     print()
-    rows = [("suite", "MB/s", "M cells/s", "x bare parse")]
+    rows = [("suite", "MB/s", "M cells/s", "x bare parse", "spread")]
     for name, title in SUITES:
         run = runs.get(name)
         if run is None:
-            rows.append((title, "-", "-", "not run"))
+            rows.append((title, "-", "-", "not run", ""))
             continue
         mbps = "%.1f" % (run["bytes"] / run["seconds"] / 1e6) if run["bytes"] else "-"
         cells = "%.2f" % (run["cells"] / run["seconds"] / 1e6)
         baseline = baselines.get(run["label"])
         ratio = "%.2f" % (run["seconds"] / baseline["seconds"]) if baseline else "-"
-        rows.append((title, mbps, cells, ratio))
-    rows.append(("dataset heap bytes per cell (counted new/delete)", "", "%.1f" % memory["bytes_per_cell"], ""))
-    rows.append(("dataset heap allocations per cell", "", "%.2f" % memory["allocations_per_cell"], ""))
-    rows.append(("peak heap bytes per cell during the parse", "", "%.1f" % memory["peak_bytes_per_cell"], ""))
+        rows.append((title, mbps, cells, ratio, run.get("spread", "")))
+    rows.append(("dataset heap bytes per cell (counted new/delete)", "", "%.1f" % memory["bytes_per_cell"], "", ""))
+    rows.append(("dataset heap allocations per cell", "", "%.2f" % memory["allocations_per_cell"], "", ""))
+    rows.append(("peak heap bytes per cell during the parse", "", "%.1f" % memory["peak_bytes_per_cell"], "", ""))
     rows.append(("peak RSS, parse process streaming the full form (MB)", "", "%.1f" % (rss["max_rss_kb"] / 1024.0),
-                 ""))
-    width = [max(len(r[i]) for r in rows) for i in range(4)]
+                 "", ""))
+    width = [max(len(r[i]) for r in rows) for i in range(len(rows[0]))]
     for i, row in enumerate(rows):
         print("| " + " | ".join(c.ljust(width[k]) if k == 0 else c.rjust(width[k]) for k, c in enumerate(row)) + " |")
         if i == 0:
