@@ -1,0 +1,25 @@
+// The command line the memory probe and the generator share: --cells=N, --concise and plain
+// arguments (file names), in any order.
+#pragma once
+
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+struct BenchArguments {
+    BenchArguments(int argc, char** argv, size_t nDefaultCells) : m_nCells(nDefaultCells) {
+        for (int i = 1; i < argc; ++i) {
+            if (std::strncmp(argv[i], "--cells=", 8) == 0) {
+                m_nCells = std::strtoul(argv[i] + 8, nullptr, 10);
+            } else if (std::strcmp(argv[i], "--concise") == 0) {
+                m_bConcise = true;
+            } else {
+                m_vPlain.push_back(argv[i]);
+            }
+        }
+    }
+
+    size_t m_nCells;
+    bool m_bConcise = false;
+    std::vector<const char*> m_vPlain;
+};

@@ -1,0 +1,118 @@
+#!/usr/bin/env python3
+"""Prints bench/run's table from the results of one run.
+
+Arguments: the Google Benchmark JSON output of quillet_benchmarks, the JSON line of
+quillet_bench_memory and the JSON line of quillet_bench_parse. Each suite's ratio is its time
+over the bare parse of the same bytes (the benchmark's label names that answer); with
+repetitions the fastest one is used, and the spread (coefficient of variation) is shown beside
+it. Below the table each performance target is checked.
+"""
+
+import json
+import os
+import sys
+
+UNIT_SECONDS = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}
+
+SUITES = [
+    ("BareParse/ExecuteFull", "bare Xerces parse, Execute full form (baseline)"),
+    ("BareParse/ExecuteConcise", "bare Xerces parse, Execute concise form (baseline)"),
+    ("BareParse/Discover", "bare Xerces parse, Discover rowset (baseline)"),
+    ("ExecuteParse/Full", "Execute parse + dataset, full form"),
+    ("ExecuteParse/Concise", "Execute parse + dataset, concise form"),
+    ("DiscoverParse", "Discover parse + result array"),
+    ("ReadCells/Value", "read every cell: Value as double"),
+    ("ReadCells/AllProperties", "read every cell: Value, FmtValue, FormatString"),
+    ("ExecuteHttp/Streaming", "Execute over loopback HTTP, streaming"),
+    ("ExecuteHttp/Buffered", "Execute over loopback HTTP, buffered"),
+]
+
+
+def load_suites(path):
+    with open(path) as f:
+        data = json.load(f)
+    runs = {}
+    spreads = {}
+    repetitions = 1
+    for run in data["benchmarks"]:
+        repetitions = max(repetitions, run.get("repetitions", 1))
+        name = run["run_name"].replace("/real_time", "")
+        if run.get("aggregate_name") == "cv":
+            spreads[name] = run["real_time"]
+        if run.get("run_type") == "aggregate" and run.get("aggregate_name") != "min":
+            continue
+        seconds = run["real_time"] * UNIT_SECONDS[run["time_unit"]]
+        runs[name] = {"seconds": seconds, "cpu_seconds": run["cpu_time"] * UNIT_SECONDS[run["time_unit"]],
+                      "label": run.get("label", ""),
+                      "bytes": run.get("bytes", 0.0), "cells": run.get("cells", 0.0)}
+    for name, spread in spreads.items():
+        runs[name]["spread"] = "%.0f %%" % (100 * spread)
+    return repetitions, runs
+
+
+def load_line(path):
+    with open(path) as f:
+        return json.loads(f.read())
+
+
+def main():
+    repetitions, runs = load_suites(sys.argv[1])
+    memory = load_line(sys.argv[2])
+    rss = load_line(sys.argv[3])
+    baselines = {r["label"]: r for n, r in runs.items() if n.startswith("BareParse/")}
+
+    full = runs.get("BareParse/ExecuteFull")
+    concise = runs.get("BareParse/ExecuteConcise")
+    print("Quillet benchmarks: %d cells; full form %.1f MB, concise form %.1f MB; fastest of %d runs; "
+          "load average %.1f on %d CPUs" % (memory["cells"], full["bytes"] / 1e6, concise["bytes"] / 1e6,
+                                           repetitions, os.getloadavg()[0], os.cpu_count()))
+    print()
+    rows = [("suite", "MB/s", "M cells/s", "x bare parse", "spread")]
+    for name, title in SUITES:
+        run = runs.get(name)
+        if run is None:
+            rows.append((title, "-", "-", "not run", ""))
+            continue
+        mbps = "%.1f" % (run["bytes"] / run["seconds"] / 1e6) if run["bytes"] else "-"
+        cells = "%.2f" % (run["cells"] / run["seconds"] / 1e6)
+        baseline = baselines.get(run["label"])
+        ratio = "%.2f" % (run["seconds"] / baseline["seconds"]) if baseline else "-"
+        rows.append((title, mbps, cells, ratio, run.get("spread", "")))
+    rows.append(("dataset heap bytes per cell (counted new/delete)", "", "%.1f" % memory["bytes_per_cell"], "", ""))
+    rows.append(("dataset heap allocations per cell", "", "%.2f" % memory["allocations_per_cell"], "", ""))
+    rows.append(("peak heap bytes per cell during the parse", "", "%.1f" % memory["peak_bytes_per_cell"], "", ""))
+    rows.append(("peak RSS, parse process streaming the full form (MB)", "", "%.1f" % (rss["max_rss_kb"] / 1024.0),
+                 "", ""))
+    width = [max(len(r[i]) for r in rows) for i in range(len(rows[0]))]
+    for i, row in enumerate(rows):
+        print("| " + " | ".join(c.ljust(width[k]) if k == 0 else c.rjust(width[k]) for k, c in enumerate(row)) + " |")
+        if i == 0:
+            print("|" + "|".join("-" * (w + 2) for w in width) + "|")
+
+    def rate(name):
+        return runs[name]["cells"] / runs[name]["seconds"]
+
+    print()
+    print("Targets (full form unless named):")
+    checks = []
+    if "ExecuteParse/Full" in runs:
+        ratio = runs["ExecuteParse/Full"]["seconds"] / full["seconds"]
+        checks.append(("Execute parse with the dataset at most 1.3 x the bare parse", "%.2f x" % ratio, ratio <= 1.3))
+    checks.append(("at most 200 bytes per cell", "%.1f" % memory["bytes_per_cell"], memory["bytes_per_cell"] <= 200))
+    if "ExecuteHttp/Streaming" in runs and "ExecuteParse/Full" in runs:
+        ratio = runs["ExecuteHttp/Streaming"]["seconds"] / runs["ExecuteParse/Full"]["seconds"]
+        checks.append(("streaming end to end within 10 % of the parse", "%.2f x" % ratio, ratio <= 1.10))
+        cpu = runs["ExecuteHttp/Streaming"]["cpu_seconds"] / runs["ExecuteParse/Full"]["cpu_seconds"]
+        checks.append(("  (the client's CPU time, streaming over the parse's)", "%.2f x" % cpu, None))
+    if "ReadCells/Value" in runs:
+        value = rate("ReadCells/Value") / 1e6
+        checks.append(("typed accessors read at least 30 M cells/s", "%.1f M/s" % value, value >= 30))
+    if "ExecuteParse/Concise" in runs and "ExecuteParse/Full" in runs:
+        ratio = rate("ExecuteParse/Concise") / rate("ExecuteParse/Full")
+        checks.append(("concise form at least 1.5 x the cells/s of the full form", "%.2f x" % ratio, ratio >= 1.5))
+    for text, value, met in checks:
+        print("  %-60s %12s  %s" % (text, value, "" if met is None else "met" if met else "MISSED"))
+
+
+if __name__ == "__main__":
+    main()
