@@ -2,7 +2,7 @@
 // request: a file that cannot be written is skipped.
 #include "quillet/connector/XMLAConnector.h"
 
-#include "quillet/lib/QuilletLifecycle.h"
+#include "quillet/lib/internal/QuilletLogsDirectory.h"
 #include "quillet/lib/internal/OrmetI18Nres.h"
 #include "quillet/platform/base/BrimThrowable.h"
 #include "quillet/platform/base/internal/BrimFmDir.h"

@@ -1,4 +1,5 @@
 #include "quillet/lib/QuilletLifecycle.h"
+#include "quillet/lib/internal/QuilletLogsDirectory.h"
 
 #include "quillet/platform/config/internal/BrimConfiguration.h"
 #include "quillet/platform/base/internal/BrimThread.h"

@@ -5,7 +5,6 @@
 // request and response logs are written. Both may be called from any thread.
 #pragma once
 
-#include "quillet/platform/base/I18NString.h"
 #include "quillet/platform/base/QuilletExport.h"
 
 // C linkage, so that a host loading the library at run time finds both by their plain names.
@@ -17,13 +16,8 @@ QUILLET_API int QuilletInitialize();
 // Xerces-C, or, while a DOM that the host took from an exception is still alive, leaves that
 // to the release of the last such DOM.
 QUILLET_API int QuilletTerminate();
-}
-
 // Where request and response log files go from now on, in place of the configured directory
 // (UTF-8). Call it after QuilletInitialize and while no connector runs a request; the next
 // first start-up resolves the configured directory again.
 QUILLET_API void QuilletSetLogsDirectory(const char* psDirectory);
-
-// The logs directory resolved by the latest first start-up; empty before any. The log writers
-// read it while the library is initialised, when nothing changes it.
-const I18NString& quilletLogsDirectory();
+}

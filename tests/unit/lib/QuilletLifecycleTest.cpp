@@ -4,6 +4,7 @@
 // resolves the logs directory again, and a server's DOM that a host keeps in an exception may
 // outlive the last shut-down.
 #include "quillet/lib/QuilletLifecycle.h"
+#include "quillet/lib/internal/QuilletLogsDirectory.h"
 #include "quillet/platform/config/internal/BrimConfiguration.h"
 #include "quillet/platform/dom/BrimIDOM_Helper.h"
 #include "quillet/platform/dom/internal/BrimIDOM_Parser.h"
