@@ -23,6 +23,12 @@ XMLAServerAddress splitServerAddress(const std::string& sAddress, const std::str
         sHost.erase(nSlash);
     }
 
+    // Credentials written into the address ("user:password@host") are not the session's: connect
+    // takes them as arguments. They are dropped here, so that no error about the port text and
+    // no log line of the session ever shows the password.
+    const size_t nAt = sHost.rfind('@');
+    if (nAt != std::string::npos) sHost.erase(0, nAt + 1);
+
     const size_t nHostColon = sHost.find(':');
     if (nHostColon != std::string::npos) {
         address.m_sPort = sHost.substr(nHostColon + 1);

@@ -205,6 +205,9 @@ TEST(ServerAddress, SchemePortAndPathRules) {
         {"olap.example:90", "", "/xmla:81", {"olap.example", "90", "/xmla:81"}},
         {"olap.example", "", "", {"olap.example", "80", ""}},
         {"olap.example/a/b", "7", "/ignored", {"olap.example", "7", "/a/b"}},
+        // Credentials in the address are dropped, never read as a port.
+        {"http://alice:s3cret@olap.example:81/xmla", "", "", {"olap.example", "81", "/xmla"}},
+        {"https://alice:s3cret@olap.example/xmla", "", "", {"olap.example", "443", "/xmla"}},
     };
     for (const auto& c : vCases) {
         const XMLAServerAddress address = splitServerAddress(c.psAddress, c.psPort, c.psPath);

@@ -1,6 +1,7 @@
 // The rules by which XMLAConnector::connect turns the host's address text, port text and path
 // into the host, port and path of the toolkit session: a scheme (https means port 443), a path
 // and a port may all be written into the address, and a port may also follow the path.
+// Credentials written into the address are dropped.
 #pragma once
 
 #include <string>
