@@ -25,6 +25,9 @@ struct CliOptions {
     int nTimeoutSeconds = 0;
     int nRetries = 1;
     std::string sRequestId;
+    // https: the certificate authorities to trust instead of the system's, or none at all.
+    std::string sCertificateAuthorities;
+    bool bInsecure = false;
     // Request and response log files go here when set.
     std::string sLogDirectory;
     bool bTrace = false;

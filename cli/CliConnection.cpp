@@ -61,6 +61,11 @@ CliConnection::CliConnection(const CliOptions& options) : m_options(options), m_
         m_connector.setConnectionLogger(&m_traceLogger);
     }
     m_connector.setServerAddress(I18NString(options.sUrl));
+    m_connector.setCertificateAuthorities(options.sCertificateAuthorities);
+    if (options.bInsecure) {
+        std::cerr << "quillet: warning: --insecure: the server's certificate and name are not checked\n";
+        m_connector.setVerifyCertificate(0);
+    }
     m_connector.setCatalog(I18NString(options.sCatalog));
     m_connector.setRequestId(options.sRequestId);
     m_connector.setMaxQueryTimeout(options.nTimeoutSeconds);

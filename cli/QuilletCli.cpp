@@ -23,7 +23,8 @@ const std::map<std::string, CliFormat> FORMATS = {{"table", CliFormat::eTable}, 
 
 void addOutputOptions(CLI::App& command, CliOptions& options) {
     command.add_option("--format", options.eFormat, "Output: table, csv (RFC 4180), tsv, json, or none (a summary line)")
-        ->transform(CLI::CheckedTransformer(FORMATS, CLI::ignore_case));
+        ->transform(CLI::CheckedTransformer(FORMATS, CLI::ignore_case))
+        ->option_text("table|csv|tsv|json|none");
     command.add_flag("--concise", options.bConcise, "Execute answers come in the concise form");
     command.add_option("--dictionary-limit", options.nDictionaryLimit,
                        "Strings the concise form's dictionary may hold");
@@ -39,6 +40,10 @@ void addConnectionOptions(CLI::App& command, CliOptions& options) {
     command.add_option("--timeout", options.nTimeoutSeconds, "Seconds a request may take; 0 waits for ever");
     command.add_option("--retries", options.nRetries, "Attempts after a broken connection")->check(CLI::NonNegativeNumber);
     command.add_option("--request-id", options.sRequestId, "Sent with each request, so that it can be cancelled");
+    command.add_option("--cafile", options.sCertificateAuthorities,
+                       "https: trust the certificate authorities of this PEM file instead of the system's")
+        ->check(CLI::ExistingFile);
+    command.add_flag("--insecure", options.bInsecure, "https: accept any server certificate (for test servers only)");
     command.add_option("--log-dir", options.sLogDirectory, "Write each request and answer to files in this directory");
     command.add_flag("--trace", options.bTrace, "Trace lines on standard error");
     addOutputOptions(command, options);

@@ -151,3 +151,29 @@ TEST(CliLiveTest, ShellRunsStatementsOnATerminal) {
     shell.type("\\q\r");
     EXPECT_EQ(shell.wait(seconds(10)), 0) << shell.output();
 }
+
+TEST(CliLiveTest, HttpsTrustIsTheUsersChoice) {
+    TestTempDir certificates;
+    makeTestCertificates(certificates.path());
+    TestHttpServer server(TestHttpServer::Tls{certificates.file("server.pem"), certificates.file("server.key")});
+    const std::string sPort = std::to_string(server.port());
+    struct Case {
+        std::vector<std::string> vArguments;
+        int nStatus;
+        const char* psErr;
+    };
+    const Case aCases[] = {
+        {{"--url", "https://127.0.0.1:" + sPort + "/xmla", "--cafile", certificates.file("ca.pem")}, 0, ""},
+        {{"--url", "https://127.0.0.1:" + sPort + "/xmla"}, 3, "TLS connection"},
+        // The certificate names 127.0.0.1 only.
+        {{"--url", "https://localhost:" + sPort + "/xmla", "--insecure"}, 0, "warning: --insecure"},
+    };
+    for (const Case& c : aCases) {
+        std::vector<std::string> vArguments = {"discover", "MDSCHEMA_CUBES", "--catalog", "SalesDemo", "--retries", "0"};
+        vArguments.insert(vArguments.end(), c.vArguments.begin(), c.vArguments.end());
+        const Finished result = run(vArguments, "");
+        SCOPED_TRACE(c.vArguments[1]);
+        EXPECT_EQ(result.nStatus, c.nStatus) << result.sErr;
+        EXPECT_NE(result.sErr.find(c.psErr), std::string::npos) << result.sErr;
+    }
+}

@@ -496,3 +496,39 @@ TEST(ConnectorRequests, EnumeratorsAreNotSentAndPrepareReturnsARowset) {
 }
 
 }  // namespace
+
+TEST(ConnectorConnect, HttpsTrustsTheCertificateAuthoritiesItIsGiven) {
+    TestTempDir certificates;
+    makeTestCertificates(certificates.path());
+    TestHttpServer server(TestHttpServer::Tls{certificates.file("server.pem"), certificates.file("server.key")});
+    struct Case {
+        const char* psHost;
+        std::string sAuthorities;
+        int bVerify;
+        bool bAccepted;
+    };
+    const Case aCases[] = {
+        {"127.0.0.1", certificates.file("ca.pem"), 1, true},
+        {"127.0.0.1", "", 1, false},  // the system's authorities do not know the test one
+        {"127.0.0.1", certificates.file("other-ca.pem"), 1, false},
+        {"localhost", "", 0, true},  // the certificate names 127.0.0.1 only
+    };
+    for (const Case& c : aCases) {
+        SCOPED_TRACE(std::string(c.psHost) + " " + c.sAuthorities);
+        CapturingLogger logger;
+        XMLAConnector connector(0);
+        connector.setServerAddress(I18NString(std::string("https://") + c.psHost + ":" + std::to_string(server.port()) +
+                                              "/xmla"));
+        connector.setCertificateAuthorities(c.sAuthorities);
+        connector.setVerifyCertificate(c.bVerify);
+        connector.setConnectionLogger(&logger);
+        try {
+            connector.connect(0, 1, 0);
+            EXPECT_TRUE(c.bAccepted);
+            EXPECT_FALSE(connector.getDataSourceInfo().isEmpty());
+        } catch (const PloverException& e) {
+            EXPECT_FALSE(c.bAccepted) << e.getText();
+        }
+        connector.disconnect();
+    }
+}

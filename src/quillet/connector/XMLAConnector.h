@@ -101,6 +101,8 @@ public:
     int getHttpStatus() const { return m_nHttpStatus; }
     const std::string& getReasonPhrase() const { return m_sReasonPhrase; }
     REQUEST_CONTEXT* getRequestContext() const { return m_pRequestContext; }
+    const std::string& getCertificateAuthorities() const { return m_sCertificateAuthorities; }
+    int getVerifyCertificate() const { return m_bVerifyCertificate; }
 
     void setEchoSockets(int bEchoSockets) { m_bEchoSockets = bEchoSockets; }
     void setTraceLogger(VexaTraceLogger* pLogger) { m_pTraceLogger = pLogger; }
@@ -119,6 +121,11 @@ public:
     void setMdxCompatibility(int bOn) { m_bMdxCompatibility = bOn; }
     void setDisablePrefetchFacts(int bOn) { m_bDisablePrefetchFacts = bOn; }
     void setRequestContext(REQUEST_CONTEXT* pRequestContext) { m_pRequestContext = pRequestContext; }
+    // Before connect, for https: a PEM file of the certificate authorities to trust instead of
+    // the system's, and whether the server's certificate and name are verified at all (1, the
+    // default; 0 accepts any server and logs a warning, for test servers only).
+    void setCertificateAuthorities(const std::string& sPemFile) { m_sCertificateAuthorities = sPemFile; }
+    void setVerifyCertificate(int bVerify) { m_bVerifyCertificate = bVerify; }
 
 private:
     // The request writer's unit test renders envelopes without a server.
@@ -239,6 +246,8 @@ private:
     int m_bDisablePrefetchFacts = 0;
     int m_nSessionOption = -1;
     REQUEST_CONTEXT* m_pRequestContext = nullptr;
+    std::string m_sCertificateAuthorities;
+    int m_bVerifyCertificate = 1;
 
     // Where the passport text sits in m_requestStream, so that the logged copy can mask it;
     // m_nPassportLength is 0 when the request carries none.

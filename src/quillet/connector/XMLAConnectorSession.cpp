@@ -19,11 +19,20 @@ const char g_sConnectFunction[] = "XMLAConnector::connect";
 
 const char* boolWord(int bValue) { return OrmetI18Nres::getChar(bValue != 0 ? 0 : 1); }
 
-std::string sessionConfigDocument(int secureSockets) {
+// The TLS settings beyond the secure-sockets switch are the host's choice of trust: a file of
+// certificate authorities instead of the system's, or (for test servers only) no verification.
+std::string sessionConfigDocument(int secureSockets, const std::string& sCertificateAuthorities, int bVerify,
+                                  BrimByteBuffer& escapeBuffer) {
     std::string sDocument =
         "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?><sessionConfigDocument>"
         "<serviceID>DRGH_Ianxwy</serviceID><applicationID>Ormet</applicationID>";
     if (secureSockets != 0) sDocument += "<forcesslstatus>on</forcesslstatus>";
+    if (!sCertificateAuthorities.empty()) {
+        sDocument += "<cafile>";
+        sDocument += XMLAUtils::escapeString(sCertificateAuthorities.c_str(), escapeBuffer);
+        sDocument += "</cafile>";
+    }
+    if (bVerify == 0) sDocument += "<sslverify>off</sslverify>";
     sDocument += "</sessionConfigDocument>";
     return sDocument;
 }
@@ -100,7 +109,8 @@ void XMLAConnector::openSession(int secureSockets, int sessionOption) {
     pSessionFactory->setUseNonBlockingSockets(m_bUseNonBlockingSockets);
     pSessionFactory->setUseZelm(1);
     pSessionFactory->setTraceLogger(m_pConnectionLogger);
-    const std::string sDocument = sessionConfigDocument(secureSockets);
+    const std::string sDocument =
+        sessionConfigDocument(secureSockets, m_sCertificateAuthorities, m_bVerifyCertificate, m_escapeBuffer);
     PloverSession* pSession =
         pSessionFactory->getSession(m_sHost.c_str(), m_nPort, m_sPath.c_str(), sDocument.c_str(), sessionOption);
     {
