@@ -44,7 +44,10 @@ XMLAExecuteResponseHandler::~XMLAExecuteResponseHandler() {
 // --- Names and attributes -----------------------------------------------------------------
 
 const char* XMLAExecuteResponseHandler::readAttribute(const XMLCh* pQName) {
-    const XMLCh* pValue = m_pAttributes->getValue(pQName);
+    return convertAttributeValue(m_pAttributes->getValue(pQName));
+}
+
+const char* XMLAExecuteResponseHandler::convertAttributeValue(const XMLCh* pValue) {
     if (pValue == nullptr) return nullptr;
     try {
         XMLAUtils::encodeString(*m_pConverter, pValue, m_bufScratch, m_pRequestContext, nullptr);
@@ -56,7 +59,8 @@ const char* XMLAExecuteResponseHandler::readAttribute(const XMLCh* pQName) {
 }
 
 const char* XMLAExecuteResponseHandler::getAttribute(const XMLAAttributeName& name) {
-    return readAttribute(name.m_sUnits.c_str());
+    if (name.m_sNamespace.empty()) return readAttribute(name.m_sUnits.c_str());
+    return convertAttributeValue(m_pAttributes->getValue(name.m_sNamespace.c_str(), name.m_sLocalUnits.c_str()));
 }
 
 const char* XMLAExecuteResponseHandler::getAttribute(const XMLAAttributeName& name, char cLetter) {

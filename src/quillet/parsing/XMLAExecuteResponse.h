@@ -167,6 +167,7 @@ private:
     // In the concise form the attribute whose whole name is the letter, else the full name.
     const char* getAttribute(const XMLAAttributeName& name, char cLetter);
     const char* readAttribute(const XMLCh* pQName);
+    const char* convertAttributeValue(const XMLCh* pValue);
     // The element's attributes as a list, for the fault and Messages records.
     void convertAttributes();
     bool conciseEquals(const XMLCh* pName, const std::string& sName, char cLetter) const;

@@ -47,6 +47,12 @@ bool XMLAEnvelopeElement::namespaceMatches(const XMLCh* pUri) const {
 
 XMLAAttributeName::XMLAAttributeName(const char* psName) : m_sText(psName), m_sUnits(widened(psName)) {}
 
+XMLAAttributeName::XMLAAttributeName(const char* psName, const char* psNamespace)
+    : m_sText(psName),
+      m_sUnits(widened(psName)),
+      m_sNamespace(widened(psNamespace)),
+      m_sLocalUnits(widened(localPart(psName).c_str())) {}
+
 XMLAResponseNames::XMLAResponseNames()
     : m_fault(2038, 2110, XMLAEnvelopeElement::ExactNamespace),
       m_header(2036, 2110, XMLAEnvelopeElement::ExactNamespace),
@@ -82,7 +88,7 @@ XMLAResponseNames::XMLAResponseNames()
       m_name(OrmetI18Nres::getChar(2051)),
       m_hierarchy(OrmetI18Nres::getChar(2108)),
       m_cellOrdinal(OrmetI18Nres::getChar(2109)),
-      m_nil(OrmetI18Nres::getChar(1250)),
-      m_type(OrmetI18Nres::getChar(1251)),
+      m_nil(OrmetI18Nres::getChar(1250), OrmetI18Nres::getChar(1266)),
+      m_type(OrmetI18Nres::getChar(1251), OrmetI18Nres::getChar(1266)),
       m_sSchema(g_sSchemaLocalName),
       m_sSchemaNamespace(widened(OrmetI18Nres::getChar(2112))) {}

@@ -142,6 +142,29 @@ TEST(CellsAndDefaults, DefaultsErrorCellsNilAndRepeatedOrdinals) {
     EXPECT_EQ(describe(cells, 3, 2), "i:10");
 }
 
+TEST(CellsAndDefaults, TypeAndNilAreKnownByTheSchemaInstanceNamespaceNotByPrefix) {
+    const char* const psInstance = "http://www.w3.org/2001/XMLSchema-instance";
+    const struct {
+        const char* psPrefix;
+        const char* psNamespace;
+        const char* psValue;
+        const char* psExpected;
+    } vCases[] = {
+        {"xsi", psInstance, "<Value xsi:type='xsd:double'>1.5</Value>", "d:1.5"},
+        {"i", psInstance, "<Value i:type='xsd:int'>7</Value>", "i:7"},
+        {"i", psInstance, "<Value i:nil='true'/>", "null"},
+        {"xsi", "urn:not-the-instance", "<Value xsi:type='xsd:int'>7</Value>", "s:7"},
+        {"xsi", "urn:not-the-instance", "<Value xsi:nil='true'/>", "s:"},
+    };
+    for (const auto& c : vCases) {
+        ExecuteParse parse(std::string("<root xmlns:") + c.psPrefix + "='" + c.psNamespace +
+                           "'><OlapInfo><CellInfo><Value name='VALUE'/></CellInfo></OlapInfo><CellData>"
+                           "<Cell CellOrdinal='0'>" + c.psValue + "</Cell></CellData></root>");
+        ASSERT_EQ(parse.m_nResult, 1) << c.psValue << parse.m_sError;
+        EXPECT_EQ(describe(*parse.dataset().m_pCellRowset, 0, 0), c.psExpected) << c.psPrefix << " " << c.psValue;
+    }
+}
+
 TEST(ServerMessages, ExceptionRaisesTheServerErrorWithItsRecords) {
     ExecuteParse parse(handMade("execute_server_exception.xml"));
     ASSERT_EQ(parse.m_nResult, 1) << parse.m_sError;
@@ -261,9 +284,9 @@ TEST(MalformedDatasets, UnexpectedElementsMissingAttributesAndBadValues) {
             c.nCode);
         ASSERT_FALSE(e.getMessages().empty()) << c.sRoot;
         EXPECT_EQ(parametersOf(e.getMessages()[0]), c.vParameters) << c.sRoot;
-        bool bNamed = false;
-        for (const auto& entry : e.getBackTrace()) bNamed = bNamed || entry.m_sFunction == g_sStart;
-        EXPECT_TRUE(bNamed) << c.sRoot;
+        size_t nNamed = 0;
+        for (const auto& entry : e.getBackTrace()) nNamed += entry.m_sFunction == g_sStart ? 1 : 0;
+        EXPECT_EQ(nNamed, 1u) << c.sRoot;
     }
 
     // A value the row cannot read by its declared type fails at the property's end.

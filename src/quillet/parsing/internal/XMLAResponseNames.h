@@ -42,12 +42,17 @@ private:
 };
 
 // An attribute name as text (for messages and attribute lists) and as UTF-16 (for looking it up
-// among the parser's attributes without converting them).
+// among the parser's attributes without converting them). An attribute of a namespace also
+// keeps the namespace and its local name, by which it is looked up whatever prefix the answer
+// binds to the namespace.
 struct XMLAAttributeName {
     explicit XMLAAttributeName(const char* psName);
+    XMLAAttributeName(const char* psName, const char* psNamespace);
 
     const std::string m_sText;
     const std::u16string m_sUnits;
+    const std::u16string m_sNamespace;
+    const std::u16string m_sLocalUnits;
 };
 
 struct XMLAResponseNames {
@@ -94,6 +99,7 @@ struct XMLAResponseNames {
     const XMLAAttributeName m_name;
     const XMLAAttributeName m_hierarchy;
     const XMLAAttributeName m_cellOrdinal;
+    // The XML Schema instance attributes, matched by namespace.
     const XMLAAttributeName m_nil;
     const XMLAAttributeName m_type;
     // The inline XML Schema that a server sends for Content SchemaData.
