@@ -11,7 +11,11 @@
 
 #include <xercesc/sax2/Attributes.hpp>
 
+#include <algorithm>
+#include <cstdint>
 #include <exception>
+#include <limits>
+#include <string>
 
 XERCES_CPP_NAMESPACE_USE
 
@@ -456,12 +460,13 @@ void XMLAExecuteResponseHandler::getAxisDimensionName(unsigned nAxis, unsigned n
     sName = I18NString(m_vAxes[nAxis]->m_vDimensions[nDim]->m_sName);
 }
 
-unsigned XMLAExecuteResponseHandler::coordinateCount(unsigned n) const {
+uint64_t XMLAExecuteResponseHandler::coordinateCount(unsigned n) const {
     const unsigned nAxes = n == 0 ? axisCount() : n;
-    unsigned nProduct = 1;
+    uint64_t nProduct = 1;
     for (unsigned i = 0; i < nAxes; ++i) {
-        const unsigned nTuples = getAxisTupleCount(i);
-        nProduct *= nTuples == 0 ? 1 : nTuples;
+        const uint64_t nTuples = std::max(getAxisTupleCount(i), 1u);
+        if (nProduct > std::numeric_limits<uint64_t>::max() / nTuples) return std::numeric_limits<uint64_t>::max();
+        nProduct *= nTuples;
     }
     return nProduct;
 }
@@ -474,10 +479,17 @@ XMLAResultArray* XMLAExecuteResponseHandler::hijackAxisResultArray(unsigned nAxi
 
 XMLAResultArray* XMLAExecuteResponseHandler::hijackDataResultArray(unsigned n) {
     Brim_ASSERT(m_pCellResultArray != NULL);
-    const unsigned nCoordinates = coordinateCount(n);
+    const uint64_t nCoordinates = coordinateCount(n);
+    // Rows are numbered in 32 bits: a larger cell space would wrap and hide every cell.
+    if (nCoordinates > std::numeric_limits<unsigned>::max()) {
+        const std::string sText = "The axes span " + std::to_string(nCoordinates) +
+                                  " cells, more than a cell array can address.";
+        Brim_THROW(XMLAException::CreateMalformedResponseException(sText.c_str(), 0, 0, m_pRequestContext, nullptr),
+                   "XMLAExecuteResponseHandler::hijackDataResultArray");
+    }
     XMLAResultArray* pArray = m_pCellResultArray;
     m_pCellResultArray = nullptr;
-    pArray->m_nRowCount = nCoordinates;
+    pArray->m_nRowCount = static_cast<unsigned>(nCoordinates);
     return pArray;
 }
 

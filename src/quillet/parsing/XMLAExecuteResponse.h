@@ -31,6 +31,7 @@
 #include <xercesc/sax2/DefaultHandler.hpp>
 
 #include <atomic>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -140,11 +141,13 @@ public:
     unsigned getAxisDimensionColumnCount(unsigned nAxis, unsigned nDim) const;
     void getAxisDimensionName(unsigned nAxis, unsigned nDim, I18NString& sName) const;
     // The product of the tuple counts of the first n axes (all when n is 0), an axis without
-    // tuples counting 1; 1 without axes.
-    unsigned coordinateCount(unsigned n) const;
+    // tuples counting 1; 1 without axes. Computed in 64 bits, the largest value standing for
+    // any product beyond them.
+    uint64_t coordinateCount(unsigned n) const;
     // The axis' tuple array, now the caller's; null when it was taken before.
     XMLAResultArray* hijackAxisResultArray(unsigned nAxis);
-    // The cell array, now the caller's, its row count set to coordinateCount(n); only once.
+    // The cell array, now the caller's, its row count set to coordinateCount(n); only once. A
+    // count beyond 32 bits raises the malformed-response error and leaves the array here.
     XMLAResultArray* hijackDataResultArray(unsigned n);
 
     int getState() const { return m_eState; }

@@ -401,6 +401,37 @@ TEST(HandOver, ArraysAreTakenOnce) {
     EXPECT_THROW(parse.m_handler.hijackDataResultArray(1), BrimAssertError);
 }
 
+// nAxes axes of 256 tuples each, and one cell.
+std::string axesOf256Tuples(unsigned nAxes) {
+    std::string sInfo;
+    std::string sAxes;
+    std::string sTuples;
+    for (int i = 0; i < 256; ++i) sTuples += "<Tuple/>";
+    for (unsigned n = 0; n < nAxes; ++n) {
+        const std::string sName = "Axis" + std::to_string(n);
+        sInfo += "<AxisInfo name='" + sName + "'/>";
+        sAxes += "<Axis name='" + sName + "'><Tuples>" + sTuples + "</Tuples></Axis>";
+    }
+    return "<root><OlapInfo><AxesInfo>" + sInfo +
+           "</AxesInfo><CellInfo><Value name='VALUE'/></CellInfo></OlapInfo><Axes>" + sAxes +
+           "</Axes><CellData><Cell CellOrdinal='1'><Value>1</Value></Cell></CellData></root>";
+}
+
+TEST(HandOver, TheCellSpaceIsCountedIn64BitsAndRefusedBeyond32) {
+    ExecuteParse three(axesOf256Tuples(3));
+    ASSERT_EQ(three.m_nResult, 1) << three.m_sError;
+    EXPECT_EQ(three.m_handler.coordinateCount(0), 16777216u);
+    EXPECT_EQ(three.dataset().m_pCellRowset->rowCount(), 16777216u);
+    EXPECT_EQ(describe(*three.m_dataset.m_pCellRowset, 1, 0), "s:1");
+
+    ExecuteParse four(axesOf256Tuples(4));
+    ASSERT_EQ(four.m_nResult, 1) << four.m_sError;
+    EXPECT_EQ(four.m_handler.coordinateCount(0), 4294967296u);
+    expectVexException([&] { four.m_handler.hijackDataResultArray(0); }, QUILLET_ERROR_MALFORMED_RESPONSE);
+    // Still the handler's, so the dataset cannot be built either.
+    expectVexException([&] { four.dataset(); }, QUILLET_ERROR_MALFORMED_RESPONSE);
+}
+
 TEST(Internaliser, EqualStringsShareOneCopy) {
     XMLADataset dataset;
     const I18NString* pFirst = dataset.internalise("M\xC3\xBCnchen");
