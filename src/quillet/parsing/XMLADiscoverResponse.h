@@ -57,14 +57,18 @@ public:
 private:
     const char* getAttribute(const char* psName) const;
     void startInState(const XMLCh* const uri, const XMLCh* const localname, const XMLCh* const qname);
+    void setLocalName(const XMLCh* pLocalName);
     void storeColumnValue();
-    void addRow();
+    void addRow(const XMLCh* pLocalName);
 
     const XMLAResponseNames m_names;
     int m_eState = Outside;
     XMLAFaultCollector m_faults;
-    std::string m_sCurrentTag;
+    // The local name of the column element being read, as the parser reports it: names are
+    // compared in UTF-16 and become narrow text only as column names.
+    std::u16string m_sCurrentTag;
     BrimByteBuffer m_bufText{256};
+    // A narrow local name, for the fault's children.
     std::string m_sLocalName;
     XMLAttributeList m_vAttributes;
     XMLAResultRow* m_pCurrentRow = nullptr;

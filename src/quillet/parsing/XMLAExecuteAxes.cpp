@@ -61,23 +61,12 @@ void XMLAExecuteResponseHandler::startMember() {
 // The start of a member or cell property: its tag, its datatype and, in the concise form, its
 // dictionary index.
 void XMLAExecuteResponseHandler::startProperty(State eState, const XMLCh* pLocalName,
-                                               const std::map<std::string, int>& mTagToColumn) {
+                                               const XMLATagToColumnMap& mTagToColumn) {
     m_eState = eState;
-    // The declared tags are few: finding the element among them gives its tag and column
-    // without converting its name. A property that added no column (never declared, or
-    // declared under a column name its hierarchy already had) gets none and is not stored.
-    m_nCurrentColumn = -1;
-    for (const auto& entry : mTagToColumn) {
-        if (xmlaIsName(pLocalName, entry.first)) {
-            m_sCurrentTag = entry.first;
-            m_nCurrentColumn = entry.second;
-            break;
-        }
-    }
-    if (m_nCurrentColumn < 0) {
-        setLocalName(pLocalName);
-        m_sCurrentTag = m_sLocalName;
-    }
+    // A property that added no column (never declared, or declared under a column name its
+    // hierarchy already had) gets none and is not stored.
+    m_sCurrentTag.assign(pLocalName);
+    m_nCurrentColumn = xmla_execute::findColumn(mTagToColumn, m_sCurrentTag);
     m_eCurrentDatatype = brimDTypeUnknown;
     m_bufText.reset();
     if (m_bConcise != 0) {
@@ -109,7 +98,7 @@ void XMLAExecuteResponseHandler::storeMemberProperty() {
 
 const char* XMLAExecuteResponseHandler::resolveValue(bool bMemberProperty, size_t* pnLength) {
     if (m_sDictionaryIndex.empty()) {
-        const bool bMayEnter = bMemberProperty || m_sCurrentTag.empty() || m_sCurrentTag[0] != 'A';
+        const bool bMayEnter = bMemberProperty || m_sCurrentTag.empty() || m_sCurrentTag[0] != u'A';
         if (bMayEnter && m_vStringDictionary.size() < m_nStringDictionaryLimit) {
             m_vStringDictionary.emplace_back(m_bufText.getContents(), m_bufText.getCount());
         }

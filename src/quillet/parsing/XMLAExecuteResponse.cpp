@@ -87,11 +87,6 @@ bool XMLAExecuteResponseHandler::conciseEquals(const XMLCh* pName, const std::st
     return xmlaIsName(pName, sName);
 }
 
-bool XMLAExecuteResponseHandler::conciseEquals(const std::string& sLhs, const std::string& sRhs, char cLetter) const {
-    if (m_bConcise != 0) return !sLhs.empty() && sLhs[0] == cLetter;
-    return sLhs == sRhs;
-}
-
 void XMLAExecuteResponseHandler::errorUnexpectedElement(const char* psElement, const char* psFunction) const {
     Brim_THROW(XMLAException::CreateUnexpectedElementException(psElement, m_pRequestContext, nullptr), psFunction);
 }
@@ -103,7 +98,7 @@ void XMLAExecuteResponseHandler::errorMissingAttribute(const char* psAttribute, 
 }
 
 void XMLAExecuteResponseHandler::setLocalName(const XMLCh* pLocalName) {
-    XMLAUtils::fastXMLChToAscii(pLocalName, m_bufScratch);
+    xmlaNarrowName(*m_pConverter, pLocalName, m_bufScratch, m_pRequestContext);
     m_sLocalName.assign(m_bufScratch.getContents(), m_bufScratch.getCount());
 }
 
@@ -258,7 +253,7 @@ void XMLAExecuteResponseHandler::startInState(const XMLCh* const uri, const XMLC
             m_bIsErrorCell = 0;
             break;
         case InCellProperty:
-            if (xmlaIsName(pName, m_names.m_sError) && conciseEquals(m_sCurrentTag, m_names.m_sValue, 'V')) {
+            if (xmlaIsName(pName, m_names.m_sError) && conciseEquals(m_sCurrentTag.c_str(), m_names.m_sValue, 'V')) {
                 m_eState = InCellError;
                 m_bIsErrorCell = 1;
             }

@@ -43,17 +43,21 @@ class VexaTraceLogger;
 class XMLAResultArray;
 class XMLAResultRow;
 
+// Property tags as the parser reports them (UTF-16), so that names beyond ASCII are matched
+// exactly and stay distinct.
+using XMLATagToColumnMap = std::map<std::u16string, int>;
+
 // One hierarchy of an axis: its name and, for each property tag it declared (UName, Caption,
 // ...), the column of the axis' result array that holds the property.
 class QUILLET_API XMLADimensionDetail {
 public:
     explicit XMLADimensionDetail(const char* psName) : m_sName(psName) {}
 
-    std::map<std::string, int>& getTagToColumnMap() { return m_mTagToColumn; }
-    const std::map<std::string, int>& getTagToColumnMap() const { return m_mTagToColumn; }
+    XMLATagToColumnMap& getTagToColumnMap() { return m_mTagToColumn; }
+    const XMLATagToColumnMap& getTagToColumnMap() const { return m_mTagToColumn; }
 
     std::string m_sName;
-    std::map<std::string, int> m_mTagToColumn;
+    XMLATagToColumnMap m_mTagToColumn;
 };
 
 // One axis: its name, its tuple table (one row per tuple, one column per hierarchy property,
@@ -174,7 +178,6 @@ private:
     // The element's attributes as a list, for the fault and Messages records.
     void convertAttributes();
     bool conciseEquals(const XMLCh* pName, const std::string& sName, char cLetter) const;
-    bool conciseEquals(const std::string& sLhs, const std::string& sRhs, char cLetter) const;
     [[noreturn]] void errorUnexpectedElement(const char* psElement, const char* psFunction) const;
     [[noreturn]] void errorMissingAttribute(const char* psAttribute, const char* psElement,
                                             const char* psFunction) const;
@@ -195,7 +198,7 @@ private:
     void startAxis();
     void startTuple();
     void startMember();
-    void startProperty(State eState, const XMLCh* pLocalName, const std::map<std::string, int>& mTagToColumn);
+    void startProperty(State eState, const XMLCh* pLocalName, const XMLATagToColumnMap& mTagToColumn);
     void startCell();
     void storeMemberProperty();
     void storeCellProperty();
@@ -213,13 +216,14 @@ private:
     int m_bInSlicer = 0;
     unsigned m_nExpectedAxisCount;
     unsigned m_nSchemaDepth = 0;
-    std::string m_sCurrentTag;
+    // The local name of the property element being read, as the parser reports it.
+    std::u16string m_sCurrentTag;
     // The column of the property being read; -1 when its tag added none.
     int m_nCurrentColumn = -1;
     BrimByteBuffer m_bufText{256};
     int m_bIsErrorCell = 0;
     // Names are compared in the parser's UTF-16; m_sLocalName holds one converted where a
-    // narrow name is needed (property tags, fault texts, messages).
+    // narrow name is needed (fault children, messages).
     std::string m_sLocalName;
     // The attributes of the element being started, valid only inside startElement; the list
     // form is made only for fault and Messages records.
@@ -236,7 +240,7 @@ private:
     XMLAResultArray* m_pCellResultArray = nullptr;
     int m_nNextCellOrdinal = 0;
     BrimDBDatatype m_eCurrentDatatype = brimDTypeUnknown;
-    std::map<std::string, int> m_mCellTagToColumn;
+    XMLATagToColumnMap m_mCellTagToColumn;
     std::map<int, std::string> m_mCellDefaults;
     int m_bConcise;
     std::vector<std::string> m_vStringDictionary;

@@ -1,6 +1,8 @@
 #include "quillet/parsing/internal/XMLAResponseNames.h"
 
 #include "quillet/lib/internal/OrmetI18Nres.h"
+#include "quillet/platform/base/BrimByteBuffer.h"
+#include "quillet/util/XMLAUtils.h"
 
 #include <cstring>
 #include <string>
@@ -21,6 +23,15 @@ std::string localPart(const std::string& sQName) {
 const char g_sSchemaLocalName[] = "schema";
 
 }  // namespace
+
+const char* xmlaNarrowName(I18NConverter& converter, const XMLCh* pName, BrimByteBuffer& scratch,
+                           REQUEST_CONTEXT* pRequestContext) {
+    size_t nLength = 0;
+    bool bAscii = true;
+    for (; pName[nLength] != 0; ++nLength) bAscii = bAscii && pName[nLength] < 0x80;
+    if (!bAscii) return XMLAUtils::encodeString(converter, pName, scratch, pRequestContext, nullptr);
+    return XMLAUtils::fastXMLChToAscii(pName, scratch);
+}
 
 XMLAEnvelopeElement::XMLAEnvelopeElement(long nNameEntry, long nNamespaceEntry, NamespaceRule eRule)
     : m_sQName(OrmetI18Nres::getChar(nNameEntry)),

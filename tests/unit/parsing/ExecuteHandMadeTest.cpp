@@ -10,6 +10,7 @@
 #include "quillet/results/XMLAResultArray.h"
 
 #include <atomic>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -162,6 +163,33 @@ TEST(CellsAndDefaults, TypeAndNilAreKnownByTheSchemaInstanceNamespaceNotByPrefix
                            "<Cell CellOrdinal='0'>" + c.psValue + "</Cell></CellData></root>");
         ASSERT_EQ(parse.m_nResult, 1) << c.psValue << parse.m_sError;
         EXPECT_EQ(describe(*parse.dataset().m_pCellRowset, 0, 0), c.psExpected) << c.psPrefix << " " << c.psValue;
+    }
+}
+
+// Ц (U+0426) and Ħ (U+0126) share their low byte, as do the other letters of the two tags.
+TEST(PropertyTags, NamesBeyondLatin1AreMatchedWholeAndKeptApart) {
+    for (const char* psTag : {"\xD0\xA6\xD0\xB5\xD0\xBD\xD0\xB0", "Gr\xC3\xB6\xC3\x9F" "e"}) {
+        std::string sAnswer = handMade("execute_names_beyond_latin1.xml");
+        const std::string sCyrillic = "\xD0\xA6\xD0\xB5\xD0\xBD\xD0\xB0";
+        for (size_t nAt = sAnswer.find(sCyrillic); nAt != std::string::npos;
+             nAt = sAnswer.find(sCyrillic, nAt + std::strlen(psTag))) {
+            sAnswer.replace(nAt, sCyrillic.size(), psTag);
+        }
+        ExecuteParse parse(sAnswer);
+        ASSERT_EQ(parse.m_nResult, 1) << psTag << parse.m_sError;
+        XMLADataset& dataset = parse.dataset();
+        XMLARowset& tuples = dataset.m_pAxisRowsets[0];
+        ASSERT_EQ(tuples.columnCount(), 3u) << psTag;
+        EXPECT_EQ(tuples.getColumnInfo(1)->m_sName, std::string("[Product].[") + psTag + "]");
+        EXPECT_EQ(tuples.getColumnInfo(2)->m_sName, "[Product].[\xC4\xA6\xC4\xB5\xC4\xBD\xC4\xB0]");
+        EXPECT_EQ(dataset.m_pEdgeInfo[0].dimensionColumnCount(0), 3u);
+        EXPECT_EQ(describe(tuples, 0, 1), "s:3") << psTag;
+        EXPECT_EQ(describe(tuples, 1, 1), "s:5") << psTag;
+        EXPECT_EQ(describe(tuples, 1, 2), "s:black") << psTag;
+        XMLARowset& cells = *dataset.m_pCellRowset;
+        EXPECT_EQ(cells.getColumnInfo(1)->m_sName, psTag);
+        EXPECT_EQ(describe(cells, 1, 0), "s:20") << psTag;
+        EXPECT_EQ(describe(cells, 1, 1), "s:\xD0\xB4\xD0\xBE\xD1\x80\xD0\xBE\xD0\xB3\xD0\xBE\xD0\xB9") << psTag;
     }
 }
 

@@ -26,7 +26,7 @@ inline void applyDefaults(XMLAResultRow* pRow, const std::map<int, std::string>&
     }
 }
 
-inline int findColumn(const std::map<std::string, int>& mTagToColumn, const std::string& sTag) {
+inline int findColumn(const std::map<std::u16string, int>& mTagToColumn, const std::u16string& sTag) {
     const auto it = mTagToColumn.find(sTag);
     return it == mTagToColumn.end() ? -1 : it->second;
 }
