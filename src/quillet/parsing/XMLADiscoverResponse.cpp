@@ -130,9 +130,17 @@ void XMLADiscoverResponseHandler::characters(const XMLCh* const chars, const XML
 }
 
 void XMLADiscoverResponseHandler::storeColumnValue() {
-    const char* psColumnName = xmlaNarrowName(*m_pConverter, m_sCurrentTag.c_str(), m_bufScratch, m_pRequestContext);
-    int nColumn = m_pResultArray->getColumnIndex(psColumnName);
-    if (nColumn < 0) nColumn = static_cast<int>(m_pResultArray->addColumn(psColumnName));
+    int nColumn = -1;
+    const auto itTag = m_mTagToColumn.find(m_sCurrentTag);
+    if (itTag != m_mTagToColumn.end()) {
+        nColumn = itTag->second;
+    } else {
+        const char* psColumnName =
+            xmlaNarrowName(*m_pConverter, m_sCurrentTag.c_str(), m_bufScratch, m_pRequestContext);
+        nColumn = m_pResultArray->getColumnIndex(psColumnName);
+        if (nColumn < 0) nColumn = static_cast<int>(m_pResultArray->addColumn(psColumnName));
+        m_mTagToColumn.emplace(m_sCurrentTag, nColumn);
+    }
     const size_t nIndex = static_cast<size_t>(nColumn);
     if (nIndex >= m_vRowValues.size()) {
         m_vRowValues.resize(nIndex + 1);

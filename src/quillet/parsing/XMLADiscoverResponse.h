@@ -18,6 +18,7 @@
 #include <xercesc/sax2/DefaultHandler.hpp>
 
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class I18NConverter;
@@ -72,6 +73,9 @@ private:
     std::string m_sLocalName;
     XMLAttributeList m_vAttributes;
     XMLAResultRow* m_pCurrentRow = nullptr;
+    // The column of every tag met so far: a row's values find their columns by hash, and only
+    // a new tag is converted to a column name and looked up in the array.
+    std::unordered_map<std::u16string, int> m_mTagToColumn;
     // The texts of the row being read by column index; a value counts when its flag is set.
     // Both are reused from row to row.
     std::vector<std::string> m_vRowValues;

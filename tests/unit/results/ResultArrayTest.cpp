@@ -41,7 +41,10 @@ TEST(XMLAResultArray, ColumnsAreFoundByExactNameWithinAHierarchyOrAnywhere) {
     EXPECT_EQ(array.addColumn("Geography", "City"), 0u);
     EXPECT_EQ(array.addColumn("Customer", "City"), 1u);
     EXPECT_EQ(array.addColumn("Name"), 2u);
-    EXPECT_EQ(array.columnCount(), 3u);
+    // Duplicates are kept; lookups still answer the first.
+    EXPECT_EQ(array.addColumn("Geography", "City"), 3u);
+    EXPECT_EQ(array.addColumn("Name"), 4u);
+    EXPECT_EQ(array.columnCount(), 5u);
     EXPECT_EQ(array.getColumnInfo(1)->m_sHierarchyName, "Customer");
 
     const struct {
@@ -61,7 +64,7 @@ TEST(XMLAResultArray, ColumnsAreFoundByExactNameWithinAHierarchyOrAnywhere) {
     expectAssert([&] { array.addColumn(nullptr); }, "Brim_ASSERT(NULL != psColumnName);");
     expectAssert([&] { array.getColumnIndex(nullptr, "City"); }, "Brim_ASSERT(NULL != psHierarchyName);");
     expectAssert([&] { array.getColumnIndex(nullptr); }, "Brim_ASSERT(NULL != psColumnName);");
-    EXPECT_EQ(array.columnCount(), 3u);
+    EXPECT_EQ(array.columnCount(), 5u);
 }
 
 TEST(XMLAResultArray, RowsByIndexLeaveEmptySlotsBelowTheRowCount) {
