@@ -45,7 +45,7 @@ void XMLAExecuteResponseHandler::startAxis() {
 void XMLAExecuteResponseHandler::startTuple() {
     m_eState = InTuple;
     m_pCurrentRow = m_pCurrentAxis->m_pResultArray->newRow();
-    xmla_execute::applyDefaults(m_pCurrentRow, m_pCurrentAxis->m_mDefaults, m_pRequestContext);
+    xmla_execute::applyDefaults(m_pCurrentRow, m_pCurrentAxis->m_mDefaults);
 }
 
 void XMLAExecuteResponseHandler::startMember() {

@@ -77,10 +77,12 @@ void XMLAExecuteResponseHandler::declareCellProperty(const XMLCh* pLocalName) {
 // A Default of a property that added no column of its own has nowhere to go and is dropped.
 void XMLAExecuteResponseHandler::storeAxisDefault() {
     const int nColumn = xmla_execute::findColumn(m_pCurrentDim->getTagToColumnMap(), m_sCurrentTag);
-    if (nColumn >= 0) m_pCurrentAxis->m_mDefaults[nColumn].assign(m_bufText.getContents(), m_bufText.getCount());
+    if (nColumn < 0) return;
+    m_pCurrentAxis->m_mDefaults[nColumn] =
+        m_pCurrentAxis->m_pResultArray->shareText(m_bufText.getContents(), m_bufText.getCount());
 }
 
 void XMLAExecuteResponseHandler::storeCellDefault() {
     const int nColumn = xmla_execute::findColumn(m_mCellTagToColumn, m_sCurrentTag);
-    if (nColumn >= 0) m_mCellDefaults[nColumn].assign(m_bufText.getContents(), m_bufText.getCount());
+    if (nColumn >= 0) m_mCellDefaults[nColumn] = m_pCellResultArray->shareText(m_bufText.getContents(), m_bufText.getCount());
 }

@@ -170,6 +170,7 @@ void XMLAExecuteResponseHandler::startInState(const XMLCh* const uri, const XMLC
                 m_eState = InAxes;
             } else if (xmlaIsName(pName, m_names.m_sCellData)) {
                 m_eState = InCellData;
+                m_nCellSpace = coordinateCount(0);
             } else if (xmlaIsName(pName, m_names.m_sMessages)) {
                 m_eState = InMessages;
             } else if (xmlaIsName(pName, m_names.m_sSchema) && uri != nullptr && m_names.m_sSchemaNamespace == uri) {

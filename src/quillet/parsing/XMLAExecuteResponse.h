@@ -62,7 +62,7 @@ public:
 
 // One axis: its name, its tuple table (one row per tuple, one column per hierarchy property,
 // owned until handed over), its hierarchies in declaration order and the column defaults that
-// every new tuple row starts with.
+// every new tuple row starts with, texts the tuple table keeps for its rows to share.
 class QUILLET_API XMLAAxisDetail {
 public:
     XMLAAxisDetail(const char* psName, REQUEST_CONTEXT* pRequestContext);
@@ -76,7 +76,7 @@ public:
     std::string m_sName;
     XMLAResultArray* m_pResultArray = nullptr;
     std::vector<std::unique_ptr<XMLADimensionDetail>> m_vDimensions;
-    std::map<int, std::string> m_mDefaults;
+    std::map<int, const char*> m_mDefaults;
     REQUEST_CONTEXT* m_pRequestContext;
 };
 
@@ -241,7 +241,11 @@ private:
     int m_nNextCellOrdinal = 0;
     BrimDBDatatype m_eCurrentDatatype = brimDTypeUnknown;
     XMLATagToColumnMap m_mCellTagToColumn;
-    std::map<int, std::string> m_mCellDefaults;
+    // Texts the cell array keeps for its rows to share.
+    std::map<int, const char*> m_mCellDefaults;
+    // Cells at or beyond this ordinal lie outside the axes' cell space, which no reader can
+    // reach, and are not kept; counted when CellData starts.
+    uint64_t m_nCellSpace = 0;
     int m_bConcise;
     std::vector<std::string> m_vStringDictionary;
     unsigned m_nStringDictionaryLimit;

@@ -6,6 +6,7 @@
 #include "quillet/results/XMLAResultRow.h"
 
 #include <algorithm>
+#include <cstring>
 #include <exception>
 #include <string>
 
@@ -82,6 +83,19 @@ int XMLAResultArray::getColumnIndex(const char* psColumnName) const {
 
 XMLAColumnInfo* XMLAResultArray::getColumnInfo(unsigned nColumnIndex) {
     return nColumnIndex < m_vColumns.size() ? m_vColumns[nColumnIndex].get() : nullptr;
+}
+
+const char* XMLAResultArray::shareText(const char* psText, size_t nLength) {
+    Brim_ASSERT(NULL != psText);
+    try {
+        std::unique_ptr<char[]> pCopy(new char[nLength + 1]);
+        std::memcpy(pCopy.get(), psText, nLength);
+        pCopy[nLength] = '\0';
+        m_vSharedTexts.push_back(std::move(pCopy));
+        return m_vSharedTexts.back().get();
+    } catch (const std::exception& e) {
+        brimRaiseStd(e, BRIM_HERE, "XMLAResultArray::shareText");
+    }
 }
 
 XMLAResultRow* XMLAResultArray::findRow(unsigned nRowIndex) const {

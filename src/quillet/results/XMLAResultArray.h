@@ -60,6 +60,10 @@ public:
     // the shared NULL cell for a column added after the row was made.
     XMLACell* getColumn(unsigned nRowIndex, int nColumnIndex);
 
+    // A copy of the text that the array keeps until it is destroyed, for cells to share
+    // (XMLAResultRow::setColumnSharedText).
+    const char* shareText(const char* psText, size_t nLength);
+
     // One past the highest row index created, unless the owner replaces it (the Execute handler
     // sets the number of cell coordinates); readers treat indices below it as the table's rows.
     unsigned m_nRowCount = 0;
@@ -76,5 +80,6 @@ private:
     // Keyed by the hierarchy name, a NUL and the column name; the names come as C strings, so
     // the NUL cannot occur in either.
     std::unordered_map<std::string, unsigned> m_mFirstByPair;
+    std::vector<std::unique_ptr<char[]>> m_vSharedTexts;
     REQUEST_CONTEXT* m_pRequestContext;
 };

@@ -8,6 +8,8 @@
 #include "quillet/platform/base/BrimThrowable.h"
 #include "quillet/results/XMLAColumnInfo.h"
 #include "quillet/results/XMLAResultArray.h"
+#include "quillet/results/XMLAResultRow.h"
+#include "quillet/util/XMLAUtils.h"
 
 #include <atomic>
 #include <cstring>
@@ -71,13 +73,21 @@ TEST(ConciseForm, IndicesBeyondASmallerDictionaryFail) {
 TEST(ConciseForm, OrdinalsCountOnPastTheLargestInt) {
     ExecuteOptions options;
     options.nConcise = 1;
+    // Axes of 65536 and 32769 tuples make a cell space of 2147549184 cells.
+    std::string sAxes;
+    for (int nTuples : {65536, 32769}) {
+        sAxes += "<Axis n='A" + std::to_string(nTuples) + "'><Tuples>";
+        for (int i = 0; i < nTuples; ++i) sAxes += "<T/>";
+        sAxes += "</Tuples></Axis>";
+    }
     ExecuteParse parse(
-        "<root><OlapInfo><CellInfo><V n='VALUE'/></CellInfo></OlapInfo><CellData>"
+        "<root><OlapInfo><AxesInfo><AxisInfo n='A65536'/><AxisInfo n='A32769'/></AxesInfo><CellInfo><V n='VALUE'/>"
+        "</CellInfo></OlapInfo><Axes>" + sAxes + "</Axes><CellData>"
         "<C O='2147483647'><V>1</V></C><C><V>2</V></C><C><V>3</V></C></CellData></root>",
         options);
     ASSERT_EQ(parse.m_nResult, 1) << parse.m_sError;
     const std::unique_ptr<XMLAResultArray> pCells(parse.m_handler.hijackDataResultArray(0));
-    pCells->m_nRowCount = 2147483650u;  // uncover the rows beyond the one coordinate
+    ASSERT_EQ(pCells->getRowCount(), 2147549184u);
     EXPECT_EQ(describe(pCells->getColumn(2147483647u, 0)), "s:1");
     EXPECT_EQ(describe(pCells->getColumn(2147483648u, 0)), "s:2");
     EXPECT_EQ(describe(pCells->getColumn(2147483649u, 0)), "s:3");
@@ -191,6 +201,42 @@ TEST(PropertyTags, NamesBeyondLatin1AreMatchedWholeAndKeptApart) {
         EXPECT_EQ(describe(cells, 1, 0), "s:20") << psTag;
         EXPECT_EQ(describe(cells, 1, 1), "s:\xD0\xB4\xD0\xBE\xD1\x80\xD0\xBE\xD0\xB3\xD0\xBE\xD0\xB9") << psTag;
     }
+}
+
+// A default is one text however many rows start with it, and cells no reader can reach are not
+// kept: memory stays within what the answer holds.
+TEST(CellsAndDefaults, DefaultsAreSharedAndCellsOutsideTheCellSpaceAreDropped) {
+    const std::string sDefault(1000, 'd');
+    std::string sAnswer =
+        "<root><OlapInfo><AxesInfo><AxisInfo name='A'><HierarchyInfo name='H'><U name='u'><Default>" + sDefault +
+        "</Default></U></HierarchyInfo></AxisInfo></AxesInfo><CellInfo><Value name='VALUE'/><Fmt name='FMT'>"
+        "<Default>" + sDefault + "</Default></Fmt></CellInfo></OlapInfo><Axes><Axis name='A'><Tuples>";
+    for (int i = 0; i < 3; ++i) sAnswer += "<Tuple><Member Hierarchy='H'/></Tuple>";
+    sAnswer += "</Tuples></Axis></Axes><CellData>";
+    for (const char* psOrdinal : {"0", "2", "3", "2000000000"}) {
+        sAnswer += std::string("<Cell CellOrdinal='") + psOrdinal + "'><Value>1</Value></Cell>";
+    }
+    sAnswer += "<Cell CellOrdinal='1'><Value>2</Value><Fmt>own</Fmt></Cell></CellData></root>";
+    ExecuteParse parse(sAnswer);
+    ASSERT_EQ(parse.m_nResult, 1) << parse.m_sError;
+    char vBuffer[XMLA_PRINT_BUFFER_SIZE];
+    char vOther[XMLA_PRINT_BUFFER_SIZE];
+
+    const std::unique_ptr<XMLAResultArray> pCells(parse.m_handler.hijackDataResultArray(0));
+    EXPECT_EQ(describe(pCells->getColumn(0, 1)), "s:" + sDefault);
+    EXPECT_EQ(describe(pCells->getColumn(1, 1)), "s:own");
+    EXPECT_EQ(pCells->getColumn(0, 1)->c_str(vBuffer), pCells->getColumn(2, 1)->c_str(vOther));
+    EXPECT_EQ(pCells->getColumnInfo(1)->m_eDatatype, brimDTypeString);
+    pCells->m_nRowCount = 2000000001u;  // uncover the ordinals beyond the three coordinates
+    XMLAResultRow* pRow = nullptr;
+    for (unsigned nOrdinal : {3u, 2000000000u}) {
+        EXPECT_EQ(pCells->getRow(nOrdinal, &pRow), 1);
+        EXPECT_EQ(pRow, nullptr) << nOrdinal;
+    }
+
+    const std::unique_ptr<XMLAResultArray> pTuples(parse.m_handler.hijackAxisResultArray(0));
+    EXPECT_EQ(describe(pTuples->getColumn(2, 0)), "s:" + sDefault);
+    EXPECT_EQ(pTuples->getColumn(0, 0)->c_str(vBuffer), pTuples->getColumn(2, 0)->c_str(vOther));
 }
 
 TEST(ServerMessages, ExceptionRaisesTheServerErrorWithItsRecords) {

@@ -199,6 +199,31 @@ TEST(XMLAResultRow, SetColumnValueParsesIntoTheCellAndTypesTheColumn) {
     EXPECT_EQ(pRow->getColumn(1)->getInt32Value(), 32);
 }
 
+TEST(XMLAResultRow, SharedTextsAreBorrowedByTheCellsAndKeptByTheArray) {
+    XMLAResultArray array(nullptr);
+    array.addColumn("Default");
+    const std::string sText = "one copy";
+    const char* psShared = array.shareText(sText.data(), 3);
+    EXPECT_STREQ(psShared, "one");
+    XMLAResultRow* pFirst = array.newRow();
+    XMLAResultRow* pSecond = array.newRow();
+    char vBuffer[XMLA_PRINT_BUFFER_SIZE];
+    for (XMLAResultRow* pRow : {pFirst, pSecond}) {
+        pRow->setColumnSharedText(0, psShared);
+        pRow->setColumnSharedText(1, psShared);  // beyond the row's cells: nothing
+        EXPECT_EQ(pRow->getColumn(0)->getType(), brimDTypeString);
+        EXPECT_EQ(pRow->getColumn(0)->c_str(vBuffer), psShared);
+    }
+    EXPECT_EQ(array.getColumnInfo(0)->m_eDatatype, brimDTypeString);
+    // Replacing or clearing a borrowed text leaves the array's copy alone.
+    pFirst->setColumnValue(0, "own", brimDTypeString, nullptr);
+    pSecond->setColumnNull(0);
+    pSecond->setColumnSharedText(0, psShared);
+    pSecond->setColumnCount(1);
+    EXPECT_STREQ(psShared, "one");
+    EXPECT_STREQ(pFirst->getColumn(0)->c_str(vBuffer), "own");
+}
+
 TEST(XMLAResultRow, CellCountCanBeReplacedAndACellWithoutColumnInfoIsRefused) {
     XMLAResultArray array(nullptr);
     array.addColumn("A");
