@@ -93,10 +93,14 @@ void XMLAExecuteResponseHandler::storeMemberProperty() {
     m_eState = InMember;
     size_t nLength = m_bufText.getCount();
     const char* psPropValue = m_bConcise != 0 ? resolveValue(true, &nLength) : m_bufText.getContents();
-    if (m_nCurrentColumn >= 0) storeValue(m_nCurrentColumn, psPropValue, nLength);
+    if (m_nCurrentColumn >= 0) {
+        storeValue(m_nCurrentColumn, psPropValue, nLength, m_pCurrentAxis->m_pResultArray,
+                   m_pCurrentAxis->m_mSharedEntries);
+    }
 }
 
 const char* XMLAExecuteResponseHandler::resolveValue(bool bMemberProperty, size_t* pnLength) {
+    m_nResolvedIndex = -1;
     if (m_sDictionaryIndex.empty()) {
         const bool bMayEnter = bMemberProperty || m_sCurrentTag.empty() || m_sCurrentTag[0] != u'A';
         if (bMayEnter && m_vStringDictionary.size() < m_nStringDictionaryLimit) {
@@ -118,15 +122,23 @@ const char* XMLAExecuteResponseHandler::resolveValue(bool bMemberProperty, size_
     Brim_ASSERT_NAMED(static_cast<size_t>(nIndex) < m_vStringDictionary.size(),
                       "String dictionary index is out of bounds.");
     m_sDictionaryIndex.clear();
+    m_nResolvedIndex = nIndex;
     const std::string& sEntry = m_vStringDictionary[static_cast<size_t>(nIndex)];
     *pnLength = sEntry.size();
     return sEntry.c_str();
 }
 
-void XMLAExecuteResponseHandler::storeValue(int nColumn, const char* psPropValue, size_t nLength) {
+void XMLAExecuteResponseHandler::storeValue(int nColumn, const char* psPropValue, size_t nLength,
+                                            XMLAResultArray* pArray, XMLASharedEntryMap& mSharedEntries) {
     if (m_bNilPresent != 0 && XMLAUtils::parseBool(m_sNil.c_str(), m_pRequestContext) != 0) {
         if (nLength != 0) brimAssertFailed(BRIM_HERE, "Brim_ASSERT(sPropValue.empty());");
         m_pCurrentRow->setColumnNull(static_cast<unsigned>(nColumn));
+        return;
+    }
+    if (m_nResolvedIndex >= 0 && (m_eCurrentDatatype == brimDTypeUnknown || m_eCurrentDatatype == brimDTypeString)) {
+        const char*& psShared = mSharedEntries[m_nResolvedIndex];
+        if (psShared == nullptr) psShared = pArray->shareText(psPropValue, nLength);
+        m_pCurrentRow->setColumnSharedText(static_cast<unsigned>(nColumn), psShared);
         return;
     }
     m_pCurrentRow->setColumnValue(static_cast<unsigned>(nColumn), psPropValue, m_eCurrentDatatype, m_pRequestContext);

@@ -47,5 +47,5 @@ void XMLAExecuteResponseHandler::storeCellProperty() {
     }
     size_t nLength = m_bufText.getCount();
     const char* psPropValue = m_bConcise != 0 ? resolveValue(false, &nLength) : m_bufText.getContents();
-    if (bStored) storeValue(m_nCurrentColumn, psPropValue, nLength);
+    if (bStored) storeValue(m_nCurrentColumn, psPropValue, nLength, m_pCellResultArray, m_mCellSharedEntries);
 }

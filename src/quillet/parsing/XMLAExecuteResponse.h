@@ -35,6 +35,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class I18NConverter;
@@ -46,6 +47,9 @@ class XMLAResultRow;
 // Property tags as the parser reports them (UTF-16), so that names beyond ASCII are matched
 // exactly and stay distinct.
 using XMLATagToColumnMap = std::map<std::u16string, int>;
+// Copies of concise-form dictionary entries that one result array keeps for its cells to share,
+// by dictionary index.
+using XMLASharedEntryMap = std::unordered_map<int32_t, const char*>;
 
 // One hierarchy of an axis: its name and, for each property tag it declared (UName, Caption,
 // ...), the column of the axis' result array that holds the property.
@@ -77,6 +81,7 @@ public:
     XMLAResultArray* m_pResultArray = nullptr;
     std::vector<std::unique_ptr<XMLADimensionDetail>> m_vDimensions;
     std::map<int, const char*> m_mDefaults;
+    XMLASharedEntryMap m_mSharedEntries;
     REQUEST_CONTEXT* m_pRequestContext;
 };
 
@@ -206,8 +211,11 @@ private:
     // form the dictionary entry its index names. A text value enters the dictionary while there
     // is room, except a cell property whose tag begins with A.
     const char* resolveValue(bool bMemberProperty, size_t* pnLength);
-    // NULL when the property's nil attribute is true, else the value parsed by datatype.
-    void storeValue(int nColumn, const char* psPropValue, size_t nLength);
+    // NULL when the property's nil attribute is true, else the value parsed by datatype. A text
+    // value that came from the dictionary is copied into the array once and shared from there,
+    // since a few bytes of index may name a long entry again and again.
+    void storeValue(int nColumn, const char* psPropValue, size_t nLength, XMLAResultArray* pArray,
+                    XMLASharedEntryMap& mSharedEntries);
 
     const XMLAResponseNames m_names;
     XMLAFaultCollector m_faults;
@@ -243,6 +251,7 @@ private:
     XMLATagToColumnMap m_mCellTagToColumn;
     // Texts the cell array keeps for its rows to share.
     std::map<int, const char*> m_mCellDefaults;
+    XMLASharedEntryMap m_mCellSharedEntries;
     // Cells at or beyond this ordinal lie outside the axes' cell space, which no reader can
     // reach, and are not kept; counted when CellData starts.
     uint64_t m_nCellSpace = 0;
@@ -250,6 +259,8 @@ private:
     std::vector<std::string> m_vStringDictionary;
     unsigned m_nStringDictionaryLimit;
     std::string m_sDictionaryIndex;
+    // The dictionary index of the value resolveValue gave last; -1 for a value sent as text.
+    int32_t m_nResolvedIndex = -1;
     BrimByteBuffer m_bufScratch{256};
     I18NConverter* m_pConverter;
     REQUEST_CONTEXT* m_pRequestContext;

@@ -93,6 +93,30 @@ TEST(ConciseForm, OrdinalsCountOnPastTheLargestInt) {
     EXPECT_EQ(describe(pCells->getColumn(2147483649u, 0)), "s:3");
 }
 
+// A few bytes of index name a long entry: each array keeps it once however often it is named.
+TEST(ConciseForm, EntriesNamedByIndexAreSharedNotCopied) {
+    ExecuteOptions options;
+    options.nConcise = 1;
+    options.nDictionaryLimit = 5;
+    const std::string sEntry(1000, 'e');
+    ExecuteParse parse("<root><OlapInfo><AxesInfo><AxisInfo n='A'><HierarchyInfo n='H'><U n='u'/></HierarchyInfo>"
+                       "</AxisInfo></AxesInfo><CellInfo><V n='VALUE'/></CellInfo></OlapInfo><Axes><Axis n='A'>"
+                       "<Tuples><T><M H='H'><U>" + sEntry + "</U></M></T><T><M H='H'><U i='0'/></M></T>"
+                       "<T><M H='H'><U i='0'/></M></T></Tuples></Axis></Axes><CellData><C><V i='0'/></C>"
+                       "<C><V i='0'/></C></CellData></root>",
+                       options);
+    ASSERT_EQ(parse.m_nResult, 1) << parse.m_sError;
+    char vBuffer[XMLA_PRINT_BUFFER_SIZE];
+    char vOther[XMLA_PRINT_BUFFER_SIZE];
+    const std::unique_ptr<XMLAResultArray> pCells(parse.m_handler.hijackDataResultArray(0));
+    const std::unique_ptr<XMLAResultArray> pTuples(parse.m_handler.hijackAxisResultArray(0));
+    EXPECT_EQ(describe(pTuples->getColumn(2, 0)), "s:" + sEntry);
+    EXPECT_EQ(pTuples->getColumn(1, 0)->c_str(vBuffer), pTuples->getColumn(2, 0)->c_str(vOther));
+    EXPECT_EQ(describe(pCells->getColumn(1, 0)), "s:" + sEntry);
+    EXPECT_EQ(pCells->getColumn(0, 0)->c_str(vBuffer), pCells->getColumn(1, 0)->c_str(vOther));
+    EXPECT_NE(pCells->getColumn(0, 0)->c_str(vBuffer), pTuples->getColumn(1, 0)->c_str(vOther));
+}
+
 TEST(ConciseForm, MalformedIndicesAndIndexWithText) {
     const std::string sHead =
         "<root><OlapInfo><AxesInfo><AxisInfo n='A'><HierarchyInfo n='H'><UName n='u'/></HierarchyInfo></AxisInfo>"
