@@ -15,18 +15,17 @@ namespace xmla_execute {
 // Every error of the handler is raised from within startElement, the SAX callback.
 inline constexpr char kStartElement[] = "XMLAExecuteResponseHandler::startElement";
 inline constexpr char kSlicerAxis[] = "SlicerAxis";
+// Up to this many declared tags, a property element is compared with each of them.
+inline constexpr size_t kScannedTagLimit = 16;
 // The error code of every cell the server reported as an error, whatever code it sent.
 inline constexpr int kCellErrorCode = 32;
 
-// Cell and tuple defaults are stored untyped, as text.
-inline void applyDefaults(XMLAResultRow* pRow, const std::map<int, std::string>& mDefaults,
-                          REQUEST_CONTEXT* pRequestContext) {
-    for (const auto& entry : mDefaults) {
-        pRow->setColumnValue(static_cast<unsigned>(entry.first), entry.second, brimDTypeUnknown, pRequestContext);
-    }
+// Cell and tuple defaults are stored untyped, as text, each kept once by the row's array.
+inline void applyDefaults(XMLAResultRow* pRow, const std::map<int, const char*>& mDefaults) {
+    for (const auto& entry : mDefaults) pRow->setColumnSharedText(static_cast<unsigned>(entry.first), entry.second);
 }
 
-inline int findColumn(const std::map<std::string, int>& mTagToColumn, const std::string& sTag) {
+inline int findColumn(const std::map<std::u16string, int>& mTagToColumn, const std::u16string& sTag) {
     const auto it = mTagToColumn.find(sTag);
     return it == mTagToColumn.end() ? -1 : it->second;
 }

@@ -8,20 +8,39 @@
 // rowset or mddataset namespace). The catalogue's qualified name matches as well.
 #pragma once
 
+#include "quillet/platform/trace/VexaRequestContext.h"
+
 #include <xercesc/util/XercesDefs.hpp>
 
 #include <string>
 
-// Whether the parser's name is the ASCII text sName, compared unit by unit so that hot paths
-// need not convert the name first.
-inline bool xmlaIsName(const XMLCh* pName, const std::string& sName) {
+class BrimByteBuffer;
+class I18NConverter;
+
+inline XMLCh xmlaUnit(char c) {
+    return static_cast<unsigned char>(c);
+}
+inline XMLCh xmlaUnit(char16_t c) {
+    return c;
+}
+
+// Whether the parser's name is sName: an ASCII text (a catalogue name) or a name the parser
+// reported before, compared unit by unit so that hot paths need not convert the name first.
+template <typename Text>
+inline bool xmlaIsName(const XMLCh* pName, const Text& sName) {
     const size_t nLength = sName.size();
     // A shorter name stops the loop at its terminator, which differs from every name character.
     for (size_t i = 0; i < nLength; ++i) {
-        if (pName[i] != static_cast<unsigned char>(sName[i])) return false;
+        if (pName[i] != xmlaUnit(sName[i])) return false;
     }
     return pName[nLength] == 0;
 }
+
+// The parser's name as narrow text in the converter's encoding, for column names, messages and
+// the fault's children; valid until the scratch buffer's next use. Names in ASCII, nearly all
+// of them, are copied without the converter.
+const char* xmlaNarrowName(I18NConverter& converter, const XMLCh* pName, BrimByteBuffer& scratch,
+                           REQUEST_CONTEXT* pRequestContext);
 
 class XMLAEnvelopeElement {
 public:
@@ -42,12 +61,17 @@ private:
 };
 
 // An attribute name as text (for messages and attribute lists) and as UTF-16 (for looking it up
-// among the parser's attributes without converting them).
+// among the parser's attributes without converting them). An attribute of a namespace also
+// keeps the namespace and its local name, by which it is looked up whatever prefix the answer
+// binds to the namespace.
 struct XMLAAttributeName {
     explicit XMLAAttributeName(const char* psName);
+    XMLAAttributeName(const char* psName, const char* psNamespace);
 
     const std::string m_sText;
     const std::u16string m_sUnits;
+    const std::u16string m_sNamespace;
+    const std::u16string m_sLocalUnits;
 };
 
 struct XMLAResponseNames {
@@ -94,6 +118,7 @@ struct XMLAResponseNames {
     const XMLAAttributeName m_name;
     const XMLAAttributeName m_hierarchy;
     const XMLAAttributeName m_cellOrdinal;
+    // The XML Schema instance attributes, matched by namespace.
     const XMLAAttributeName m_nil;
     const XMLAAttributeName m_type;
     // The inline XML Schema that a server sends for Content SchemaData.
