@@ -143,6 +143,8 @@ TEST(CliLiveTest, FailuresEndWithTheirExitStatus) {
 TEST(CliLiveTest, ShellRunsStatementsOnATerminal) {
     CliProcess shell(command({"shell"}), environment(mondrianUrl()), true);
     ASSERT_TRUE(shell.waitForOutput("quillet> ", seconds(30))) << shell.output();
+    shell.type("\\d MDSCHEMA_CUBES\r");
+    EXPECT_TRUE(shell.waitForOutput("QuilletSales", seconds(30))) << shell.output();
     shell.type("\\format csv\r");
     ASSERT_TRUE(shell.waitForOutput("quillet> ", seconds(5)));
     // A statement over two lines, ended by ';'.
@@ -176,4 +178,19 @@ TEST(CliLiveTest, HttpsTrustIsTheUsersChoice) {
         EXPECT_EQ(result.nStatus, c.nStatus) << result.sErr;
         EXPECT_NE(result.sErr.find(c.psErr), std::string::npos) << result.sErr;
     }
+}
+
+TEST(CliLiveTest, CtrlCInTheShellCancelsTheStatementNotTheShell) {
+    TestHttpServer server;
+    // Every request but the data-source lookup of connect stalls.
+    const std::string sStalling = "http://127.0.0.1:" + std::to_string(server.port()) + "/xmla?stall=20000";
+    CliProcess shell(command({"shell", "--catalog", "SalesDemo"}), environment(sStalling), true);
+    ASSERT_TRUE(shell.waitForOutput("quillet> ", seconds(30))) << shell.output();
+    shell.type("SELECT FROM [Sales];\r");
+    std::this_thread::sleep_for(milliseconds(300));
+    shell.type("\x03");
+    EXPECT_TRUE(shell.waitForOutput("The query was cancelled.", seconds(5))) << shell.output();
+    EXPECT_TRUE(shell.waitForOutput("quillet> ", seconds(5))) << shell.output();
+    shell.type("\\q\r");
+    EXPECT_EQ(shell.wait(seconds(10)), 0) << shell.output();
 }

@@ -77,7 +77,12 @@ void CliProcess::type(const std::string& sText) {
 
 bool CliProcess::waitForOutput(const std::string& sText, std::chrono::milliseconds limit) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (m_sShown.find(sText) == std::string::npos) {
+    for (;;) {
+        const size_t nFound = m_sShown.find(sText, m_nMatched);
+        if (nFound != std::string::npos) {
+            m_nMatched = nFound + sText.size();
+            return true;
+        }
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) return false;
         pollfd ready{m_nTerminal, POLLIN, 0};
@@ -87,7 +92,6 @@ bool CliProcess::waitForOutput(const std::string& sText, std::chrono::millisecon
         if (nRead <= 0) return false;
         m_sShown.append(szChunk, static_cast<size_t>(nRead));
     }
-    return true;
 }
 
 int CliProcess::wait(std::chrono::milliseconds limit) {

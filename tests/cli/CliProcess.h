@@ -22,7 +22,8 @@ public:
     void signal(int nSignal);
     // Types on the terminal.
     void type(const std::string& sText);
-    // Waits until the terminal has shown sText (true) or the time is up.
+    // Waits until the terminal has shown sText after what the last successful wait matched
+    // (true), or the time is up.
     bool waitForOutput(const std::string& sText, std::chrono::milliseconds limit);
     // The exit status, 128 + the signal for a command ended by one, -1 when it did not end in time.
     int wait(std::chrono::milliseconds limit);
@@ -35,6 +36,7 @@ private:
     int m_nTerminal = -1;
     int m_nStatus = -1;
     std::string m_sShown;
+    size_t m_nMatched = 0;
     std::string m_sOutFile;
     std::string m_sErrFile;
 };
