@@ -30,6 +30,11 @@ int statusOfCode(int nCode) {
             return CLI_EXIT_TIMEOUT;
         case QUILLET_ERROR_HTTP:
             return CLI_EXIT_CONNECTION;
+        // What the user typed cannot be sent as it is.
+        case QUILLET_ERROR_INVALID_NAME:
+        case QUILLET_ERROR_INVALID_HEADER_VALUE:
+        case QUILLET_ERROR_LOCALE_INVALID:
+            return CLI_EXIT_USAGE;
         default:
             return CLI_EXIT_FAILURE;
     }

@@ -67,6 +67,7 @@ TEST(CliLiveTest, MondrianResultsInEachFormat) {
         {{"execute", "SELECT FROM [Sales]", "--format", "none"}, 0, "axes=1 tuples=1 cells=1 elapsed=", ""},
         {{"execute", "SELECT FROM [NoSuchCube]"}, 4, "", "SOAP-ENV:Client.00HSBD01"},
         {{"discover", "NO_SUCH_ROWSET"}, 2, "", "unknown request type NO_SUCH_ROWSET"},
+        {{"discover", "MDSCHEMA_CUBES", "--restrict", "CUBE_NAME><X/=1"}, 2, "", "is no XML element name"},
     };
     for (const Case& c : aCases) {
         const Finished result = run(c.vArguments);

@@ -29,6 +29,7 @@ constexpr uint32_t kUTF8ConversionMessage = 0x8B1D4145;
 constexpr uint32_t kUserNameMessage = 0x8B1EE951;
 constexpr uint32_t kServerErrorRecordMessage = 0x8B1033B7;
 constexpr uint32_t kInvalidHeaderValueMessage = 0x8B1A7C21;
+constexpr uint32_t kInvalidNameMessage = 0x8B1E2D55;
 
 struct Argument {
     const char* psName;
@@ -197,6 +198,13 @@ VexException XMLAException::CreateInvalidHeaderValueException(const char* psHead
     const I18NString headerName(psHeaderName);
     traceArguments(pTraceLogger, pRequestContext, "CreateInvalidHeaderValueException", {{"headerName", headerName}});
     return build(QUILLET_ERROR_INVALID_HEADER_VALUE, kInvalidHeaderValueMessage, {&headerName});
+}
+
+VexException XMLAException::CreateInvalidNameException(const char* psName, REQUEST_CONTEXT* pRequestContext,
+                                                       VexaTraceLogger* pTraceLogger) {
+    const I18NString name(psName);
+    traceArguments(pTraceLogger, pRequestContext, "CreateInvalidNameException", {{"name", name}});
+    return build(QUILLET_ERROR_INVALID_NAME, kInvalidNameMessage, {&name});
 }
 
 void XMLAException::AugmentExceptionWithMessages(const std::vector<XMLAErrorMessage>& vMessages,

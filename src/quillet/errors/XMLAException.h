@@ -51,6 +51,9 @@ enum XMLAErrorCodes : int {
     // CreateInvalidHeaderValueException: a request setting that travels as an HTTP header holds
     // a line break or another control character; nothing was sent.
     QUILLET_ERROR_INVALID_HEADER_VALUE = -5150017,
+    // CreateInvalidNameException: a restriction or property name that is no XML element name;
+    // nothing was sent.
+    QUILLET_ERROR_INVALID_NAME = -5150018,
     // Not made by a factory: the connector raises it when the running request is cancelled.
     QUILLET_ERROR_QUERY_CANCELLED = -5
 };
@@ -95,6 +98,8 @@ public:
                                                       VexaTraceLogger* pTraceLogger);
     static VexException CreateUserNameException(REQUEST_CONTEXT* pRequestContext, VexaTraceLogger* pTraceLogger);
     // The value itself is not part of the message: it may be anything the host let through.
+    static VexException CreateInvalidNameException(const char* psName, REQUEST_CONTEXT* pRequestContext,
+                                                   VexaTraceLogger* pTraceLogger);
     static VexException CreateInvalidHeaderValueException(const char* psHeaderName, REQUEST_CONTEXT* pRequestContext,
                                                           VexaTraceLogger* pTraceLogger);
 

@@ -1,8 +1,11 @@
 #include "quillet/results/XMLARestrictions.h"
 
+#include "quillet/errors/XMLAException.h"
 #include "quillet/platform/base/BrimThrowable.h"
 #include "quillet/platform/base/I18NString.h"
 #include "quillet/util/XMLAUtils.h"
+
+#include <cctype>
 
 void XMLARestrictions::addEntry(const std::string& sName, const char* psValue) {
     Brim_ASSERT(NULL != psValue);
@@ -18,6 +21,21 @@ void XMLARestrictions::addEntry(const std::string& sName, const std::string& sVa
 }
 
 namespace {
+
+// Names are written as element names, unescaped: one that is no XML name would change the
+// request's structure (a host passing a user's text as a restriction name, for instance). The
+// rule is XML's, with every byte of a multi-byte UTF-8 character taken as a name character and
+// without colons, since the request declares no prefixes.
+bool isElementName(const std::string& sName) {
+    if (sName.empty()) return false;
+    const auto isStart = [](unsigned char c) { return std::isalpha(c) != 0 || c == '_' || c >= 0x80; };
+    if (!isStart(static_cast<unsigned char>(sName[0]))) return false;
+    for (const char c : sName) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        if (!isStart(u) && std::isdigit(u) == 0 && u != '-' && u != '.') return false;
+    }
+    return true;
+}
 
 // The value as the codec prints it; print is one of the codec's buffer printers.
 template <typename T>
@@ -57,6 +75,10 @@ void XMLARestrictions::appendAll(const XMLARestrictions& other) {
 
 void XMLARestrictions::writeEntries(KivOutputStream& stream, BrimByteBuffer& scratch) const {
     for (const auto& entry : m_vEntries) {
+        if (!isElementName(entry.first)) {
+            Brim_THROW(XMLAException::CreateInvalidNameException(entry.first.c_str(), nullptr, nullptr),
+                       "XMLARestrictions::writeEntries");
+        }
         XMLAUtils::printXMLOpenTag(entry.first.c_str(), stream);
         XMLAUtils::appendToStream(stream, XMLAUtils::escapeString(entry.second.c_str(), scratch));
         XMLAUtils::printXMLCloseTag(entry.first.c_str(), stream);

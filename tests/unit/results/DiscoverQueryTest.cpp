@@ -1,6 +1,7 @@
 // Tests of XMLARestrictions and XMLADiscoverQuery: which restrictions are kept and how their
 // values are printed, the elements a list writes (values escaped, names not), the request-type
 // table against the catalogue, and the query's ownership of the rowset of its latest run.
+#include "quillet/errors/XMLAException.h"
 #include "quillet/lib/internal/OrmetI18Nres.h"
 #include "quillet/platform/base/BrimByteBuffer.h"
 #include "quillet/platform/base/I18NString.h"
@@ -61,9 +62,20 @@ TEST(XMLARestrictions, WritesOneElementPerPairWithTheValueEscaped) {
     EXPECT_EQ(written(list), "");
     list.addEntry("CUBE_NAME", "Sales & <Plan>");
     list.addEntry("CUBE_NAME", "\"HR\"");
-    list.addEntry("a&b", "x");
-    EXPECT_EQ(written(list),
-              "<CUBE_NAME>Sales &amp; &lt;Plan&gt;</CUBE_NAME><CUBE_NAME>&quot;HR&quot;</CUBE_NAME><a&b>x</a&b>");
+    list.addEntry("Gr\xC3\xB6\xC3\x9Fe_1.a-b", "x");
+    EXPECT_EQ(written(list), "<CUBE_NAME>Sales &amp; &lt;Plan&gt;</CUBE_NAME><CUBE_NAME>&quot;HR&quot;</CUBE_NAME>"
+                             "<Gr\xC3\xB6\xC3\x9Fe_1.a-b>x</Gr\xC3\xB6\xC3\x9Fe_1.a-b>");
+}
+
+TEST(XMLARestrictions, NamesThatAreNoElementNamesAreRefusedNotWritten) {
+    // Names go into the request unescaped: any of these would change its structure.
+    for (const char* psName : {"a&b", "CUBE_NAME><Injected/", "a b", "1st", "-x", "x:y", "", "a\nb"}) {
+        SCOPED_TRACE(psName);
+        XMLARestrictions list;
+        list.addEntry(psName, "x");
+        const VexException e = expectVexException([&] { written(list); }, QUILLET_ERROR_INVALID_NAME);
+        EXPECT_NE(std::string(e.what()).find("is no XML element name"), std::string::npos) << e.what();
+    }
 }
 
 TEST(XMLADiscoverQuery, RestrictionsWithAnEmptyNameOrValueAreIgnored) {
