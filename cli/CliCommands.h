@@ -25,6 +25,8 @@ struct CliOptions {
     int nTimeoutSeconds = 0;
     int nRetries = 1;
     std::string sRequestId;
+    // XMLA properties NAME=VALUE sent with every request.
+    std::vector<std::string> vProperties;
     // https: the certificate authorities to trust instead of the system's, or none at all.
     std::string sCertificateAuthorities;
     bool bInsecure = false;

@@ -1,5 +1,7 @@
 #include "CliConnection.h"
 
+#include "CliDiscoverRequest.h"
+
 #include "quillet/lib/QuilletLifecycle.h"
 #include "quillet/platform/base/I18NString.h"
 #include "quillet/results/XMLADiscoverQuery.h"
@@ -69,6 +71,10 @@ CliConnection::CliConnection(const CliOptions& options) : m_options(options), m_
     m_connector.setCatalog(I18NString(options.sCatalog));
     m_connector.setRequestId(options.sRequestId);
     m_connector.setMaxQueryTimeout(options.nTimeoutSeconds);
+    for (const std::string& sProperty : options.vProperties) {
+        const auto property = cliNameValue(sProperty, "a property");
+        m_connector.addProperty(property.first, property.second);
+    }
     if (!options.sLocale.empty()) m_connector.setLocale(I18NString(options.sLocale), 1);
     if (options.bConcise) m_connector.updateParameterizedXMLABehavior(1, options.nDictionaryLimit);
     if (!options.sLogDirectory.empty()) {

@@ -29,12 +29,17 @@ XMLADiscoverTypeEnum cliRequestType(const std::string& sType) {
     throw std::invalid_argument("unknown request type " + sType + " (try MDSCHEMA_CUBES, or a number from 1 to 15)");
 }
 
+std::pair<std::string, std::string> cliNameValue(const std::string& sText, const char* psWhat) {
+    const size_t nEquals = sText.find('=');
+    if (nEquals == std::string::npos || nEquals == 0) {
+        throw std::invalid_argument(std::string(psWhat) + " is NAME=VALUE, not " + sText);
+    }
+    return {sText.substr(0, nEquals), sText.substr(nEquals + 1)};
+}
+
 void cliAddRestrictions(XMLADiscoverQuery& query, const std::vector<std::string>& vRestrictions) {
     for (const std::string& sRestriction : vRestrictions) {
-        const size_t nEquals = sRestriction.find('=');
-        if (nEquals == std::string::npos || nEquals == 0) {
-            throw std::invalid_argument("a restriction is NAME=VALUE, not " + sRestriction);
-        }
-        query.addRestriction(sRestriction.substr(0, nEquals).c_str(), sRestriction.substr(nEquals + 1).c_str());
+        const auto restriction = cliNameValue(sRestriction, "a restriction");
+        query.addRestriction(restriction.first.c_str(), restriction.second.c_str());
     }
 }

@@ -1,14 +1,17 @@
 // How the command names a Discover: the request type by its name (MDSCHEMA_CUBES, in any case)
-// or number, and restrictions as NAME=VALUE texts. Bad input raises std::invalid_argument,
+// or number, and restrictions (and the connection's XMLA properties) as NAME=VALUE texts. Bad input raises std::invalid_argument,
 // which the command reports as a usage error.
 #pragma once
 
 #include "quillet/results/XMLADiscoverTypeEnum.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 class XMLADiscoverQuery;
 
 XMLADiscoverTypeEnum cliRequestType(const std::string& sType);
+// "NAME=VALUE" as its two parts; psWhat names the option in the error ("a restriction").
+std::pair<std::string, std::string> cliNameValue(const std::string& sText, const char* psWhat);
 void cliAddRestrictions(XMLADiscoverQuery& query, const std::vector<std::string>& vRestrictions);

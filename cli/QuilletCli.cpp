@@ -40,6 +40,7 @@ void addConnectionOptions(CLI::App& command, CliOptions& options) {
     command.add_option("--timeout", options.nTimeoutSeconds, "Seconds a request may take; 0 waits for ever");
     command.add_option("--retries", options.nRetries, "Attempts after a broken connection")->check(CLI::NonNegativeNumber);
     command.add_option("--request-id", options.sRequestId, "Sent with each request, so that it can be cancelled");
+    command.add_option("--property", options.vProperties, "An XMLA property NAME=VALUE sent with each request; may be repeated");
     command.add_option("--cafile", options.sCertificateAuthorities,
                        "https: trust the certificate authorities of this PEM file instead of the system's")
         ->check(CLI::ExistingFile);

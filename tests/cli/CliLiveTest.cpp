@@ -195,3 +195,16 @@ TEST(CliLiveTest, CtrlCInTheShellCancelsTheStatementNotTheShell) {
     shell.type("\\q\r");
     EXPECT_EQ(shell.wait(seconds(10)), 0) << shell.output();
 }
+
+TEST(CliLiveTest, PropertiesTravelWithTheRequest) {
+    TestHttpServer server;
+    const std::string sUrl = "http://127.0.0.1:" + std::to_string(server.port()) + "/xmla";
+    const Finished result = run({"discover", "MDSCHEMA_CUBES", "--catalog", "SalesDemo", "--property", "Timeout=30",
+                                 "--property", "Content=SchemaData", "--format", "none"},
+                                sUrl);
+    ASSERT_EQ(result.nStatus, 0) << result.sErr;
+    EXPECT_NE(server.lastRequest().sBody.find("<Timeout>30</Timeout><Content>SchemaData</Content></PropertyList>"),
+              std::string::npos)
+        << server.lastRequest().sBody;
+    EXPECT_EQ(run({"discover", "MDSCHEMA_CUBES", "--property", "Timeout"}, sUrl).nStatus, 2);
+}

@@ -18,6 +18,7 @@
 #include "quillet/platform/base/QuilletExport.h"
 #include "quillet/platform/dom/BrimIDOM_Node.h"
 #include "quillet/platform/trace/VexaRequestContext.h"
+#include "quillet/results/XMLARestrictions.h"
 
 #include <atomic>
 #include <ctime>
@@ -32,7 +33,6 @@ class VexaTraceLogger;
 class XMLADataset;
 class XMLADiscoverQuery;
 class XMLADiscoverResponseHandler;
-class XMLARestrictions;
 class XMLARowset;
 class XMLASAXParser;
 
@@ -125,6 +125,11 @@ public:
     // the system's, and whether the server's certificate and name are verified at all (1, the
     // default; 0 accepts any server and logs a warning, for test servers only).
     void setCertificateAuthorities(const std::string& sPemFile) { m_sCertificateAuthorities = sPemFile; }
+    // An XMLA property sent with every later Discover and Execute, after the connector's own
+    // (Timeout, Content, ...); a name that is no XML element name is refused when a request is
+    // written. clearProperties forgets them all.
+    void addProperty(const std::string& sName, const std::string& sValue) { m_extraProperties.addEntry(sName, sValue); }
+    void clearProperties() { m_extraProperties = XMLARestrictions(); }
     void setVerifyCertificate(int bVerify) { m_bVerifyCertificate = bVerify; }
 
 private:
@@ -248,6 +253,7 @@ private:
     REQUEST_CONTEXT* m_pRequestContext = nullptr;
     std::string m_sCertificateAuthorities;
     int m_bVerifyCertificate = 1;
+    XMLARestrictions m_extraProperties;
 
     // Where the passport text sits in m_requestStream, so that the logged copy can mask it;
     // m_nPassportLength is 0 when the request carries none.

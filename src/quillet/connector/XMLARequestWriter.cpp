@@ -128,6 +128,7 @@ void XMLAConnector::writeDiscoverRequest(XMLADiscoverQuery& query) {
     properties.addEntry(entry(2056), entry(2123));
     addOptionalProperties(properties);
     if (!m_sLCID.isEmpty()) properties.addEntry(entry(2243), m_sLCID);
+    properties.appendAll(m_extraProperties);
     restrictions.appendAll(query.m_restrictions);
 
     writeMethodOpenTag(2127);
@@ -154,6 +155,7 @@ void XMLAConnector::writeExecuteRequest(const I18NString& statement) {
         XMLAUtils::printInt32(static_cast<int32_t>(m_nDictionaryLimit), sLimit, nullptr);
         properties.addEntry(entry(2064), sLimit);
     }
+    properties.appendAll(m_extraProperties);
 
     writeMethodOpenTag(2128);
     XMLAUtils::printXMLOpenTag(entry(2065), m_requestStream);

@@ -80,6 +80,9 @@ struct Settings {
     int bConcise = 0;
     int bMdxCompatibility = 0;
     int bDisablePrefetchFacts = 0;
+    // A host's own property, when named.
+    const char* psPropertyName = nullptr;
+    const char* psPropertyValue = nullptr;
 };
 
 std::string render(const Settings& settings, const std::function<void(XMLAConnector&)>& method) {
@@ -92,6 +95,7 @@ std::string render(const Settings& settings, const std::function<void(XMLAConnec
     connector.setMdxCompatibility(settings.bMdxCompatibility);
     connector.setDisablePrefetchFacts(settings.bDisablePrefetchFacts);
     connector.updateParameterizedXMLABehavior(settings.bConcise, 250);
+    if (settings.psPropertyName != nullptr) connector.addProperty(settings.psPropertyName, settings.psPropertyValue);
     return XMLAConnectorTestAccess::render(connector, method);
 }
 
@@ -155,6 +159,17 @@ TEST(RequestWriter, EnvelopesByMethodAndSettings) {
                                   "<LocaleIdentifier>1031</LocaleIdentifier><ConciseFormat>true</ConciseFormat>"
                                   "<StringDictionaryLimit>250</StringDictionaryLimit>") +
              g_sClose},
+        {"a host's property follows the connector's own, its value escaped",
+         {0, "", "", "", "", "", 1, 0, 0, "Timeout", "3<0"},
+         [](XMLAConnector& c) { XMLAConnectorTestAccess::execute(c, "x"); },
+         g_sPlainOpen + executeBody("x", "<Catalog></Catalog>" + sExecuteFormat +
+                                             "<ConciseFormat>true</ConciseFormat>"
+                                             "<StringDictionaryLimit>250</StringDictionaryLimit><Timeout>3&lt;0</Timeout>") +
+             g_sClose},
+        {"a host's property on a Discover",
+         {0, "", "", "", "", "", 0, 0, 0, "Timeout", "30"},
+         discoverOf(XMLADiscoverCubes),
+         g_sPlainOpen + discoverBody("MDSCHEMA_CUBES", sCube, sDiscoverFormat + "<Timeout>30</Timeout>") + g_sClose},
         {"prepare with locale only in the header",
          {1, "", "de_DE"},
          [](XMLAConnector& c) { XMLAConnectorTestAccess::prepare(c, "<s>"); },
