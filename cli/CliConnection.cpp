@@ -132,13 +132,16 @@ void CliInterruptGuard::watch() {
     sigemptyset(&interrupt);
     sigaddset(&interrupt, SIGINT);
     const timespec tick{0, 100 * 1000 * 1000};
+    const unsigned long long nBytesBefore = m_connector.getBytesReceived();
     while (!m_bDone) {
         if (sigtimedwait(&interrupt, nullptr, &tick) == SIGINT && !m_bInterrupted.exchange(true)) {
             m_connector.setCancelled(1);
         }
         const double dSeconds = std::chrono::duration<double>(Clock::now() - start).count();
         if (bShowProgress && dSeconds >= 1.0) {
-            std::fprintf(stderr, "\r%s %.1f s", m_bInterrupted ? "cancelling..." : "waiting for the server...", dSeconds);
+            const double dMegabytes = static_cast<double>(m_connector.getBytesReceived() - nBytesBefore) / 1e6;
+            std::fprintf(stderr, "\r\033[K%s %.1f s, %.1f MB received",
+                         m_bInterrupted ? "cancelling..." : "waiting for the server...", dSeconds, dMegabytes);
             bProgressShown = true;
         }
     }

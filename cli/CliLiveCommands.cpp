@@ -36,16 +36,18 @@ int runDiscover(const std::string& sType, const std::vector<std::string>& vRestr
     return runLive(options, [&](XMLAConnector& connector) {
         XMLADiscoverQuery query(cliRequestType(sType));
         cliAddRestrictions(query, vRestrictions);
+        const unsigned long long nBefore = connector.getBytesReceived();
         XMLARowset* pRowset = connector.discover(query, 0);
-        if (pRowset != nullptr) printRowset(*pRowset, options, CLI_BYTES_UNKNOWN, stopwatch.seconds());
+        if (pRowset != nullptr) printRowset(*pRowset, options, connector.getBytesReceived() - nBefore, stopwatch.seconds());
     });
 }
 
 int runExecute(const std::string& sStatement, const CliOptions& options) {
     const CliStopwatch stopwatch;
     return runLive(options, [&](XMLAConnector& connector) {
+        const unsigned long long nBefore = connector.getBytesReceived();
         const std::unique_ptr<XMLADataset> pDataset(connector.execute(I18NString(sStatement), 0));
-        printDataset(*pDataset, options, CLI_BYTES_UNKNOWN, stopwatch.seconds());
+        printDataset(*pDataset, options, connector.getBytesReceived() - nBefore, stopwatch.seconds());
     });
 }
 

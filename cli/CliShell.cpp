@@ -100,8 +100,10 @@ private:
 
     void execute(const std::string& sStatement) {
         runGuarded([&](const CliStopwatch& stopwatch) {
-            const std::unique_ptr<XMLADataset> pDataset(m_connection.connector().execute(I18NString(sStatement), 0));
-            printDataset(*pDataset, m_options, CLI_BYTES_UNKNOWN, stopwatch.seconds());
+            XMLAConnector& connector = m_connection.connector();
+            const unsigned long long nBefore = connector.getBytesReceived();
+            const std::unique_ptr<XMLADataset> pDataset(connector.execute(I18NString(sStatement), 0));
+            printDataset(*pDataset, m_options, connector.getBytesReceived() - nBefore, stopwatch.seconds());
         });
     }
 
@@ -109,8 +111,10 @@ private:
         runGuarded([&](const CliStopwatch& stopwatch) {
             XMLADiscoverQuery query(cliRequestType(sType));
             cliAddRestrictions(query, vRestrictions);
-            XMLARowset* pRowset = m_connection.connector().discover(query, 0);
-            if (pRowset != nullptr) printRowset(*pRowset, m_options, CLI_BYTES_UNKNOWN, stopwatch.seconds());
+            XMLAConnector& connector = m_connection.connector();
+            const unsigned long long nBefore = connector.getBytesReceived();
+            XMLARowset* pRowset = connector.discover(query, 0);
+            if (pRowset != nullptr) printRowset(*pRowset, m_options, connector.getBytesReceived() - nBefore, stopwatch.seconds());
         });
     }
 

@@ -9,11 +9,7 @@ namespace {
 
 std::string transferText(size_t nBytes, double dSeconds) {
     char szText[64];
-    if (nBytes == CLI_BYTES_UNKNOWN) {
-        std::snprintf(szText, sizeof szText, "elapsed=%.3fs", dSeconds);
-    } else {
-        std::snprintf(szText, sizeof szText, "bytes=%zu elapsed=%.3fs", nBytes, dSeconds);
-    }
+    std::snprintf(szText, sizeof szText, "bytes=%zu elapsed=%.3fs", nBytes, dSeconds);
     return szText;
 }
 

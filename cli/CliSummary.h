@@ -17,9 +17,6 @@ private:
     std::chrono::steady_clock::time_point m_start = std::chrono::steady_clock::now();
 };
 
-// Given as the byte count when it is not known: the summary leaves it out.
-constexpr size_t CLI_BYTES_UNKNOWN = static_cast<size_t>(-1);
-
 // "axes=2 tuples=14 cells=42 bytes=10304 elapsed=0.012s": the slicer counts as an axis, cells
 // are those the answer held a value for.
 std::string summarizeDataset(XMLADataset& dataset, size_t nBytes, double dSeconds);

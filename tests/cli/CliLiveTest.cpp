@@ -11,6 +11,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 #include <thread>
 #include <string>
@@ -64,7 +66,7 @@ TEST(CliLiveTest, MondrianResultsInEachFormat) {
         {{"execute", "SELECT {[Measures].[Unit Sales]} ON 0, [Store].[Country].Members ON 1 FROM [Sales] "
                      "WHERE [Time].[2024]"},
          0, "Slicer: 2024\nStore       | Unit Sales\n", ""},
-        {{"execute", "SELECT FROM [Sales]", "--format", "none"}, 0, "axes=1 tuples=1 cells=1 elapsed=", ""},
+        {{"execute", "SELECT FROM [Sales]", "--format", "none"}, 0, "axes=1 tuples=1 cells=1 bytes=", ""},
         {{"execute", "SELECT FROM [NoSuchCube]"}, 4, "", "SOAP-ENV:Client.00HSBD01"},
         {{"discover", "NO_SUCH_ROWSET"}, 2, "", "unknown request type NO_SUCH_ROWSET"},
         {{"discover", "MDSCHEMA_CUBES", "--restrict", "CUBE_NAME><X/=1"}, 2, "", "is no XML element name"},
@@ -203,6 +205,11 @@ TEST(CliLiveTest, PropertiesTravelWithTheRequest) {
                                  "--property", "Content=SchemaData", "--format", "none"},
                                 sUrl);
     ASSERT_EQ(result.nStatus, 0) << result.sErr;
+    // The summary counts the answer's bytes: those of the cubes fixture's body.
+    std::ifstream fixture(std::string(QUILLET_TEST_FIXTURES) + "/mondrian/03_mdschema_cubes.http", std::ios::binary);
+    const std::string sFixture((std::istreambuf_iterator<char>(fixture)), std::istreambuf_iterator<char>());
+    const size_t nBody = sFixture.size() - sFixture.find("\r\n\r\n") - 4;
+    EXPECT_NE(result.sOut.find(" bytes=" + std::to_string(nBody) + " "), std::string::npos) << result.sOut;
     EXPECT_NE(server.lastRequest().sBody.find("<Timeout>30</Timeout><Content>SchemaData</Content></PropertyList>"),
               std::string::npos)
         << server.lastRequest().sBody;

@@ -74,6 +74,9 @@ public:
     // the query-cancelled exception, and wakes a network wait at once.
     void setCancelled(int bCancelled);
     int isCancelled() const { return m_bCancelled.load(); }
+    // Answer bytes received over the session so far, 0 without one; also safe from any thread,
+    // for a progress display.
+    unsigned long long getBytesReceived();
 
     int getEchoSockets() { return m_bEchoSockets; }
     VexaTraceLogger* getTraceLogger() const { return m_pTraceLogger; }

@@ -14,7 +14,6 @@
 
 namespace {
 
-constexpr int g_nCancelledCode = -5;
 constexpr unsigned g_nCancelledMessage = 0xA2D44FF0;
 
 }  // namespace
@@ -25,6 +24,11 @@ void XMLAConnector::setCancelled(int bCancelled) {
     // The lock keeps disconnect from deleting the session while its socket is woken.
     std::lock_guard<std::mutex> lock(m_sessionMutex);
     if (m_pSOAPSession != nullptr) m_pSOAPSession->getSocket()->wakeUp();
+}
+
+unsigned long long XMLAConnector::getBytesReceived() {
+    std::lock_guard<std::mutex> lock(m_sessionMutex);
+    return m_pSOAPSession != nullptr ? m_pSOAPSession->getSocket()->bytesReceived() : 0;
 }
 
 void XMLAConnector::doPreQuery(int) {
@@ -51,7 +55,7 @@ void XMLAConnector::doCancelQuery() {
     if (vexaTraceOn(m_pTraceLogger)) {
         logLine(m_pTraceLogger, I18NString("XMLAConnector::doCancelQuery: The query was cancelled."));
     }
-    VexException cancelled = VexException::CreateException(g_nCancelledCode, "Gorvmsgs", g_nCancelledMessage);
+    VexException cancelled = VexException::CreateException(QUILLET_ERROR_QUERY_CANCELLED, "Gorvmsgs", g_nCancelledMessage);
     Brim_THROW(cancelled, "XMLAConnector::doCancelQuery");
 }
 

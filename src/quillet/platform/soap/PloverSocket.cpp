@@ -13,3 +13,5 @@ void PloverSocket::setTimeoutCallback(TimeoutCallback pCallback, void* pContext,
 void PloverSocket::abort() { m_connection.abort(); }
 
 void PloverSocket::wakeUp() { m_connection.wakeUp(); }
+
+unsigned long long PloverSocket::bytesReceived() const { return m_connection.bytesReceived(); }

@@ -26,6 +26,9 @@ public:
     // from its poll at once and calls the time-out callback, so a cancel flag set by another
     // thread is seen without waiting for the next tick.
     void wakeUp();
+    // Answer bytes received so far over the session's life; safe from any thread too, for a
+    // progress display.
+    unsigned long long bytesReceived() const;
 
 private:
     friend class PloverHttpSession;

@@ -186,6 +186,7 @@ size_t PloverConnection::onBody(char* pData, size_t nSize, size_t nCount, void* 
         self.m_psCallbackFailure = "out of memory while holding the answer";
         return 0;
     }
+    self.m_nBytesReceived.fetch_add(nSize * nCount, std::memory_order_relaxed);
     return nSize * nCount;
 }
 

@@ -20,6 +20,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -74,6 +75,9 @@ public:
     // The one operation that is safe from any thread: a wait in progress (or the next one)
     // returns from its poll at once and calls the time-out callback.
     void wakeUp();
+    // Body bytes received from the network over the connection's life, as sent (compressed
+    // when the answer was); safe from any thread.
+    unsigned long long bytesReceived() const { return m_nBytesReceived.load(std::memory_order_relaxed); }
 
 private:
     enum State { eIdle, eWaitingForHead, eReceivingBody, eComplete, eFailed, eAborted };
@@ -121,6 +125,7 @@ private:
 
     // Guards the replacement of m_pMulti against wakeUp from other threads.
     std::mutex m_multiMutex;
+    std::atomic<unsigned long long> m_nBytesReceived{0};
     std::unique_ptr<CURLM, MultiDeleter> m_pMulti;
     std::unique_ptr<CURL, EasyDeleter> m_pEasy;
     std::unique_ptr<curl_slist, ListDeleter> m_pRequestHeaders;
