@@ -159,6 +159,8 @@ TEST(ConnectorFaultMatrix, ResetsAndBrokenFramingAreRetriedThenReported) {
         {"break=attachment", eBroken, 0, psInAnswer, 3, 3},
         {"frame=unterminated", eBroken, 0, psInAnswer, 0, 0},
         {"frame=long", eBroken, 0, psInAnswer, 0, 0},
+        // Half the body as framed: the multipart answer stops inside its envelope part.
+        {"frame=short", eBroken, 0, "malformed multipart answer", 0, 0},
         {"gzip=1&garble=1", eBroken, 0, "cannot decode the compressed answer", 0, 0},
     };
     int nRun = 0;
