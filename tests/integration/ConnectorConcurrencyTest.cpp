@@ -29,6 +29,11 @@ constexpr int QUERY_CANCELLED = -5;
 // Far above what a request takes on a loaded machine; a request that hangs fails instead.
 constexpr int NORMAL_LIMIT_SECONDS = 60;
 
+// Thousands of requests on many threads: their lines would only slow them down.
+struct QuietLogger : public CapturingLogger {
+    QuietLogger() { m_nTraceEnabled = 0; }
+};
+
 // Every cell of a rowset as text, row by row.
 std::string textOf(XMLARowset& rowset) {
     std::string sText;
@@ -137,8 +142,7 @@ TEST(ConnectorConcurrency, SixteenConnectorsUnderCancelsAndTimeLimits) {
     constexpr int STALL_EVERY = 40;
 
     TestHttpServer server;
-    CapturingLogger logger;
-    logger.m_nTraceEnabled = 0;
+    QuietLogger logger;
     std::unique_ptr<XMLAConnector> pMondrian = mondrianConnector(logger);
     const std::vector<Request> vMondrianRequests = expectedAnswers(
         *pMondrian, {"SELECT {[Measures].[Unit Sales], [Measures].[Store Sales], [Measures].[Profit]} ON COLUMNS "
@@ -229,8 +233,7 @@ TEST(ConnectorConcurrency, StartUpAndShutDownFromManyThreadsWhileRequestsRun) {
     constexpr int REQUESTS = 50;
 
     TestHttpServer server;
-    CapturingLogger logger;
-    logger.m_nTraceEnabled = 0;
+    QuietLogger logger;
     std::unique_ptr<XMLAConnector> pReference = connectTo(server, "/xmla", logger);
     const std::vector<Request> vRequests = expectedAnswers(*pReference, {"SELECT FROM [Sales]", nullptr});
 
