@@ -28,8 +28,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// How a case ends: a broken connection is retried, the others are not.
-enum Outcome { eBroken, eTimedOut, eMalformed };
+// How a case ends: a broken connection is retried, a time-out is not.
+enum Outcome { eBroken, eTimedOut };
 
 struct FaultCase {
     const char* psOptions;
@@ -104,6 +104,8 @@ void runFaultCase(const TestHttpServer& server, const FaultCase& c, int nRetries
     } catch (const VexException& e) {
         EXPECT_NE(c.eOutcome, eBroken) << sCase << ": " << e.what();
         EXPECT_EQ(e.getCode(), c.nCode) << sCase << ": " << e.what();
+    } catch (const BrimThrowable& e) {
+        ADD_FAILURE() << sCase << ": unexpected " << e.what();
     }
     const double nSeconds = std::chrono::duration<double>(Clock::now() - start).count();
     // A stalled server waits a minute: the time limit, not the server, ended the request.
@@ -126,8 +128,9 @@ void runFaultCase(const TestHttpServer& server, const FaultCase& c, int nRetries
 }
 
 // Each table row runs with 0 and 2 retries, streamed and buffered.
-void runMatrix(const std::vector<FaultCase>& vCases, int& nRun, bool bConcurrently) {
+void runMatrix(const std::vector<FaultCase>& vCases, bool bConcurrently) {
     TestHttpServer server;
+    int nRun = 0;
     std::vector<std::thread> vThreads;
     for (const FaultCase& c : vCases) {
         for (const int nRetries : {0, 2}) {
@@ -163,8 +166,7 @@ TEST(ConnectorFaultMatrix, ResetsAndBrokenFramingAreRetriedThenReported) {
         {"frame=short", eBroken, 0, "malformed multipart answer", 0, 0},
         {"gzip=1&garble=1", eBroken, 0, "cannot decode the compressed answer", 0, 0},
     };
-    int nRun = 0;
-    runMatrix(vCases, nRun, false);
+    runMatrix(vCases, false);
 }
 
 // Each case waits out a one-second limit, so the cases run side by side, each on its own
@@ -176,8 +178,7 @@ TEST(ConnectorFaultMatrix, StallsAtEveryPointEndAtTheTimeLimit) {
         {"hang=envelope", eTimedOut, QUILLET_ERROR_QUERY_TIMEOUT, nullptr, 2, 1},
         {"hang=attachment", eTimedOut, QUILLET_ERROR_QUERY_TIMEOUT, nullptr, 3, 3},
     };
-    int nRun = 0;
-    runMatrix(vCases, nRun, true);
+    runMatrix(vCases, true);
 }
 
 long peakResidentKilobytes() {
