@@ -98,6 +98,7 @@ struct Tally {
     std::atomic<int> nCorrect{0};
     std::atomic<int> nCancelled{0};
     std::atomic<int> nTimedOut{0};
+    std::atomic<int> nServerFaults{0};
     std::atomic<int> nStalls{0};
     std::mutex wrongMutex;
     std::vector<std::string> vWrong;
@@ -108,9 +109,19 @@ struct Tally {
     }
 };
 
+// Mondrian's sample server, under concurrent requests, now and then loses track of its own
+// server instance ("No server instance has id ...") and answers that request with one of these
+// two faults; the connector reports them faithfully, so they are counted, not failed.
+bool isMondrianRaceFault(const VexException& e) {
+    const std::string sText = e.what();
+    return e.getCode() == QUILLET_ERROR_SOAP_FAULT && (sText.find("SOAP-ENV:Server.00HSBE02") != std::string::npos ||
+                                                       sText.find("SOAP-ENV:Server.00HSBB01") != std::string::npos);
+}
+
 // Runs one request and files its outcome: a stall may only time out or be cancelled, any
-// other request may only give its expected answer or be cancelled.
-void runAndTally(XMLAConnector& connector, const Request& request, bool bStall, Tally& tally) {
+// other request may only give its expected answer or be cancelled (or, on Mondrian, meet the
+// server's own race).
+void runAndTally(XMLAConnector& connector, const Request& request, bool bStall, bool bMondrian, Tally& tally) {
     try {
         const std::string sAnswer = run(connector, request);
         if (bStall) {
@@ -125,6 +136,8 @@ void runAndTally(XMLAConnector& connector, const Request& request, bool bStall, 
             ++tally.nCancelled;
         } else if (bStall && e.getCode() == QUILLET_ERROR_QUERY_TIMEOUT) {
             ++tally.nTimedOut;
+        } else if (bMondrian && isMondrianRaceFault(e)) {
+            ++tally.nServerFaults;
         } else {
             tally.wrong(e.what());
         }
@@ -184,7 +197,7 @@ TEST(ConnectorConcurrency, SixteenConnectorsUnderCancelsAndTimeLimits) {
                     connector.setRequestId("hang=status");
                     connector.setMaxQueryTimeout(1);
                 }
-                runAndTally(connector, vRequests[i % vRequests.size()], bStall, tally);
+                runAndTally(connector, vRequests[i % vRequests.size()], bStall, n % 2 == 0, tally);
                 if (bStall) {
                     connector.setRequestId(std::string());
                     connector.setMaxQueryTimeout(NORMAL_LIMIT_SECONDS);
@@ -207,21 +220,25 @@ TEST(ConnectorConcurrency, SixteenConnectorsUnderCancelsAndTimeLimits) {
     const double nSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
     EXPECT_TRUE(tally.vWrong.empty()) << tally.vWrong.size() << " wrong outcomes, the first: " << tally.vWrong[0];
-    EXPECT_EQ(tally.nCorrect + tally.nCancelled + tally.nTimedOut, WORKERS * REQUESTS);
+    EXPECT_EQ(tally.nCorrect + tally.nCancelled + tally.nTimedOut + tally.nServerFaults, WORKERS * REQUESTS);
+    EXPECT_LE(tally.nServerFaults.load(), WORKERS * REQUESTS / 200);
     EXPECT_GT(tally.nCancelled.load(), 0);
     EXPECT_GT(tally.nTimedOut.load(), 0);
     EXPECT_LE(tally.nTimedOut.load(), tally.nStalls.load());
     RecordProperty("correct", tally.nCorrect.load());
     RecordProperty("cancelled", tally.nCancelled.load());
     RecordProperty("timed_out", tally.nTimedOut.load());
+    RecordProperty("server_faults", tally.nServerFaults.load());
     RecordProperty("seconds", std::to_string(nSeconds));
 
     // Every connector goes on serving requests after its cancels and time-outs.
+    Tally after;
     for (int n = 0; n < WORKERS; ++n) {
         vConnectors[n]->setCancelled(0);
-        const std::vector<Request>& vRequests = n % 2 == 0 ? vMondrianRequests : vScriptedRequests;
-        EXPECT_EQ(run(*vConnectors[n], vRequests[0]), vRequests[0].sExpected) << "connector " << n;
+        runAndTally(*vConnectors[n], (n % 2 == 0 ? vMondrianRequests : vScriptedRequests)[0], false, n % 2 == 0, after);
     }
+    EXPECT_TRUE(after.vWrong.empty()) << after.vWrong[0];
+    EXPECT_EQ(after.nCorrect + after.nServerFaults, WORKERS);
 }
 
 // Start-up and shut-down pairs from many threads at once, while other threads, each holding a
@@ -255,7 +272,9 @@ TEST(ConnectorConcurrency, StartUpAndShutDownFromManyThreadsWhileRequestsRun) {
             EXPECT_EQ(QuilletInitialize(), 1);
             {
                 std::unique_ptr<XMLAConnector> pConnector = connectTo(server, "/xmla", logger);
-                for (int i = 0; i < REQUESTS; ++i) runAndTally(*pConnector, vRequests[i % vRequests.size()], false, tally);
+                for (int i = 0; i < REQUESTS; ++i) {
+                    runAndTally(*pConnector, vRequests[i % vRequests.size()], false, false, tally);
+                }
             }
             EXPECT_EQ(QuilletTerminate(), 1);
         });
