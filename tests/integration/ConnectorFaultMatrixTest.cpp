@@ -187,26 +187,46 @@ long peakResidentKilobytes() {
     return usage.ru_maxrss;
 }
 
-// A 1 GiB Execute answer streams in far faster than anything could hold it; the time limit
-// ends it within seconds, and the process never held more than a small part of it.
-TEST(ConnectorFaultMatrix, GigabyteAnswerEndsAtItsTimeLimitInFlatMemory) {
+// A 1 GiB answer streams in far faster than it is parsed; the time limit ends it within
+// seconds, and the process never holds it. A Discover keeps nothing of its cells, so memory
+// stays flat; an Execute keeps every cell it parsed, which grows with what it read in the
+// time, far below the answer itself.
+TEST(ConnectorFaultMatrix, GigabyteAnswerEndsAtItsTimeLimitWithoutBeingHeld) {
     TestHttpServer server;
     CapturingLogger logger;
-    std::unique_ptr<XMLAConnector> pConnector = connectTo(server, "/xmla?large=1024&attachments=rowset", logger);
+    std::unique_ptr<XMLAConnector> pConnector = connectTo(server, "/xmla?large=1024&first=2&attachments=rowset", logger);
     pConnector->setMaxQueryTimeout(2);
-    const long nPeakBefore = peakResidentKilobytes();
-    const Clock::time_point start = Clock::now();
-    expectVexException([&] { delete pConnector->execute(I18NString("SELECT FROM [Sales]"), 0); },
-                       QUILLET_ERROR_QUERY_TIMEOUT);
-    const double nSeconds = std::chrono::duration<double>(Clock::now() - start).count();
-    const long nPeakGrowth = peakResidentKilobytes() - nPeakBefore;
-    EXPECT_GE(nSeconds, 2.0);
-    EXPECT_LT(nSeconds, 10.0);
-    EXPECT_TRUE(logger.holds("XMLAConnector::doTimeoutQuery: The elapsed query time has exceeded 'MaxQueryTimeout'."));
+    const struct {
+        const char* psAction;
+        long nPeakGrowthKilobytes;
+    } vCases[] = {
+        // Ordered by growth: the peak only ever rises.
+        {"discover", 64L * 1024},
+        {"execute", 256L * 1024},
+    };
+    for (const auto& c : vCases) {
+        const long nPeakBefore = peakResidentKilobytes();
+        const Clock::time_point start = Clock::now();
+        expectVexException(
+            [&] {
+                if (std::string(c.psAction) == "discover") {
+                    XMLADiscoverQuery query(XMLADiscoverCubes);
+                    pConnector->discover(query, 0);
+                } else {
+                    delete pConnector->execute(I18NString("SELECT FROM [Sales]"), 0);
+                }
+            },
+            QUILLET_ERROR_QUERY_TIMEOUT);
+        const double nSeconds = std::chrono::duration<double>(Clock::now() - start).count();
+        const long nPeakGrowth = peakResidentKilobytes() - nPeakBefore;
+        EXPECT_GE(nSeconds, 2.0) << c.psAction;
+        EXPECT_LT(nSeconds, 10.0) << c.psAction;
 #if !defined(__SANITIZE_ADDRESS__)  // the sanitizer keeps freed memory in quarantine
-    EXPECT_LT(nPeakGrowth, 64L * 1024) << "peak grew by " << nPeakGrowth << " KiB";
+        EXPECT_LT(nPeakGrowth, c.nPeakGrowthKilobytes) << c.psAction << ": peak grew by " << nPeakGrowth << " KiB";
 #endif
-    expectCleanDiscover(*pConnector, "after the gigabyte answer");
+    }
+    EXPECT_EQ(logger.linesStartingWith("XMLAConnector::doTimeoutQuery: The elapsed query time has exceeded").size(), 2u);
+    expectCleanDiscover(*pConnector, "after the gigabyte answers");
 }
 
 }  // namespace

@@ -34,8 +34,10 @@ Scenarios (paths):
                                   connection closes, and the client sees an answer cut short
                       first=N     cut and the options below apply only to the first N such requests
                                   on this path; later ones are answered in full (status, reason,
-                                  stall, drip, reset, close, cut, truncate, break, hang, frame, garble)
-                      large=MB    an Execute gets the generated answer of /large?mb=MB instead
+                                  stall, drip, reset, close, cut, truncate, break, hang, frame, garble,
+                                  large)
+                      large=MB    a Discover or an Execute gets the generated answer of /large?mb=MB
+                                  instead
                       perrequest=1  the RequestId header of each request, when present, adds options
                                   of its own in the same form (RequestId: hang=status), so that one
                                   connection can ask for a different behaviour on every request
@@ -229,7 +231,7 @@ XMLA_DEFAULTS = {
 }
 # The per-request options of send_answer that first= limits, besides cut.
 XMLA_LIMITED_OPTIONS = ("status", "reason", "stall", "drip", "reset", "close", "cut", "truncate",
-                        "break", "hang", "frame", "garble")
+                        "break", "hang", "frame", "garble", "large")
 FAULT_POINTS = ("status", "headers", "envelope", "attachment")
 HANG_SECONDS = 60
 
@@ -496,7 +498,7 @@ class Handler(BaseHTTPRequestHandler):
             if seen >= int(query["first"]):
                 for option in XMLA_LIMITED_OPTIONS:
                     query.pop(option, None)
-        if action == "Execute" and "large" in query:
+        if action in ("Discover", "Execute") and "large" in query:
             return large_answer(query["large"])
         return xmla_answer(self.server.fixtures, name, query)
 
