@@ -33,7 +33,14 @@ Scenarios (paths):
                       cut=TEXT    the body stops right after the first TEXT (at once when absent), the
                                   connection closes, and the client sees an answer cut short
                       first=N     cut and the options below apply only to the first N such requests
-                                  on this path; later ones are answered in full
+                                  on this path; later ones are answered in full (status, reason,
+                                  stall, drip, reset, close, cut, truncate, break, hang, frame, garble,
+                                  large)
+                      large=MB    a Discover or an Execute gets the generated answer of /large?mb=MB
+                                  instead
+                      perrequest=1  the RequestId header of each request, when present, adds options
+                                  of its own in the same form (RequestId: hang=status), so that one
+                                  connection can ask for a different behaviour on every request
   /encoded            a body compressed by the server itself, whatever the request offered:
                       fixture=<fixture path> (default mondrian/01_discover_datasources.http), or
                       mb=N for a generated answer of N MiB whose cells are all the same (so it
@@ -55,6 +62,21 @@ Options valid for every scenario (query parameters):
   drip=BYTES:MS           send the body in pieces of BYTES with MS between them
   reset=BYTES             send BYTES of the body, then reset the connection (TCP RST)
   close=1                 Connection: close after this answer
+  break=POINT             reset the connection (TCP RST) at POINT, after a pause that lets the
+                          client take in what came before it; POINT is one of
+                            status      before the status line
+                            headers     after the status line and the first header field
+                            envelope    in the middle of the SOAP envelope (the whole body when
+                                        the answer is not multipart)
+                            attachment  in the middle of the first attachment (multipart only)
+  hang=POINT              stop sending at POINT and wait until the client leaves (at most
+                          HANG_SECONDS), then close the connection
+  frame=long|short|unterminated
+                          wrong framing: a Content-Length 1000 bytes longer than the body (the
+                          connection closes after the body), a Content-Length of half the body (all
+                          of it is sent, the rest lands on the kept connection), or chunks without
+                          the last, empty one (the connection closes instead)
+  garble=1                with gzip=1: bytes in the middle of the compressed body are garbled
 
 Every request is recorded before its answer is sent. With --record-dir each one is written as
 <dir>/<seq>.request (seq from 1, four digits), atomically: a line "connection: <id>" naming the
@@ -208,7 +230,10 @@ XMLA_DEFAULTS = {
     "Prepare": "mondrian/03_mdschema_cubes.http",
 }
 # The per-request options of send_answer that first= limits, besides cut.
-XMLA_LIMITED_OPTIONS = ("status", "reason", "stall", "drip", "reset", "close", "cut", "truncate")
+XMLA_LIMITED_OPTIONS = ("status", "reason", "stall", "drip", "reset", "close", "cut", "truncate",
+                        "break", "hang", "frame", "garble", "large")
+FAULT_POINTS = ("status", "headers", "envelope", "attachment")
+HANG_SECONDS = 60
 
 
 def rowset_attachment(number):
@@ -252,6 +277,32 @@ class CutConnection(ConnectionError):
     """Raised by a body's blocks to close the connection where the body stands."""
 
 
+def garbled(data):
+    """The data with 16 bytes in its middle garbled."""
+    middle = len(data) // 2
+    return data[:middle] + bytes(b ^ 0x5A for b in data[middle:middle + 16]) + data[middle + 16:]
+
+
+def fault_offset(body, point):
+    """Where in the body POINT lies: the middle of the envelope part or of the first attachment."""
+    marker = b"--" + BOUNDARY.encode("ascii")
+    parts = []
+    start = body.find(marker)
+    while start >= 0:
+        content = body.find(b"\r\n\r\n", start)
+        end = body.find(b"\r\n" + marker, content)
+        if content < 0 or end < 0:
+            break
+        parts.append((content + 4, end))
+        start = end + 2
+    if not parts:
+        parts = [(0, len(body))]
+    index = FAULT_POINTS.index(point) - FAULT_POINTS.index("envelope")
+    if index >= len(parts):
+        raise ValueError("the answer has no attachment")
+    return (parts[index][0] + parts[index][1]) // 2
+
+
 ENCODED_WBITS = {"gzip": 16 + zlib.MAX_WBITS, "deflate": zlib.MAX_WBITS, "rawdeflate": -zlib.MAX_WBITS}
 
 
@@ -291,11 +342,10 @@ def encoded_answer(query, fixtures):
     if query.get("members") == "2":
         body = answer.blocks[0]
         data = gzip.compress(body[:len(body) // 2]) + gzip.compress(body[len(body) // 2:])
-    middle = len(data) // 2
     if query.get("damage") == "truncate":
-        data = data[:middle]
+        data = data[:len(data) // 2]
     elif query.get("damage") == "corrupt":
-        data = data[:middle] + bytes(b ^ 0x5A for b in data[middle:middle + 16]) + data[middle + 16:]
+        data = garbled(data)
     answer.blocks, answer.length = [data], len(data)
     cut = query.get("short")
     if cut:
@@ -338,6 +388,7 @@ class Handler(BaseHTTPRequestHandler):
         if self.server.tls_context is not None:
             self.request = self.server.tls_context.wrap_socket(self.request, server_side=True)
         self.connection_id = next(Handler.connection_ids)
+        self.fault = None
         super().setup()
 
     def finish(self):
@@ -370,6 +421,7 @@ class Handler(BaseHTTPRequestHandler):
 
     def answer_scenario(self):
         self.record_request()
+        self.fault = None
         url = urllib.parse.urlsplit(self.headers.get(SCENARIO_HEADER) or self.path)
         query = dict(urllib.parse.parse_qsl(url.query))
         try:
@@ -409,10 +461,29 @@ class Handler(BaseHTTPRequestHandler):
             answer.reason = http.HTTPStatus(answer.status).phrase
         if "reason" in query:
             answer.reason = query["reason"]
+        self.plan_fault(answer, query)
         return answer
+
+    def plan_fault(self, answer, query):
+        """Checks break= or hang= and, for a point in the body, cuts the body where it lies."""
+        self.fault = None
+        kind = "break" if "break" in query else "hang" if "hang" in query else None
+        if kind is None:
+            return
+        point = query[kind]
+        if point not in FAULT_POINTS:
+            raise ValueError("no such point: %s" % point)
+        if point in ("envelope", "attachment"):
+            if not isinstance(answer.blocks, list) or query.get("gzip") == "1":
+                raise ValueError("%s=%s needs a plain body that is known up front" % (kind, point))
+            body = b"".join(answer.blocks)
+            answer.blocks = [body[:fault_offset(body, point)]]
+        self.fault = (kind, point)
 
     def xmla_scenario(self, query):
         """Picks the /xmla answer and, for the first= count, drops the options that no longer apply."""
+        if query.get("perrequest") == "1":
+            query.update(urllib.parse.parse_qsl(self.headers.get("RequestId", "")))
         if b"<RequestType>DISCOVER_DATASOURCES</RequestType>" in self.request_body:
             for option in XMLA_LIMITED_OPTIONS:
                 query.pop(option, None)
@@ -427,6 +498,8 @@ class Handler(BaseHTTPRequestHandler):
             if seen >= int(query["first"]):
                 for option in XMLA_LIMITED_OPTIONS:
                     query.pop(option, None)
+        if action in ("Discover", "Execute") and "large" in query:
+            return large_answer(query["large"])
         return xmla_answer(self.server.fixtures, name, query)
 
     def send_cut(self, answer, text):
@@ -466,8 +539,13 @@ class Handler(BaseHTTPRequestHandler):
         if "stall" in query and self.client_left_within(int(query["stall"]) / 1000.0):
             self.close_connection = True
             return
+        fault = self.fault
+        if fault is not None and fault[1] == "status":
+            self.commit_fault(fault[0])
+            return
         blocks, length = answer.blocks, answer.length
         chunked = query.get("chunked") == "1"
+        frame = query.get("frame")
         headers = list(answer.headers)
         if query.get("gzip") == "1":
             headers.append(("Content-Encoding", "gzip"))
@@ -477,18 +555,28 @@ class Handler(BaseHTTPRequestHandler):
                 blocks = gzip_blocks(blocks)
             else:
                 data = gzip.compress(b"".join(blocks), 1)
+                if query.get("garble") == "1":
+                    data = garbled(data)
                 blocks, length = [data], len(data)
-        if chunked or length is None:
+        if chunked or length is None or frame == "unterminated":
             headers.append(("Transfer-Encoding", "chunked"))
             chunked = True
+        elif frame == "long":
+            headers.append(("Content-Length", str(length + 1000)))
+        elif frame == "short":
+            headers.append(("Content-Length", str(length // 2)))
         else:
             headers.append(("Content-Length", str(length)))
-        if query.get("close") == "1" or "reset" in query:
+        if query.get("close") == "1" or "reset" in query or frame in ("long", "unterminated"):
             headers.append(("Connection", "close"))
             self.close_connection = True
 
         head = ["HTTP/1.1 %d %s" % (answer.status, answer.reason)]
         head += ["%s: %s" % h for h in headers]
+        if fault is not None and fault[1] == "headers":
+            self.wfile.write(("\r\n".join(head[:2]) + "\r\n").encode("latin-1"))
+            self.commit_fault(fault[0])
+            return
         self.wfile.write(("\r\n".join(head) + "\r\n\r\n").encode("latin-1"))
 
         drip_size, drip_pause = 0, 0.0
@@ -510,8 +598,21 @@ class Handler(BaseHTTPRequestHandler):
                 sent += len(piece)
                 if drip_size > 0 and drip_pause > 0:
                     time.sleep(drip_pause)
-        if chunked:
+        if fault is not None:
+            self.commit_fault(fault[0])
+        elif chunked and frame != "unterminated":
             self.wfile.write(b"0\r\n\r\n")
+
+    def commit_fault(self, kind):
+        """Ends the answer where it stands: a reset (break) or a silence until the client leaves (hang)."""
+        self.wfile.flush()
+        self.close_connection = True
+        if kind == "hang":
+            self.client_left_within(HANG_SECONDS)
+            return
+        # Long enough for the client to read what was sent before the reset discards it.
+        time.sleep(0.2)
+        self.reset_connection()
 
     def reset_connection(self):
         self.wfile.flush()
@@ -523,6 +624,9 @@ class Handler(BaseHTTPRequestHandler):
 class Server(ThreadingHTTPServer):
     daemon_threads = True
     allow_reuse_address = False
+    # Many clients may connect at once; a connection the listen queue drops waits a second
+    # for the client's next attempt, longer than some tests' time limits.
+    request_queue_size = 128
 
     def handle_error(self, request, client_address):
         error = sys.exc_info()[1]

@@ -12,6 +12,7 @@
 #include "quillet/platform/soap/PloverMessageReader.h"
 #include "quillet/platform/soap/PloverMessageWriter.h"
 #include "quillet/platform/soap/PloverSession.h"
+#include "quillet/platform/soap/PloverSocket.h"
 #include "quillet/platform/trace/VexaTraceLogger.h"
 #include "quillet/util/XMLAUtils.h"
 
@@ -24,7 +25,10 @@ const char g_sBufferedFunction[] = "XMLAConnector::processSOAPRequestWithBufferi
 constexpr int g_nReadBlock = 5120;
 
 // What an exchange holds from the toolkit; whatever is still held when a step fails is given
-// back, and a failure while giving back must not hide the step's own.
+// back, and a failure while giving back must not hide the step's own. The connection of a
+// failed exchange is closed rather than kept for the next request: when an answer's framing
+// was wrong (a Content-Length shorter than the body), what is left of it would be read as the
+// next request's answer.
 struct ToolkitHold {
     PloverSession* pSession = nullptr;
     PloverMessageReader* pReader = nullptr;
@@ -42,6 +46,10 @@ struct ToolkitHold {
         }
         try {
             if (pReader != nullptr) pSession->releaseResponse(pReader);
+        } catch (...) {
+        }
+        try {
+            pSession->getSocket()->abort();
         } catch (...) {
         }
         pAttachment = nullptr;

@@ -3,6 +3,7 @@
 #include "quillet/platform/soap/internal/PloverEchoTrace.h"
 #include "quillet/platform/soap/PloverException.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -143,7 +144,13 @@ void PloverConnection::configureTransfer(const PloverHeaderList& headers) {
     setOption(pEasy, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
     setOption(pEasy, CURLOPT_POST, 1L);
     setOption(pEasy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(m_sBody.size()));
-    setOption(pEasy, CURLOPT_POSTFIELDS, m_sBody.data());
+    // The body is handed over by a callback that cannot rewind: when a reused connection dies
+    // after the request went out, libcurl would otherwise post it again on a new connection
+    // unasked, and the server would run it twice. The failure goes to the caller instead,
+    // whose retry count decides.
+    m_nBodySent = 0;
+    setOption(pEasy, CURLOPT_READFUNCTION, &PloverConnection::onRequestBody);
+    setOption(pEasy, CURLOPT_READDATA, this);
     setOption(pEasy, CURLOPT_HTTPHEADER, m_pRequestHeaders.get());
     // Offers the two encodings the message reader decodes itself, and leaves the decoding to
     // it: libcurl would decode inside its own buffers, where one network read of a highly
@@ -171,6 +178,14 @@ void PloverConnection::configureTransfer(const PloverHeaderList& headers) {
         setOption(pEasy, CURLOPT_DEBUGDATA, this);
         setOption(pEasy, CURLOPT_VERBOSE, 1L);
     }
+}
+
+size_t PloverConnection::onRequestBody(char* pBuffer, size_t nSize, size_t nCount, void* pThis) noexcept {
+    PloverConnection& self = *static_cast<PloverConnection*>(pThis);
+    const size_t nCopied = std::min(nSize * nCount, self.m_sBody.size() - self.m_nBodySent);
+    self.m_sBody.copy(pBuffer, nCopied, self.m_nBodySent);
+    self.m_nBodySent += nCopied;
+    return nCopied;
 }
 
 size_t PloverConnection::onBody(char* pData, size_t nSize, size_t nCount, void* pThis) noexcept {
@@ -329,6 +344,7 @@ std::string PloverConnection::describe(CURLcode eResult) const {
         case CURLE_RECV_ERROR:
         case CURLE_SEND_ERROR:
         case CURLE_GOT_NOTHING:
+        case CURLE_SEND_FAIL_REWIND:
             sWhat = m_eState == eReceivingBody ? "the connection to " + m_sUrl + " was reset in the middle of the answer"
                                                : "the connection to " + m_sUrl + " was closed before an answer came";
             break;

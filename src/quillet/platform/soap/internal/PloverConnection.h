@@ -92,6 +92,7 @@ private:
         void operator()(curl_slist* p) const { curl_slist_free_all(p); }
     };
 
+    static size_t onRequestBody(char* pBuffer, size_t nSize, size_t nCount, void* pThis) noexcept;
     static size_t onBody(char* pData, size_t nSize, size_t nCount, void* pThis) noexcept;
     static size_t onHeader(char* pData, size_t nSize, size_t nCount, void* pThis) noexcept;
     static int onDebug(CURL* pEasy, curl_infotype eType, char* pData, size_t nSize, void* pThis) noexcept;
@@ -137,6 +138,7 @@ private:
     bool m_bAttached = false;
     bool m_bPaused = false;
     std::string m_sBody;
+    size_t m_nBodySent = 0;
     std::string m_sStatus;
     std::string m_sReason;
     PloverHeaderList m_responseHeaders;
