@@ -167,7 +167,7 @@ TEST(ConnectorConcurrency, SixteenConnectorsUnderCancelsAndTimeLimits) {
     std::unique_ptr<XMLADataset> pTotals(pMondrian->execute(I18NString(vMondrianRequests[0].psStatement), 0));
     const int nValue = pTotals->m_pCellRowset->getColumnIndex(I18NString("VALUE"));
     ASSERT_GE(nValue, 0);
-    const char* const vTotals[] = {"unit_sales", "store_sales", "profit"};
+    const char* const vTotals[] = {"[Measures].[Unit Sales]", "[Measures].[Store Sales]", "[Measures].[Profit]"};
     for (unsigned nCell = 0; nCell < 3; ++nCell) {
         EXPECT_EQ(pTotals->m_pCellRowset->float64FromRowColumn(nCell, nValue),
                   std::stod(MondrianServer::shared().reference(vTotals[nCell])));
