@@ -20,7 +20,7 @@
 namespace {
 
 // How an answer ended: "ok", a library error by its code's name, or "assert" for the
-// assertion error; with the error's text.
+// assertion error; with the start of the error's text (which may quote a huge value).
 struct Outcome {
     std::string sKind;
     std::string sText;
@@ -40,9 +40,9 @@ Outcome outcomeOf(const std::function<void()>& call) {
     try {
         call();
     } catch (const VexException& e) {
-        return {codeName(e.getCode()), e.what()};
+        return {codeName(e.getCode()), std::string(e.what()).substr(0, 1000)};
     } catch (const BrimAssertError& e) {
-        return {"assert", e.getText()};
+        return {"assert", e.getText().substr(0, 1000)};
     }
     return {"ok", ""};
 }
@@ -104,8 +104,8 @@ Outcome runDiscover(const std::string& sAnswer, const RowsetCheck& check = nullp
 }
 
 void expectOutcome(const Outcome& outcome, const std::string& sKind, const std::string& sText, const std::string& sCase) {
-    EXPECT_EQ(outcome.sKind, sKind) << sCase << ": " << outcome.sText.substr(0, 300);
-    EXPECT_NE(outcome.sText.find(sText), std::string::npos) << sCase << ": " << outcome.sText.substr(0, 300);
+    EXPECT_EQ(outcome.sKind, sKind) << sCase << ": " << outcome.sText;
+    EXPECT_NE(outcome.sText.find(sText), std::string::npos) << sCase << ": " << outcome.sText;
 }
 
 // --- Generators ---------------------------------------------------------------------------
@@ -119,6 +119,28 @@ std::string repeated(const std::string& sText, size_t nTimes) {
 
 std::string nested(size_t nDepth, const std::string& sInner) {
     return repeated("<n>", nDepth) + sInner + repeated("</n>", nDepth);
+}
+
+// An MDDataSet whose axis i holds vTupleCounts[i] tuples of one hierarchy with one property,
+// and whose cells (sCells, the CellData content) have one property, VALUE.
+std::string mdDataset(const std::vector<unsigned>& vTupleCounts, const std::string& sCells) {
+    std::string sAnswer = "<root><OlapInfo><AxesInfo>";
+    for (size_t nAxis = 0; nAxis < vTupleCounts.size(); ++nAxis) {
+        sAnswer += "<AxisInfo name='Axis" + std::to_string(nAxis) +
+                   "'><HierarchyInfo name='H'><UName name='[H].[MEMBER_UNIQUE_NAME]'/></HierarchyInfo></AxisInfo>";
+    }
+    sAnswer += "</AxesInfo><CellInfo><Value name='VALUE'/></CellInfo></OlapInfo><Axes>";
+    for (size_t nAxis = 0; nAxis < vTupleCounts.size(); ++nAxis) {
+        sAnswer += "<Axis name='Axis" + std::to_string(nAxis) + "'><Tuples>" +
+                   repeated("<Tuple><Member Hierarchy='H'><UName>[H].[m]</UName></Member></Tuple>",
+                            vTupleCounts[nAxis]) +
+                   "</Tuples></Axis>";
+    }
+    return sAnswer + "</Axes><CellData>" + sCells + "</CellData></root>";
+}
+
+std::string cell(const std::string& sOrdinal, const std::string& sValue) {
+    return "<Cell CellOrdinal='" + sOrdinal + "'><Value>" + sValue + "</Value></Cell>";
 }
 
 std::string utf16le(const std::string& sAscii) {
@@ -207,6 +229,123 @@ TEST(HostileAnswer, NestingUpToTheBoundKeepsItsText) {
                       .sKind,
                   c.second)
             << nDepth;
+    }
+}
+
+// --- Huge values -----------------------------------------------------------------------------
+
+// Memory stays a small multiple of the value: the reader's UTF-16 copy, the converted text
+// and the stored value.
+TEST(HostileAnswer, HundredMegabyteAttributeValues) {
+    const size_t nSize = size_t(100) << 20;
+    // The answer is made around the value in place, so the test holds no second copy.
+    const auto around = [&](const std::string& sBefore, char cFill, const std::string& sAfter) {
+        std::string sAnswer = sBefore;
+        sAnswer.append(nSize, cFill);
+        return sAnswer + sAfter;
+    };
+    expectOutcome(runDiscover(around("<root><row><c a='", 'x', "'>1</c></row></root>"),
+                              [](XMLARowset& rowset) { EXPECT_EQ(describe(rowset, 0, 0), "s:1"); }),
+                  "ok", "", "Discover, an attribute no one reads");
+    expectOutcome(runExecute(around("<root><OlapInfo><CellInfo><Value name='", 'x',
+                                    "'/></CellInfo></OlapInfo><CellData>" + cell("0", "1") + "</CellData></root>"),
+                             ExecuteOptions(),
+                             [&](XMLADataset& dataset) {
+                                 EXPECT_EQ(dataset.m_pCellRowset->getColumnInfo(0)->m_sName.size(), nSize);
+                                 EXPECT_EQ(describe(*dataset.m_pCellRowset, 0, 0), "s:1");
+                             }),
+                  "ok", "", "Execute, a cell property's column name");
+    expectOutcome(runExecute(around("<root><CellData><Cell CellOrdinal='", '1', "'><Value>1</Value></Cell></CellData></root>")),
+                  "bad-numeric-parse", "Cannot read", "Execute, a cell ordinal");
+}
+
+// --- The concise form's dictionary ------------------------------------------------------------
+
+TEST(HostileAnswer, DictionaryIndicesOutOfRangeRaiseTheAssertionError) {
+    const std::string sOutOfBounds = "String dictionary index is out of bounds.";
+    const std::string sUndecodable = "String dictionary index failed to decode.";
+    const struct {
+        const char* psIndex;
+        unsigned nLimit;
+        bool bOnCell;
+        const std::string& sMessage;
+    } vCases[] = {
+        {"2lkCB1", 10, false, sOutOfBounds},  // 2^31 - 1
+        {"2lkCB1", 10, true, sOutOfBounds},
+        {"2lkCB2", 10, false, sUndecodable},  // 2^31, negative in 32 bits
+        {"4GFfc3", 10, true, sUndecodable},   // 2^32 - 1, that is -1
+        {"10000000", 10, false, sUndecodable},  // more digits than 32 bits need
+        {"0", 0, false, sOutOfBounds},  // a dictionary without room stays empty
+    };
+    for (const auto& c : vCases) {
+        ExecuteOptions options;
+        options.nConcise = 1;
+        options.nDictionaryLimit = c.nLimit;
+        const std::string sIndex = std::string(" i='") + c.psIndex + "'/>";
+        const std::string sAnswer =
+            "<root><OlapInfo><AxesInfo><AxisInfo n='A'><HierarchyInfo n='H'><UName n='u'/></HierarchyInfo>"
+            "</AxisInfo></AxesInfo><CellInfo><V n='VALUE'/></CellInfo></OlapInfo><Axes><Axis n='A'><Tuples>"
+            "<T><M H='H'><UName>first</UName></M></T>" +
+            std::string(c.bOnCell ? "" : "<T><M H='H'><UName" + sIndex + "</M></T>") +
+            "</Tuples></Axis></Axes><CellData><C><V>1</V></C>" + std::string(c.bOnCell ? "<C><V" + sIndex + "</C>" : "") +
+            "</CellData></root>";
+        expectOutcome(runExecute(sAnswer, options), "assert", c.sMessage, c.psIndex);
+    }
+}
+
+// --- Cell ordinals and the cell space ---------------------------------------------------------
+
+// Two axes of 2 and 3 tuples make 6 cells; a cell outside them is not kept, so the cells stored
+// never outnumber the cell space.
+TEST(HostileAnswer, OrdinalsNearAndBeyondTheIntRange) {
+    const struct {
+        const char* psOrdinal;
+        const char* psOutcome;
+        unsigned nCellsKept;
+    } vCases[] = {
+        {"5", "ok", 2},
+        {"6", "ok", 1},
+        {"2147483647", "ok", 1},
+        {"-1", "ok", 1},
+        {"-2147483648", "ok", 1},
+        {"2147483648", "bad-numeric-parse", 0},
+        {"-2147483649", "bad-numeric-parse", 0},
+        {"99999999999999999999", "bad-numeric-parse", 0},
+    };
+    for (const auto& c : vCases) {
+        const Outcome outcome = runExecute(mdDataset({2, 3}, cell("0", "1") + cell(c.psOrdinal, "2")), ExecuteOptions(),
+                                           [&](XMLADataset& dataset) {
+                                               EXPECT_EQ(dataset.m_pCellRowset->rowCount(), 6u);
+                                               EXPECT_EQ(readBack(*dataset.m_pCellRowset), c.nCellsKept) << c.psOrdinal;
+                                               EXPECT_EQ(describe(*dataset.m_pCellRowset, 0, 0), "s:1");
+                                           });
+        EXPECT_EQ(outcome.sKind, c.psOutcome) << c.psOrdinal << ": " << outcome.sText;
+    }
+}
+
+// The cell space is the product of the axes' tuple counts; row numbers have 32 bits.
+TEST(HostileAnswer, ThousandsOfAxesAndCellSpacesBeyond32Bits) {
+    const std::string sCells = cell("0", "1") + cell("-2", "2");  // -2 is the row 2^32 - 2
+    const struct {
+        const char* psCase;
+        std::vector<unsigned> vTupleCounts;
+        const char* psOutcome;
+        unsigned nCellRows;
+        unsigned nCellsKept;
+    } vCases[] = {
+        {"5000 axes of 1 tuple", std::vector<unsigned>(5000, 1), "ok", 1, 1},
+        {"5000 axes of 2 tuples", std::vector<unsigned>(5000, 2), "malformed-response", 0, 0},
+        {"2^32 cells", {2048, 2048, 1024}, "malformed-response", 0, 0},
+        {"2^32 - 1 cells", {65535, 65537}, "ok", 4294967295u, 2},
+    };
+    for (const auto& c : vCases) {
+        const Outcome outcome = runExecute(mdDataset(c.vTupleCounts, sCells), ExecuteOptions(), [&](XMLADataset& dataset) {
+            EXPECT_EQ(dataset.m_nAxisCount, c.vTupleCounts.size());
+            EXPECT_EQ(dataset.m_pAxisRowsets[0].rowCount(), c.vTupleCounts[0]);
+            EXPECT_EQ(dataset.m_pCellRowset->rowCount(), c.nCellRows);
+            EXPECT_EQ(readBack(*dataset.m_pCellRowset), c.nCellsKept);
+        });
+        EXPECT_EQ(outcome.sKind, c.psOutcome) << c.psCase << ": " << outcome.sText;
     }
 }
 
