@@ -64,9 +64,23 @@ void XMLAExecuteResponseHandler::startProperty(State eState, const XMLCh* pLocal
                                                const XMLATagToColumnMap& mTagToColumn) {
     m_eState = eState;
     // A property that added no column (never declared, or declared under a column name its
-    // hierarchy already had) gets none and is not stored.
-    m_sCurrentTag.assign(pLocalName);
-    m_nCurrentColumn = xmla_execute::findColumn(mTagToColumn, m_sCurrentTag);
+    // hierarchy already had) gets none and is not stored. A hierarchy or CellInfo declares a
+    // few tags, and comparing the element with each, which mostly fails at the first unit, is
+    // cheaper than building a key; many tags are looked up by key.
+    m_nCurrentColumn = -1;
+    if (mTagToColumn.size() <= xmla_execute::kScannedTagLimit) {
+        for (const auto& entry : mTagToColumn) {
+            if (xmlaIsName(pLocalName, entry.first)) {
+                m_sCurrentTag = entry.first;
+                m_nCurrentColumn = entry.second;
+                break;
+            }
+        }
+    } else {
+        m_sCurrentTag.assign(pLocalName);
+        m_nCurrentColumn = xmla_execute::findColumn(mTagToColumn, m_sCurrentTag);
+    }
+    if (m_nCurrentColumn < 0) m_sCurrentTag.assign(pLocalName);
     m_eCurrentDatatype = brimDTypeUnknown;
     m_bufText.reset();
     if (m_bConcise != 0) {

@@ -64,7 +64,16 @@ const char* XMLAExecuteResponseHandler::convertAttributeValue(const XMLCh* pValu
 
 const char* XMLAExecuteResponseHandler::getAttribute(const XMLAAttributeName& name) {
     if (name.m_sNamespace.empty()) return readAttribute(name.m_sUnits.c_str());
-    return convertAttributeValue(m_pAttributes->getValue(name.m_sNamespace.c_str(), name.m_sLocalUnits.c_str()));
+    // The local name rules out nearly every attribute at its first unit; the namespace, which
+    // the reader has to look up, is compared only for the ones it leaves.
+    const XMLSize_t nCount = m_pAttributes->getLength();
+    for (XMLSize_t i = 0; i < nCount; ++i) {
+        if (xmlaIsName(m_pAttributes->getLocalName(i), name.m_sLocalUnits) &&
+            xmlaIsName(m_pAttributes->getURI(i), name.m_sNamespace)) {
+            return convertAttributeValue(m_pAttributes->getValue(i));
+        }
+    }
+    return nullptr;
 }
 
 const char* XMLAExecuteResponseHandler::getAttribute(const XMLAAttributeName& name, char cLetter) {

@@ -263,6 +263,23 @@ TEST(CellsAndDefaults, DefaultsAreSharedAndCellsOutsideTheCellSpaceAreDropped) {
     EXPECT_EQ(pTuples->getColumn(0, 0)->c_str(vBuffer), pTuples->getColumn(2, 0)->c_str(vOther));
 }
 
+TEST(PropertyTags, ManyDeclaredTagsAreEachFound) {
+    std::string sDeclared;
+    std::string sValues;
+    for (int n = 0; n < 40; ++n) {
+        const std::string sTag = "P" + std::to_string(n);
+        sDeclared += "<" + sTag + " name='" + sTag + "'/>";
+        sValues += "<" + sTag + ">" + std::to_string(n) + "</" + sTag + ">";
+    }
+    ExecuteParse parse("<root><OlapInfo><AxesInfo><AxisInfo name='A'><HierarchyInfo name='H'>" + sDeclared +
+                       "</HierarchyInfo></AxisInfo></AxesInfo></OlapInfo><Axes><Axis name='A'><Tuples><Tuple>"
+                       "<Member Hierarchy='H'>" + sValues + "<Q>x</Q></Member></Tuple></Tuples></Axis></Axes></root>");
+    ASSERT_EQ(parse.m_nResult, 1) << parse.m_sError;
+    XMLARowset& tuples = parse.dataset().m_pAxisRowsets[0];
+    ASSERT_EQ(tuples.columnCount(), 40u);
+    for (int n : {0, 17, 39}) EXPECT_EQ(describe(tuples, 0, n), "s:" + std::to_string(n));
+}
+
 TEST(ServerMessages, ExceptionRaisesTheServerErrorWithItsRecords) {
     ExecuteParse parse(handMade("execute_server_exception.xml"));
     ASSERT_EQ(parse.m_nResult, 1) << parse.m_sError;

@@ -15,6 +15,8 @@ namespace xmla_execute {
 // Every error of the handler is raised from within startElement, the SAX callback.
 inline constexpr char kStartElement[] = "XMLAExecuteResponseHandler::startElement";
 inline constexpr char kSlicerAxis[] = "SlicerAxis";
+// Up to this many declared tags, a property element is compared with each of them.
+inline constexpr size_t kScannedTagLimit = 16;
 // The error code of every cell the server reported as an error, whatever code it sent.
 inline constexpr int kCellErrorCode = 32;
 
