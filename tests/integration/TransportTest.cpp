@@ -14,6 +14,7 @@
 #include "quillet/platform/soap/PloverSocket.h"
 #include "quillet/platform/trace/VexaTraceLogger.h"
 
+#include <curl/curl.h>
 #include <gtest/gtest.h>
 #include <xercesc/sax2/DefaultHandler.hpp>
 #include <xercesc/util/XMLString.hpp>
@@ -21,6 +22,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iostream>
@@ -186,14 +188,43 @@ struct Watchdog {
         Brim_THROW(DeadlineReached(), "Watchdog::onTimeout");
     }
 
-    Milliseconds longestGap(Clock::time_point from) const {
+    // The longest time without a call between from and until.
+    Milliseconds longestGap(Clock::time_point from, Clock::time_point until) const {
         Milliseconds longest(0);
         for (const Clock::time_point& call : vCalls) {
             longest = std::max(longest, std::chrono::duration_cast<Milliseconds>(call - from));
             from = call;
         }
-        return longest;
+        return std::max(longest, std::chrono::duration_cast<Milliseconds>(until - from));
     }
+};
+
+// While the flag is set, every allocation libcurl asks for fails, as when memory runs out.
+std::atomic<bool> s_bCurlMemoryFails{false};
+
+void* curlMalloc(size_t nSize) { return s_bCurlMemoryFails ? nullptr : std::malloc(nSize); }
+void* curlCalloc(size_t nCount, size_t nSize) { return s_bCurlMemoryFails ? nullptr : std::calloc(nCount, nSize); }
+void* curlRealloc(void* p, size_t nSize) { return s_bCurlMemoryFails ? nullptr : std::realloc(p, nSize); }
+char* curlStrdup(const char* ps) { return s_bCurlMemoryFails ? nullptr : strdup(ps); }
+void curlFree(void* p) { std::free(p); }
+
+// Restarts the toolkit with libcurl taking its memory from the functions above, and restarts
+// it as usual when the scope ends. libcurl takes allocators only when it starts afresh, so the
+// test environment's start-up must be the toolkit's only one.
+struct CurlMemoryScope {
+    CurlMemoryScope() {
+        PloverTerminate();
+        curl_global_init_mem(CURL_GLOBAL_DEFAULT, curlMalloc, curlFree, curlRealloc, curlStrdup, curlCalloc);
+        PloverInitialize();
+    }
+    ~CurlMemoryScope() {
+        s_bCurlMemoryFails = false;
+        PloverTerminate();
+        curl_global_cleanup();
+        PloverInitialize();
+    }
+    CurlMemoryScope(const CurlMemoryScope&) = delete;
+    CurlMemoryScope& operator=(const CurlMemoryScope&) = delete;
 };
 
 }  // namespace
@@ -225,22 +256,47 @@ TEST(TransportTest, PostsTheSoapRequestWithItsHeaders) {
     EXPECT_EQ("Basic dXNlcjpzM2NyZXQ=", *request.header("Authorization"));
     ASSERT_NE(nullptr, request.header("RequestId"));
     EXPECT_EQ("req-42", *request.header("RequestId"));
+    // Only what the toolkit decodes itself, in bounded memory, is offered.
     ASSERT_NE(nullptr, request.header("Accept-Encoding"));
-    EXPECT_NE(std::string::npos, request.header("Accept-Encoding")->find("gzip"));
-    EXPECT_NE(std::string::npos, request.header("Accept-Encoding")->find("deflate"));
+    EXPECT_EQ("gzip, deflate", *request.header("Accept-Encoding"));
     EXPECT_EQ(nullptr, request.header("Expect"));
     EXPECT_EQ(sBody, request.sBody);
 
     // A line break in a header value, or in the SOAP action that becomes one, would smuggle in
-    // a header of its own; nothing of such a request is sent.
-    EXPECT_THROW(pSession->setHeader("X-Evil", "a\r\nInjected: 1"), PloverException);
-    PloverMessageWriter* pWriter = pSession->createRequest(0);
-    EXPECT_THROW(pWriter->setHeader("RequestId", "req\nInjected: 1"), PloverException);
-    KivOutputStream* pStream = pWriter->openBody("urn:action\rInjected: 1");
-    pStream->write("<Discover/>", 11);
-    EXPECT_THROW(pWriter->closeBody(pStream), PloverException);
-    pSession->releaseRequest(pWriter);
-    EXPECT_EQ(1u, server.requests().size());
+    // a header of its own. Each is refused before anything of its request is sent: the kept
+    // connection then carries the next request as if nothing had happened.
+    enum Where { eSessionHeader, eRequestHeader, eSoapAction };
+    struct Injection {
+        Where eWhere;
+        const char* psValue;
+    };
+    const Injection aInjections[] = {
+        {eSessionHeader, "a\r\nInjected: 1"}, {eSessionHeader, "a\nInjected: 1"},
+        {eRequestHeader, "req\nInjected: 1"},  {eRequestHeader, "req\rInjected: 1"},
+        {eSoapAction, "urn:action\rInjected: 1"}, {eSoapAction, "urn:action\r\nInjected: 1"},
+    };
+    for (const Injection& c : aInjections) {
+        SCOPED_TRACE(c.psValue);
+        PloverMessageWriter* pWriter = pSession->createRequest(0);
+        try {
+            if (c.eWhere == eSessionHeader) pSession->setHeader("X-Evil", c.psValue);
+            if (c.eWhere == eRequestHeader) pWriter->setHeader("X-Evil", c.psValue);
+            KivOutputStream* pStream = pWriter->openBody(c.eWhere == eSoapAction ? c.psValue : DISCOVER_ACTION);
+            pStream->write("<Discover/>", 11);
+            pWriter->closeBody(pStream);
+            ADD_FAILURE() << "accepted";
+        } catch (const PloverException& e) {
+            EXPECT_EQ(PLOVER_BAD_CONFIGURATION, e.getCode());
+        }
+        pSession->releaseRequest(pWriter);
+    }
+    EXPECT_EQ("200", exchange(*pSession).first);
+    const std::vector<RecordedRequest> vRequests = server.requests();
+    ASSERT_EQ(2u, vRequests.size());
+    EXPECT_EQ(vRequests[0].nConnection, vRequests[1].nConnection);
+    EXPECT_EQ(nullptr, vRequests[1].header("X-Evil"));
+    EXPECT_EQ(nullptr, vRequests[1].header("Injected"));
+    EXPECT_EQ("<Discover/>", vRequests[1].sBody);
 }
 
 TEST(TransportTest, EveryFramingDeliversTheSameEnvelopeOverOneConnection) {
@@ -254,6 +310,9 @@ TEST(TransportTest, EveryFramingDeliversTheSameEnvelopeOverOneConnection) {
         "/fixture/mondrian/01_discover_datasources.http?gzip=1&chunked=1",
         "/fixture/mondrian/01_discover_datasources.http?drip=300:5",
         "/fixture/mondrian/01_discover_datasources.http?chunked=1&gzip=1&drip=100:2",
+        "/encoded?coding=deflate",
+        "/encoded?coding=rawdeflate&chunked=1",
+        "/encoded?coding=gzip&members=2&drip=100:1",
     };
     for (const char* psScenario : apScenarios) {
         SCOPED_TRACE(psScenario);
@@ -304,6 +363,61 @@ TEST(TransportTest, KeepsOneConnectionUntilReconnectOrKeepAliveOff) {
     EXPECT_NE(vRequests[7].nConnection, vRequests[8].nConnection);
 }
 
+TEST(TransportTest, AfterAFailedReconnectEveryRequestRaisesUntilLibcurlRecovers) {
+    TestHttpServer server;
+    CurlMemoryScope memory;
+    auto pSession = openSession(server);
+    EXPECT_EQ("200", exchange(*pSession).first);
+
+    s_bCurlMemoryFails = true;
+    EXPECT_THROW(pSession->reconnect(-1), PloverException);
+    for (int nAttempt = 0; nAttempt < 2; ++nAttempt) {
+        try {
+            exchange(*pSession);
+            ADD_FAILURE() << "a request went out without libcurl's handles";
+        } catch (const PloverException& e) {
+            EXPECT_NE(std::string::npos, e.getText().find("libcurl could not make its handles")) << e.getText();
+        }
+    }
+    s_bCurlMemoryFails = false;
+    EXPECT_EQ("200", exchange(*pSession).first);
+    EXPECT_EQ(2u, server.requests().size());
+}
+
+TEST(TransportTest, AbortClosesTheConnectionWhereverTheExchangeStands) {
+    // A cancelled request must never leave its connection for the next one, not even when the
+    // answer had already arrived whole.
+    enum Moment { eAfterReadingTheAnswer, eBeforeReadingTheAnswer, eInTheMiddleOfTheAnswer };
+    TestHttpServer server;
+    auto pSession = openSession(server);
+    for (const Moment eMoment : {eAfterReadingTheAnswer, eBeforeReadingTheAnswer, eInTheMiddleOfTheAnswer}) {
+        SCOPED_TRACE(eMoment);
+        post(*pSession, "<Discover/>", eMoment == eInTheMiddleOfTheAnswer ? "/large?mb=4" : DATASOURCES);
+        {
+            Response response(*pSession);
+            KivInputStream& envelope = *response->openEnvelope();
+            if (eMoment == eAfterReadingTheAnswer) readAll(envelope);
+            BrimByteBuffer buffer;
+            if (eMoment == eInTheMiddleOfTheAnswer) {
+                ASSERT_GT(envelope.read(buffer, 1000), 0);
+            }
+            pSession->getSocket()->abort();
+            if (eMoment != eAfterReadingTheAnswer) {
+                try {
+                    readAll(envelope);
+                    ADD_FAILURE() << "the aborted answer was read on";
+                } catch (const PloverException& e) {
+                    EXPECT_EQ(PLOVER_ABORTED, e.getCode());
+                }
+            }
+        }
+        EXPECT_EQ("200", exchange(*pSession).first);
+        const std::vector<RecordedRequest> vRequests = server.requests();
+        ASSERT_GE(vRequests.size(), 2u);
+        EXPECT_NE(vRequests[vRequests.size() - 2].nConnection, vRequests.back().nConnection);
+    }
+}
+
 TEST(TransportTest, StatusesComeWithTheirReasonPhrases) {
     struct Case {
         const char* psScenario;
@@ -334,7 +448,8 @@ TEST(TransportTest, StatusesComeWithTheirReasonPhrases) {
 TEST(TransportTest, FiftyMegabyteAnswerIsParsedWhileItStreamsInFlatMemory) {
     TestHttpServer server;
     auto pSession = openSession(server);
-    for (const char* psScenario : {"/large?mb=50", "/large?mb=50&gzip=1"}) {
+    // The last answer is some 200 KiB of gzip: a single network read of it inflates to megabytes.
+    for (const char* psScenario : {"/large?mb=50", "/large?mb=50&gzip=1", "/encoded?coding=gzip&mb=50"}) {
         SCOPED_TRACE(psScenario);
         resetPeakMemory();
         const long nPeakBefore = statusKilobytes("VmHWM:");
@@ -375,6 +490,8 @@ TEST(TransportTest, AttachmentsArriveWithIdsTypesAndDecodedContent) {
         {"/multipart?attachments=plain,gzip&rows=3", {0, 1}, 3, true},
         // Parts far larger than one read, dribbled in pieces; the envelope is skipped unread.
         {"/multipart?attachments=gzip,plain,gzip&rows=30000&preamble=1&chunked=1&drip=65536:1", {1, 0, 1}, 30000, false},
+        // The whole body compressed as well, around parts of which one is compressed again.
+        {"/multipart?attachments=plain,gzip&rows=30000&gzip=1", {0, 1}, 30000, true},
     };
     const std::string sEnvelope =
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<SOAP-ENV:Envelope "
@@ -472,7 +589,7 @@ TEST(TransportTest, TimeoutCallbackInterruptsAStalledServer) {
         if (pReader != nullptr) pSession->releaseResponse(pReader);
 
         EXPECT_LT(end, watchdog.deadline + Milliseconds(200));
-        EXPECT_LT(watchdog.longestGap(start).count(), 150);
+        EXPECT_LT(watchdog.longestGap(start, end).count(), 150);
 
         // The same session carries on with a clean exchange.
         watchdog.bArmed = false;
@@ -480,6 +597,50 @@ TEST(TransportTest, TimeoutCallbackInterruptsAStalledServer) {
         EXPECT_EQ("200", result.first);
         EXPECT_EQ(fixtureBody("01_discover_datasources.http"), result.second);
         pSession->getSocket()->setTimeoutCallback(nullptr, nullptr, 0);
+    }
+}
+
+TEST(TransportTest, TimeoutCallbackRunsWhileAnAnswerStreamsIn) {
+    // The reader is slower than the server, so the transport always holds bytes and never has
+    // to wait for the network: the callback must run all the same, and its exception must end
+    // the exchange in the middle of the answer.
+    TestHttpServer server;
+    auto pSession = openSession(server);
+    for (const char* psScenario : {"/large?mb=64", "/large?mb=64&gzip=1"}) {
+        SCOPED_TRACE(psScenario);
+        Watchdog watchdog;
+        pSession->getSocket()->setTimeoutCallback(&Watchdog::onTimeout, &watchdog, 1);
+        post(*pSession, "<Execute/>", psScenario);
+        long nRead = 0;
+        Clock::time_point start;
+        Clock::time_point end;
+        try {
+            Response response(*pSession);
+            KivInputStream& envelope = *response->openEnvelope();
+            BrimByteBuffer buffer;
+            // Gives the server a head start, so the holding buffer is full from now on.
+            std::this_thread::sleep_for(Milliseconds(100));
+            watchdog.vCalls.clear();
+            start = Clock::now();
+            watchdog.deadline = start + Milliseconds(500);
+            watchdog.bArmed = true;
+            for (int n = 0; n >= 0; n = envelope.read(buffer, 16 * 1024)) {
+                nRead += n;
+                buffer.reset();
+                std::this_thread::sleep_for(Milliseconds(1));
+            }
+            end = Clock::now();
+            ADD_FAILURE() << "the answer was read to its end";
+        } catch (const DeadlineReached&) {
+            end = Clock::now();
+            EXPECT_LT(end, watchdog.deadline + Milliseconds(300));
+        }
+        EXPECT_GT(nRead, 0);
+        // The callback is due every 50 ms; the bound leaves room for a loaded machine, while
+        // without those calls the gap would span the whole read.
+        EXPECT_LT(watchdog.longestGap(start, end).count(), 300);
+        pSession->getSocket()->setTimeoutCallback(nullptr, nullptr, 0);
+        EXPECT_EQ("200", exchange(*pSession).first);
     }
 }
 
@@ -539,6 +700,12 @@ TEST(TransportTest, BrokenExchangesRaisePloverException) {
     };
     const Case aCases[] = {
         {"127.0.0.1", server.port(), "/large?mb=1&reset=100000", "was reset in the middle of the answer", true},
+        // The framing is complete, the compressed stream is not.
+        {"127.0.0.1", server.port(), "/encoded?coding=gzip&damage=truncate", "the compressed data ends too early", true},
+        {"127.0.0.1", server.port(), "/encoded?coding=gzip&damage=corrupt&chunked=1", "cannot decode the compressed answer from http://", true},
+        {"127.0.0.1", server.port(), "/encoded?coding=br", "has the Content-Encoding 'br', which cannot be decoded", true},
+        {"127.0.0.1", server.port(), "/encoded?coding=gzip&cut=length", "in the middle of the answer", true},
+        {"127.0.0.1", server.port(), "/encoded?coding=deflate&cut=chunked", "in the middle of the answer", true},
         {"127.0.0.1", nClosedPort, "", "was refused or could not be made", false},
         {"no-such-host.invalid", server.port(), "", "could not be resolved", false},
     };

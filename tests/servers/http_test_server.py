@@ -21,6 +21,17 @@ Scenarios (paths):
                       rows=N (rows per attachment, default 3), envelope=<fixture path>,
                       preamble=1 (text before the first boundary),
                       malformed=noclose|noboundary
+  /encoded            a body compressed by the server itself, whatever the request offered:
+                      fixture=<fixture path> (default mondrian/01_discover_datasources.http), or
+                      mb=N for a generated answer of N MiB whose cells are all the same (so it
+                      compresses some 250-fold; compressed while it is sent),
+                      coding=gzip|deflate|rawdeflate|br (rawdeflate: deflate without its zlib
+                      wrapper, as some servers send it; br: the plain body merely labelled br),
+                      members=2 (gzip: two gzip members one after the other),
+                      damage=truncate|corrupt (the compressed stream stops at its middle, or
+                      bytes in its middle are garbled, while the framing says all is well),
+                      cut=length|chunked (the connection closes before the body ends: 1000 bytes
+                      short of its Content-Length, or before the last chunk)
   /__requests         GET: the recorded requests as JSON (for people debugging a test)
 
 Options valid for every scenario (query parameters):
@@ -170,13 +181,73 @@ def multipart_answer(query, fixtures):
     return Answer(200, "OK", [("Content-Type", content_type)], [body], len(body))
 
 
-def gzip_blocks(blocks):
-    compressor = zlib.compressobj(1, zlib.DEFLATED, 16 + zlib.MAX_WBITS)
+def gzip_blocks(blocks, level=1, wbits=16 + zlib.MAX_WBITS):
+    compressor = zlib.compressobj(level, zlib.DEFLATED, wbits)
     for block in blocks:
         out = compressor.compress(block)
         if out:
             yield out
     yield compressor.flush()
+
+
+class CutConnection(ConnectionError):
+    """Raised by a body's blocks to close the connection where the body stands."""
+
+
+ENCODED_WBITS = {"gzip": 16 + zlib.MAX_WBITS, "deflate": zlib.MAX_WBITS, "rawdeflate": -zlib.MAX_WBITS}
+
+
+def repeated_answer(mib):
+    """An answer like /large whose cells are all the same, so it compresses some 250-fold."""
+    cell = LARGE_CELL.format(0, 0).encode("ascii")
+    cells = max(1, (int(float(mib) * 1024 * 1024) - len(LARGE_HEAD) - len(LARGE_TAIL)) // len(cell))
+    length = len(LARGE_HEAD) + cells * len(cell) + len(LARGE_TAIL)
+
+    def blocks():
+        yield LARGE_HEAD
+        for start in range(0, cells, LARGE_CELLS_PER_BLOCK):
+            yield cell * (min(cells, start + LARGE_CELLS_PER_BLOCK) - start)
+        yield LARGE_TAIL
+
+    headers = [("Content-Type", "text/xml; charset=utf-8"),
+               ("X-Cell-Count", str(cells)), ("X-Body-Length", str(length))]
+    return Answer(200, "OK", headers, blocks(), length)
+
+
+def encoded_answer(query, fixtures):
+    coding = query.get("coding", "gzip")
+    if "mb" in query:
+        answer = repeated_answer(query["mb"])
+    else:
+        status, reason, headers, body = read_fixture(fixtures, query.get("fixture", "mondrian/01_discover_datasources.http"))
+        answer = Answer(status, reason, headers + [("X-Body-Length", str(len(body)))], [body], len(body))
+    answer.headers.append(("Content-Encoding", "deflate" if coding == "rawdeflate" else coding))
+    if coding == "br":
+        return answer
+    blocks = gzip_blocks(answer.blocks, 6, ENCODED_WBITS[coding])
+    if "mb" in query:
+        answer.blocks, answer.length = blocks, None
+        return answer
+
+    data = b"".join(blocks)
+    if query.get("members") == "2":
+        body = answer.blocks[0]
+        data = gzip.compress(body[:len(body) // 2]) + gzip.compress(body[len(body) // 2:])
+    middle = len(data) // 2
+    if query.get("damage") == "truncate":
+        data = data[:middle]
+    elif query.get("damage") == "corrupt":
+        data = data[:middle] + bytes(b ^ 0x5A for b in data[middle:middle + 16]) + data[middle + 16:]
+    answer.blocks, answer.length = [data], len(data)
+    cut = query.get("cut")
+    if cut:
+        def cut_blocks():
+            yield data
+            raise CutConnection()
+
+        answer.blocks = cut_blocks()
+        answer.length = len(data) + 1000 if cut == "length" else None
+    return answer
 
 
 class Recorder:
@@ -265,6 +336,8 @@ class Handler(BaseHTTPRequestHandler):
             answer = large_answer(query.get("mb", "50"))
         elif path == "/multipart":
             answer = multipart_answer(query, fixtures)
+        elif path == "/encoded":
+            answer = encoded_answer(query, fixtures)
         else:
             raise KeyError(path)
         if "status" in query:

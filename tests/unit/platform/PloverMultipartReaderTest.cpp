@@ -1,5 +1,6 @@
-// The multipart splitter and the gzip decoder of the SOAP toolkit, fed in pieces of every size
-// so that boundaries, header blocks and compressed blocks fall across reads at every offset.
+// The multipart splitter and the gzip/deflate decoder of the SOAP toolkit, fed in pieces of
+// every size so that boundaries, header blocks and compressed blocks fall across reads at
+// every offset.
 #include "quillet/platform/soap/PloverException.h"
 #include "quillet/platform/soap/internal/PloverGzipInputStream.h"
 #include "quillet/platform/soap/internal/PloverMultipartReader.h"
@@ -39,9 +40,11 @@ std::string readAll(PloverMultipartReader& reader, int nStep) {
     return std::string(buffer.getContents(), buffer.getCount());
 }
 
-std::string gzipped(const std::string& sText) {
+// The text compressed by zlib with these window bits: 16 + MAX_WBITS for gzip, MAX_WBITS for
+// a zlib stream, -MAX_WBITS for raw deflate.
+std::string compressed(const std::string& sText, int nWindowBits) {
     z_stream stream{};
-    deflateInit2(&stream, Z_BEST_SPEED, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
+    deflateInit2(&stream, Z_BEST_SPEED, Z_DEFLATED, nWindowBits, 8, Z_DEFAULT_STRATEGY);
     std::string sOut(deflateBound(&stream, sText.size()), '\0');
     stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(sText.data()));
     stream.avail_in = static_cast<uInt>(sText.size());
@@ -52,6 +55,18 @@ std::string gzipped(const std::string& sText) {
     deflateEnd(&stream);
     return sOut;
 }
+
+std::string decodeAll(PloverGzipInputStream& stream, int nStep) {
+    BrimByteBuffer buffer;
+    while (stream.read(buffer, nStep) >= 0) {
+    }
+    return std::string(buffer.getContents(), buffer.getCount());
+}
+
+constexpr size_t READ_BOUND = 256 * 1024;
+constexpr int GZIP_BITS = 16 + MAX_WBITS;
+constexpr int ZLIB_BITS = MAX_WBITS;
+constexpr int RAW_BITS = -MAX_WBITS;
 
 const std::string BOUNDARY = "b0und";
 // A part holding text that looks like a boundary without being one, a part without headers,
@@ -140,23 +155,71 @@ TEST(PloverMultipartReaderTest, FindsTheBoundaryParameter) {
 TEST(PloverGzipInputStreamTest, DecodesInAnyPiecesAndRefusesDamage) {
     std::string sText;
     for (int i = 0; i < 20000; ++i) sText += "<row>" + std::to_string(i * 7919) + "</row>";
-    const std::string sCompressed = gzipped(sText);
-    for (size_t nPiece : {1, 17, 65536}) {
-        PieceStream source(sCompressed, nPiece);
-        PloverGzipInputStream stream(source, "test content");
-        BrimByteBuffer buffer;
-        while (stream.read(buffer, 1000) >= 0) {
+    const std::string sHalf = sText.substr(0, sText.size() / 2);
+    struct Case {
+        const char* psName;
+        std::string sCompressed;
+        PloverGzipInputStream::Coding eCoding;
+    };
+    const Case aGood[] = {
+        {"gzip", compressed(sText, GZIP_BITS), PloverGzipInputStream::eGzip},
+        {"zlib deflate", compressed(sText, ZLIB_BITS), PloverGzipInputStream::eDeflate},
+        {"raw deflate", compressed(sText, RAW_BITS), PloverGzipInputStream::eDeflate},
+        {"zlib labelled gzip", compressed(sText, ZLIB_BITS), PloverGzipInputStream::eGzip},
+        {"two gzip members", compressed(sHalf, GZIP_BITS) + compressed(sText.substr(sHalf.size()), GZIP_BITS),
+         PloverGzipInputStream::eGzip},
+    };
+    for (const Case& c : aGood) {
+        for (size_t nPiece : {1, 17, 65536}) {
+            SCOPED_TRACE(std::string(c.psName) + ", piece " + std::to_string(nPiece));
+            PieceStream source(c.sCompressed, nPiece);
+            PloverGzipInputStream stream(source, "test content", c.eCoding, READ_BOUND);
+            EXPECT_EQ(sText, decodeAll(stream, 1000));
+            EXPECT_EQ(-1, source.read(*std::make_unique<BrimByteBuffer>(), 1)) << "the source was not read to its end";
         }
-        EXPECT_EQ(sText, std::string(buffer.getContents(), buffer.getCount())) << "piece " << nPiece;
     }
 
-    std::string sDamaged = sCompressed;
+    std::string sDamaged = compressed(sText, GZIP_BITS);
     sDamaged[sDamaged.size() / 2] ^= 0x55;
-    for (const std::string& sBad : {sDamaged, sCompressed.substr(0, sCompressed.size() / 2), std::string("not gzip")}) {
-        PieceStream source(sBad, 64);
-        PloverGzipInputStream stream(source, "test content");
-        BrimByteBuffer buffer;
-        EXPECT_THROW(
-            while (stream.read(buffer, 4096) >= 0) {}, PloverException);
+    const std::string sRaw = compressed(sText, RAW_BITS);
+    const Case aBad[] = {
+        {"garbled gzip", sDamaged, PloverGzipInputStream::eGzip},
+        {"gzip that stops early", compressed(sText, GZIP_BITS).substr(0, sDamaged.size() / 2), PloverGzipInputStream::eGzip},
+        {"raw deflate that stops early", sRaw.substr(0, sRaw.size() - 1), PloverGzipInputStream::eDeflate},
+        {"zlib deflate with bytes after its end", compressed(sText, ZLIB_BITS) + "junk", PloverGzipInputStream::eDeflate},
+        {"gzip with bytes after its end", compressed(sText, GZIP_BITS) + "junk", PloverGzipInputStream::eGzip},
+        {"plain text labelled gzip", "not gzip", PloverGzipInputStream::eGzip},
+        {"one byte", "\x1f", PloverGzipInputStream::eGzip},
+    };
+    for (const Case& c : aBad) {
+        SCOPED_TRACE(c.psName);
+        PieceStream source(c.sCompressed, 64);
+        PloverGzipInputStream stream(source, "test content", c.eCoding, READ_BOUND);
+        EXPECT_THROW(decodeAll(stream, 4096), PloverException);
     }
+
+    // An empty error body may still carry a Content-Encoding.
+    for (const PloverGzipInputStream::Coding eCoding : {PloverGzipInputStream::eGzip, PloverGzipInputStream::eDeflate}) {
+        PieceStream source("", 1);
+        PloverGzipInputStream stream(source, "test content", eCoding, READ_BOUND);
+        EXPECT_EQ("", decodeAll(stream, 4096));
+    }
+}
+
+TEST(PloverGzipInputStreamTest, NoReadHandsOutMoreThanItsBound) {
+    // 48 MiB of one letter compress to some 200 KiB, so one network read of it inflates to
+    // megabytes; however much the caller asks for, each read hands out at most the bound and
+    // the caller's buffer never has to grow beyond it.
+    const std::string sText(48 << 20, 'x');
+    PieceStream source(compressed(sText, GZIP_BITS), 65536);
+    PloverGzipInputStream stream(source, "bomb", PloverGzipInputStream::eGzip, READ_BOUND);
+    BrimByteBuffer buffer;
+    size_t nTotal = 0;
+    for (int n = 0; n >= 0; n = stream.read(buffer, 64 << 20)) {
+        ASSERT_LE(static_cast<size_t>(n), READ_BOUND);
+        nTotal += static_cast<size_t>(n);
+        buffer.reset();
+    }
+    EXPECT_EQ(sText.size(), nTotal);
+    EXPECT_LE(buffer.capacity(), 2 * READ_BOUND);
 }

@@ -1,6 +1,6 @@
 // One SOAP attachment of a multipart/related answer: its Content-ID and Content-Type as the
-// server sent them, whether it came gzip-encoded, and a stream of its content, already
-// decoded, that reads the part incrementally as it arrives. Made by
+// server sent them, whether it came compressed (gzip or deflate), and a stream of its content,
+// already decoded, that reads the part incrementally as it arrives. Made by
 // PloverMessageReader::nextAttachment and given back with releaseAttachment; it is only valid
 // until the reader moves on to the next attachment or is released.
 #pragma once

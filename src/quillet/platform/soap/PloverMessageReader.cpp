@@ -9,10 +9,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 namespace {
 
-// The answer's body as libcurl delivers it (transfer coding and content encoding undone).
+// The answer's body as libcurl delivers it: the transfer coding undone, a content encoding not.
 class PloverBodyInputStream : public KivInputStream {
 public:
     PloverBodyInputStream(PloverConnection& connection, unsigned nExchange)
@@ -33,39 +34,71 @@ private:
     unsigned m_nExchange;
 };
 
-// One part's content, decoded when the part came gzip-encoded.
-class PloverPartContent : public KivInputStream {
-public:
-    PloverPartContent(PloverMultipartReader& reader, bool bGzipped, const std::string& sWhat)
-        : m_part(reader, reader.getPartNumber()) {
-        if (bGzipped) m_pDecoder = std::make_unique<PloverGzipInputStream>(m_part, sWhat);
-    }
-
-    int read(BrimByteBuffer& buffer, int nMaximum) override {
-        return m_pDecoder ? m_pDecoder->read(buffer, nMaximum) : m_part.read(buffer, nMaximum);
-    }
-
-private:
-    PloverPartInputStream m_part;
-    std::unique_ptr<PloverGzipInputStream> m_pDecoder;
-};
-
-// Gzip and its old alias are decoded; an encoding the toolkit cannot undo is refused rather
-// than handed to the parser as if it were XML.
-bool isGzipEncoded(const PloverHeaderList& partHeaders, const std::string& sWhat) {
-    const std::string* pEncoding = partHeaders.find("Content-Encoding");
-    if (pEncoding == nullptr || pEncoding->empty() || PloverHeaderList::equalNames(*pEncoding, "identity")) return false;
-    if (PloverHeaderList::equalNames(*pEncoding, "gzip") || PloverHeaderList::equalNames(*pEncoding, "x-gzip")) return true;
-    Brim_THROW(PloverException(PLOVER_MALFORMED_ANSWER, "PloverMessageReader: the " + sWhat +
-                                                            " has the Content-Encoding '" + *pEncoding +
-                                                            "', which cannot be decoded"),
-               "PloverMessageReader::isGzipEncoded");
-}
-
 std::string headerOrEmpty(const PloverHeaderList& headers, const char* psName) {
     const std::string* pValue = headers.find(psName);
     return pValue != nullptr ? *pValue : std::string();
 }
+
+// The decoding a Content-Encoding value asks for, or none. gzip and deflate (the two the
+// toolkit offers) and gzip's old alias are decoded; any other encoding is refused rather than
+// handed to the parser as if it were XML.
+std::optional<PloverGzipInputStream::Coding> codingOf(const std::string& sEncoding, const std::string& sWhat) {
+    if (sEncoding.empty() || PloverHeaderList::equalNames(sEncoding, "identity")) return std::nullopt;
+    if (PloverHeaderList::equalNames(sEncoding, "gzip") || PloverHeaderList::equalNames(sEncoding, "x-gzip")) {
+        return PloverGzipInputStream::eGzip;
+    }
+    if (PloverHeaderList::equalNames(sEncoding, "deflate")) return PloverGzipInputStream::eDeflate;
+    Brim_THROW(PloverException(PLOVER_MALFORMED_ANSWER, "PloverMessageReader: the " + sWhat +
+                                                            " has the Content-Encoding '" + sEncoding +
+                                                            "', which cannot be decoded"),
+               "PloverMessageReader::codingOf");
+}
+
+// A body's or a part's content, decoded as its Content-Encoding says, in reads no larger than
+// the connection holds for an unencoded body. The encoding is looked at on the first read, so
+// an answer whose encoding cannot be decoded still gives its status and headers first.
+class PloverContentStream : public KivInputStream {
+public:
+    PloverContentStream(KivInputStream& source, std::string sEncoding, std::string sWhat)
+        : m_source(source), m_sEncoding(std::move(sEncoding)), m_sWhat(std::move(sWhat)) {}
+
+    bool isEncoded() { return &content() != &m_source; }
+    int read(BrimByteBuffer& buffer, int nMaximum) override { return content().read(buffer, nMaximum); }
+
+private:
+    KivInputStream& content() {
+        if (!m_bResolved) {
+            const std::optional<PloverGzipInputStream::Coding> coding = codingOf(m_sEncoding, m_sWhat);
+            if (coding) {
+                m_pDecoder = std::make_unique<PloverGzipInputStream>(m_source, m_sWhat, *coding,
+                                                                     PloverConnection::PAUSE_THRESHOLD);
+            }
+            m_bResolved = true;
+        }
+        return m_pDecoder ? static_cast<KivInputStream&>(*m_pDecoder) : m_source;
+    }
+
+    KivInputStream& m_source;
+    std::string m_sEncoding;
+    std::string m_sWhat;
+    bool m_bResolved = false;
+    std::unique_ptr<PloverGzipInputStream> m_pDecoder;
+};
+
+// One part of a multipart answer, decoded as its own Content-Encoding says.
+class PloverPartContent : public KivInputStream {
+public:
+    PloverPartContent(PloverMultipartReader& reader, const std::string& sWhat)
+        : m_part(reader, reader.getPartNumber()),
+          m_content(m_part, headerOrEmpty(reader.getPartHeaders(), "Content-Encoding"), sWhat) {}
+
+    bool isEncoded() { return m_content.isEncoded(); }
+    int read(BrimByteBuffer& buffer, int nMaximum) override { return m_content.read(buffer, nMaximum); }
+
+private:
+    PloverPartInputStream m_part;
+    PloverContentStream m_content;
+};
 
 }  // namespace
 
@@ -75,7 +108,9 @@ PloverMessageReader::PloverMessageReader(PloverConnection& connection, unsigned 
       m_sStatus(connection.getStatus()),
       m_sReason(connection.getReason()),
       m_headers(connection.getHeaders()),
-      m_pBody(std::make_unique<PloverBodyInputStream>(connection, nExchange)) {
+      m_pBody(std::make_unique<PloverBodyInputStream>(connection, nExchange)),
+      m_pContent(std::make_unique<PloverContentStream>(*m_pBody, headerOrEmpty(m_headers, "Content-Encoding"),
+                                                       "answer from " + connection.getUrl())) {
     bool bMultipart = false;
     m_sBoundary = PloverMultipartReader::boundaryOf(headerOrEmpty(m_headers, "Content-Type"), bMultipart);
     m_bMultipart = bMultipart ? 1 : 0;
@@ -95,13 +130,13 @@ PloverMultipartReader& PloverMessageReader::multipart() {
                                        "PloverMessageReader: malformed multipart answer: its Content-Type has no boundary"),
                        "PloverMessageReader::multipart");
         }
-        m_pMultipart = std::make_unique<PloverMultipartReader>(*m_pBody, m_sBoundary);
+        m_pMultipart = std::make_unique<PloverMultipartReader>(*m_pContent, m_sBoundary);
     }
     return *m_pMultipart;
 }
 
 KivInputStream* PloverMessageReader::openEnvelope() {
-    if (!m_bMultipart) return m_pBody.get();
+    if (!m_bMultipart) return m_pContent.get();
     if (!m_pEnvelope) {
         PloverMultipartReader& reader = multipart();
         if (reader.getPartNumber() == 0 && !reader.nextPart()) {
@@ -109,8 +144,7 @@ KivInputStream* PloverMessageReader::openEnvelope() {
                                        "PloverMessageReader: malformed multipart answer: it has no parts"),
                        "PloverMessageReader::openEnvelope");
         }
-        m_pEnvelope = std::make_unique<PloverPartContent>(
-            reader, isGzipEncoded(reader.getPartHeaders(), "SOAP envelope part"), "SOAP envelope part");
+        m_pEnvelope = std::make_unique<PloverPartContent>(reader, "SOAP envelope part");
     }
     return m_pEnvelope.get();
 }
@@ -137,10 +171,10 @@ PloverAttachmentReader* PloverMessageReader::nextAttachment() {
     const PloverHeaderList& partHeaders = reader.getPartHeaders();
     const std::string sContentId = headerOrEmpty(partHeaders, "Content-ID");
     const std::string sWhat = "attachment " + (sContentId.empty() ? std::to_string(reader.getPartNumber() - 1) : sContentId);
-    const bool bGzipped = isGzipEncoded(partHeaders, sWhat);
-    m_vAttachments.push_back(std::unique_ptr<PloverAttachmentReader>(
-        new PloverAttachmentReader(sContentId, headerOrEmpty(partHeaders, "Content-Type"), bGzipped ? 1 : 0,
-                                   std::make_unique<PloverPartContent>(reader, bGzipped, sWhat))));
+    auto pContent = std::make_unique<PloverPartContent>(reader, sWhat);
+    const int bEncoded = pContent->isEncoded() ? 1 : 0;
+    m_vAttachments.push_back(std::unique_ptr<PloverAttachmentReader>(new PloverAttachmentReader(
+        sContentId, headerOrEmpty(partHeaders, "Content-Type"), bEncoded, std::move(pContent))));
     return m_vAttachments.back().get();
 }
 

@@ -4,6 +4,11 @@
 // (SOAP with attachments) gives its first part as the envelope and the other parts, in order,
 // as attachments; a plain answer has none. Given back with PloverSession::releaseResponse;
 // giving it back before the body was read to the end closes the connection.
+//
+// A body or a part sent with Content-Encoding gzip or deflate is decoded on the way, in
+// memory as flat as a plain one; a compressed body that is damaged or stops early raises
+// PloverException like a broken connection, and one in any other encoding is refused the
+// same way when it is first read.
 #pragma once
 
 #include "quillet/platform/soap/PloverHeaderList.h"
@@ -56,6 +61,7 @@ private:
     int m_bMultipart = 0;
     std::string m_sBoundary;
     std::unique_ptr<KivInputStream> m_pBody;
+    std::unique_ptr<KivInputStream> m_pContent;
     std::unique_ptr<PloverMultipartReader> m_pMultipart;
     std::unique_ptr<KivInputStream> m_pEnvelope;
     std::vector<std::unique_ptr<PloverAttachmentReader>> m_vAttachments;

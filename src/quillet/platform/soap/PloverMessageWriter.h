@@ -24,8 +24,11 @@ public:
     // The stream the envelope is written to; it belongs to the writer.
     KivOutputStream* openBody(const char* psSoapAction);
     // Completes the request and hands it to the connection; the answer comes from getResponse.
+    // A SOAP action holding a line break or another control character raises PloverException
+    // before anything is sent, and leaves the connection as it was.
     void closeBody(KivOutputStream* pStream);
-    // A header for this request only; it wins over a session header of the same name.
+    // A header for this request only; it wins over a session header of the same name. A name
+    // that is not an HTTP token or a value with a control character raises PloverException.
     void setHeader(const char* psName, const char* psValue);
 
 private:

@@ -36,6 +36,8 @@ public:
     virtual PloverMessageReader* getResponse() = 0;
     virtual void releaseResponse(PloverMessageReader* pReader) = 0;
     // Drops the connection; the next request opens a new one. The session option is not used.
+    // When libcurl cannot set up anew (out of memory) this raises PloverException, and so does
+    // every later request until it can; the session stays safe to use and to delete.
     virtual void reconnect(int nSessionOption) = 0;
     // A header sent with every later request (Authorization, for example); an empty value removes it.
     virtual void setHeader(const char* psName, const char* psValue) = 0;

@@ -1,8 +1,11 @@
 // The socket side of a toolkit session, as the connector's time limits and cancellation see it.
-// While any toolkit call waits for the network, the socket calls the registered time-out
-// callback at least every 100 ms on the waiting thread; an exception the callback throws ends
-// the wait and reaches the toolkit's caller unchanged. abort closes the connection, so that
-// the exchange in progress fails at once with a PloverException.
+// While toolkit calls wait for the network or hand over an answer that streams in, the socket
+// calls the registered time-out callback at least every 100 ms on the calling thread, also when
+// the network keeps ahead of the reader and no call ever has to wait; an exception the
+// callback throws ends the exchange and reaches the toolkit's caller unchanged. abort closes
+// the connection, so that the exchange in progress fails at once with a PloverException; it
+// also closes a connection kept for reuse after a finished exchange, so the next request
+// always connects anew.
 #pragma once
 
 #include "quillet/platform/base/QuilletExport.h"

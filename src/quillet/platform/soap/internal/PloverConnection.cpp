@@ -58,12 +58,11 @@ PloverConnection::PloverConnection(std::string sUrl, const PloverSessionConfig& 
 PloverConnection::~PloverConnection() { detach(); }
 
 void PloverConnection::openHandles() {
-    m_pEasy.reset();
-    {
+    if (!m_pMulti) {
         const std::lock_guard<std::mutex> lock(m_multiMutex);
         m_pMulti.reset(curl_multi_init());
     }
-    m_pEasy.reset(curl_easy_init());
+    if (!m_pEasy) m_pEasy.reset(curl_easy_init());
     if (!m_pMulti || !m_pEasy) {
         Brim_THROW(PloverException(CURLE_FAILED_INIT, "PloverConnection: libcurl could not make its handles for " +
                                                           m_sUrl + " (is the toolkit initialised?)"),
@@ -79,6 +78,12 @@ void PloverConnection::setEcho(std::unique_ptr<PloverEchoTrace> pEcho) {
 void PloverConnection::setTimeoutCallback(TimeoutCallback pCallback, void* pContext) {
     m_pCallback = pCallback;
     m_pCallbackContext = pContext;
+    m_callbackRan = std::chrono::steady_clock::now();
+}
+
+void PloverConnection::runCallback() {
+    m_callbackRan = std::chrono::steady_clock::now();
+    if (m_pCallback != nullptr) m_pCallback(m_pCallbackContext);
 }
 
 unsigned PloverConnection::start(const PloverHeaderList& headers, std::string sBody) {
@@ -96,6 +101,8 @@ unsigned PloverConnection::start(const PloverHeaderList& headers, std::string sB
     m_sFailure.clear();
     m_psCallbackFailure = nullptr;
 
+    // A failed reconnect or abort may have left a handle missing.
+    openHandles();
     configureTransfer(headers);
     const CURLMcode eAdded = curl_multi_add_handle(m_pMulti.get(), m_pEasy.get());
     if (eAdded != CURLM_OK) {
@@ -138,8 +145,12 @@ void PloverConnection::configureTransfer(const PloverHeaderList& headers) {
     setOption(pEasy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(m_sBody.size()));
     setOption(pEasy, CURLOPT_POSTFIELDS, m_sBody.data());
     setOption(pEasy, CURLOPT_HTTPHEADER, m_pRequestHeaders.get());
-    // Offers every encoding this libcurl can decode (gzip and deflate among them) and decodes it.
-    setOption(pEasy, CURLOPT_ACCEPT_ENCODING, "");
+    // Offers the two encodings the message reader decodes itself, and leaves the decoding to
+    // it: libcurl would decode inside its own buffers, where one network read of a highly
+    // compressed answer grows to many megabytes while the transfer is paused, and it lets a
+    // compressed stream that stops early pass as a whole answer.
+    setOption(pEasy, CURLOPT_ACCEPT_ENCODING, "gzip, deflate");
+    setOption(pEasy, CURLOPT_HTTP_CONTENT_DECODING, 0L);
     // The library may run in a host with its own signal handling; never raise SIGALRM or SIGPIPE.
     setOption(pEasy, CURLOPT_NOSIGNAL, 1L);
     setOption(pEasy, CURLOPT_TCP_KEEPALIVE, 1L);
@@ -245,6 +256,9 @@ template <typename Predicate>
 void PloverConnection::pump(Predicate bReady) {
     try {
         for (;;) {
+            if (std::chrono::steady_clock::now() - m_callbackRan >= std::chrono::milliseconds(POLL_MILLISECONDS)) {
+                runCallback();
+            }
             if (bReady() || isFinal()) return;
             if (m_bPaused && heldCount() < PAUSE_THRESHOLD) {
                 m_bPaused = false;
@@ -267,7 +281,7 @@ void PloverConnection::pump(Predicate bReady) {
                          curl_multi_strerror(eMulti));
                 return;
             }
-            if (m_pCallback != nullptr) m_pCallback(m_pCallbackContext);
+            runCallback();
         }
     } catch (...) {
         // Whatever the time-out callback threw leaves unchanged, with libcurl back at rest.
@@ -317,9 +331,6 @@ std::string PloverConnection::describe(CURLcode eResult) const {
             sWhat = m_eState == eReceivingBody ? "the connection to " + m_sUrl + " was reset in the middle of the answer"
                                                : "the connection to " + m_sUrl + " was closed before an answer came";
             break;
-        case CURLE_BAD_CONTENT_ENCODING:
-            sWhat = "the compressed answer from " + m_sUrl + " could not be decoded";
-            break;
         default:
             sWhat = isTlsFailure(eResult) ? "the TLS connection to " + m_sUrl + " failed"
                                           : "the exchange with " + m_sUrl + " failed";
@@ -364,10 +375,12 @@ void PloverConnection::abandon(unsigned nExchange) {
 }
 
 void PloverConnection::abort() {
-    if (m_eState == eIdle || m_eState == eFailed || m_eState == eAborted) return;
-    detach();
-    fail(eAborted, PLOVER_ABORTED, "PloverConnection: the exchange with " + m_sUrl + " was aborted");
-    discardBody();
+    if (m_eState == eWaitingForHead || m_eState == eReceivingBody || m_eState == eComplete) {
+        detach();
+        fail(eAborted, PLOVER_ABORTED, "PloverConnection: the exchange with " + m_sUrl + " was aborted");
+        discardBody();
+    }
+    dropConnections();
 }
 
 void PloverConnection::reconnect() {
@@ -375,6 +388,11 @@ void PloverConnection::reconnect() {
     ++m_nExchange;
     m_eState = eIdle;
     discardBody();
+    m_pEasy.reset();
+    {
+        const std::lock_guard<std::mutex> lock(m_multiMutex);
+        m_pMulti.reset();
+    }
     openHandles();
 }
 
@@ -389,6 +407,13 @@ void PloverConnection::detach() {
     curl_multi_remove_handle(m_pMulti.get(), m_pEasy.get());
     m_bAttached = false;
     m_bPaused = false;
+}
+
+void PloverConnection::dropConnections() {
+    detach();
+    // The connection cache lives in the multi handle; a new one holds no connection.
+    const std::lock_guard<std::mutex> lock(m_multiMutex);
+    m_pMulti.reset(curl_multi_init());
 }
 
 void PloverConnection::fail(State eState, int nCode, std::string sMessage) {

@@ -4,11 +4,13 @@
 //
 // Nothing runs in the background: every wait (for the status line and headers, for body
 // bytes) drives curl_multi_perform and curl_multi_poll from the caller's thread, and calls the
-// time-out callback after every poll, which lasts at most POLL_MILLISECONDS. Exceptions never
-// cross libcurl's frames: the callbacks libcurl calls record a failure and return an error
-// code, and the wait loop raises it. Body bytes are handed over through a holding buffer;
-// while it holds PAUSE_THRESHOLD bytes or more the transfer is paused, so memory stays flat
-// whatever the size of the answer.
+// time-out callback after every poll, which lasts at most POLL_MILLISECONDS. While the network
+// is ahead of the reader no poll is needed, so the callback also runs whenever a request for
+// bytes finds POLL_MILLISECONDS passed since it last ran. Exceptions never cross libcurl's
+// frames: the callbacks libcurl calls record a failure and return an error code, and the wait
+// loop raises it. Body bytes are handed over through a holding buffer, as they came over the
+// wire (a content encoding is left to the message reader); while it holds PAUSE_THRESHOLD
+// bytes or more the transfer is paused, so memory stays flat whatever the size of the answer.
 #pragma once
 
 #include "quillet/platform/soap/PloverHeaderList.h"
@@ -16,6 +18,7 @@
 
 #include <curl/curl.h>
 
+#include <chrono>
 #include <cstddef>
 #include <memory>
 #include <mutex>
@@ -61,9 +64,12 @@ public:
 
     // Gives the exchange up: an answer not yet complete is cut off, closing its connection.
     void abandon(unsigned nExchange);
-    // Cuts off the exchange in progress; its next wait raises PloverException.
+    // Cuts off the exchange in progress (its next wait raises PloverException) and closes the
+    // connection, also one kept for reuse after a finished exchange.
     void abort();
-    // Drops the connection and the connection cache; the next request connects anew.
+    // Drops the connection and the connection cache; the next request connects anew. When
+    // libcurl cannot make new handles this raises PloverException, and so does every request
+    // until it can.
     void reconnect();
     // The one operation that is safe from any thread: a wait in progress (or the next one)
     // returns from its poll at once and calls the time-out callback.
@@ -86,14 +92,17 @@ private:
     static size_t onHeader(char* pData, size_t nSize, size_t nCount, void* pThis) noexcept;
     static int onDebug(CURL* pEasy, curl_infotype eType, char* pData, size_t nSize, void* pThis) noexcept;
 
+    // Makes whichever handle is missing; raises PloverException when libcurl cannot.
     void openHandles();
     void configureTransfer(const PloverHeaderList& headers);
     void takeHeaderLine(std::string_view line);
     template <typename Predicate>
     void pump(Predicate bReady);
+    void runCallback();
     void collectResult();
     void finish(CURLcode eResult);
     void detach();
+    void dropConnections();
     void fail(State eState, int nCode, std::string sMessage);
     void discardBody();
     void checkExchange(unsigned nExchange, const char* psFunction) const;
@@ -108,6 +117,7 @@ private:
     std::unique_ptr<PloverEchoTrace> m_pEcho;
     TimeoutCallback m_pCallback = nullptr;
     void* m_pCallbackContext = nullptr;
+    std::chrono::steady_clock::time_point m_callbackRan;
 
     // Guards the replacement of m_pMulti against wakeUp from other threads.
     std::mutex m_multiMutex;
