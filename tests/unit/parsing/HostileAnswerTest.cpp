@@ -30,7 +30,6 @@ std::string codeName(int nCode) {
     switch (nCode) {
         case QUILLET_ERROR_MALFORMED_RESPONSE: return "malformed-response";
         case QUILLET_ERROR_BAD_NUMERIC_PARSE: return "bad-numeric-parse";
-        case QUILLET_ERROR_UNEXPECTED_ELEMENT: return "unexpected-element";
         default: return "code " + std::to_string(nCode);
     }
 }
@@ -347,6 +346,23 @@ TEST(HostileAnswer, ThousandsOfAxesAndCellSpacesBeyond32Bits) {
         });
         EXPECT_EQ(outcome.sKind, c.psOutcome) << c.psCase << ": " << outcome.sText;
     }
+}
+
+// --- A native fault ---------------------------------------------------------------------------
+
+// A native fault's text is an XML document of its own, read into a DOM for the exception; its
+// depth costs the DOM parser no more than its length.
+TEST(HostileAnswer, NativeFaultNestedDeeplyIsRaisedWithItsCode) {
+    std::string sText;
+    for (char c : "<error code='801'>" + nested(100000, "deep") + "</error>") {
+        sText += c == '<' ? "&lt;" : std::string(1, c);
+    }
+    const std::string sAnswer =
+        "<SOAP-ENV:Envelope xmlns:SOAP-ENV='http://schemas.xmlsoap.org/soap/envelope/'><SOAP-ENV:Body>"
+        "<SOAP-ENV:Fault><faultcode>SOAP-ENV:Server#801</faultcode><faultstring>" +
+        sText + "</faultstring></SOAP-ENV:Fault></SOAP-ENV:Body></SOAP-ENV:Envelope>";
+    expectOutcome(runDiscover(sAnswer), "code 801", "", "Discover");
+    expectOutcome(runExecute(sAnswer), "code 801", "", "Execute");
 }
 
 }  // namespace
