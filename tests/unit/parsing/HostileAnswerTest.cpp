@@ -214,6 +214,18 @@ TEST(HostileAnswer, RefusedDocumentsEndInTheMalformedResponseError) {
     expectOutcome(runExecute(sUtf16), "malformed-response", sDoctype, "Execute, DOCTYPE in UTF-16");
 }
 
+// The refusal names the element that passed the bound: on line 2, after 1025 start tags.
+TEST(HostileAnswer, NestingRefusalGivesThePosition) {
+    XERCES_CPP_NAMESPACE::DefaultHandler handler;
+    XMLASAXParser parser(&handler);
+    const std::string sAnswer = "<?xml version='1.0'?>\n" + nested(100000, "");
+    EXPECT_EQ(parser.parse(sAnswer.data(), static_cast<int>(sAnswer.size())), 0);
+    EXPECT_EQ(parser.getErrorCode(), -1);
+    EXPECT_STREQ(parser.errorString(), XMLASAXParser::s_psNestingRefused);
+    EXPECT_EQ(parser.getCurrentLineNumber(), 2);
+    EXPECT_EQ(parser.getCurrentColumnNumber(), static_cast<int>(3 * (XMLANestingGuard::s_nMaximumDepth + 1) + 1));
+}
+
 TEST(HostileAnswer, NestingUpToTheBoundKeepsItsText) {
     const unsigned nBound = XMLANestingGuard::s_nMaximumDepth;
     for (const auto& c : {std::make_pair(nBound, "ok"), std::make_pair(nBound + 1, "malformed-response")}) {
