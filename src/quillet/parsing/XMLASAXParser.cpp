@@ -1,6 +1,7 @@
 #include "quillet/parsing/XMLASAXParser.h"
 
 #include "quillet/parsing/internal/XMLAInputSources.h"
+#include "quillet/parsing/internal/XMLANestingGuard.h"
 #include "quillet/parsing/internal/XMLAPrologGuard.h"
 #include "quillet/platform/base/BrimThrowable.h"
 #include "quillet/platform/dom/internal/BrimXercesPlatform.h"
@@ -57,6 +58,7 @@ const XMLCh* propertyName(BrimISAX_Parser::SAXProperty property) {
 
 const char* const XMLASAXParser::s_psDoctypeRefused =
     "DOCTYPE refused: a response must not carry a document type declaration";
+const char* const XMLASAXParser::s_psNestingRefused = "Nesting refused: elements more than 1024 levels deep";
 
 XMLASAXParser::XMLASAXParser(DefaultHandler* pDefaultHandler) : m_pDefaultHandler(pDefaultHandler) {
     Brim_ASSERT(BrimXercesPlatform::isInitialized());
@@ -69,9 +71,10 @@ XMLASAXParser::XMLASAXParser(DefaultHandler* pDefaultHandler) : m_pDefaultHandle
     Brim_ASSERT(NULL != m_pDefaultHandler);
     Brim_ASSERT(NULL != m_parserImpl);
     m_pLexicalGuard.reset(new XMLADoctypeLexicalGuard(m_pDefaultHandler));
+    m_pNestingGuard.reset(new XMLANestingGuard(m_pDefaultHandler));
     try {
         m_parserImpl->setErrorHandler(m_pDefaultHandler);
-        m_parserImpl->setContentHandler(m_pDefaultHandler);
+        m_parserImpl->setContentHandler(m_pNestingGuard.get());
         m_parserImpl->setLexicalHandler(m_pLexicalGuard.get());
         configureReader();
     } catch (const OutOfMemoryException&) {
@@ -140,6 +143,9 @@ int XMLASAXParser::parse(InputSource& source) {
         raiseXercesOutOfMemory(BRIM_HERE, "XMLASAXParser::parse");
     } catch (const XMLADoctypeRefusal& refusal) {
         recordRefusal(refusal);
+        return 0;
+    } catch (const XMLANestingRefusal& refusal) {
+        recordFailure(-1, refusal.m_nLine, refusal.m_nColumn, XMLString::replicate(s_psNestingRefused));
         return 0;
     }
     if (guardedSource.getRefusal().m_bRefused) {

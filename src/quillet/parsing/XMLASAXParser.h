@@ -26,6 +26,7 @@ XERCES_CPP_NAMESPACE_END
 class KivInputStream;
 class XMLADoctypeLexicalGuard;
 struct XMLADoctypeRefusal;
+class XMLANestingGuard;
 
 // The reader features and properties a caller may set by number.
 class QUILLET_API BrimISAX_Parser {
@@ -46,6 +47,8 @@ class QUILLET_API XMLASAXParser {
 public:
     // The text of a rejected document that carried a document type declaration.
     static const char* const s_psDoctypeRefused;
+    // The text of a rejected document whose elements nested deeper than any answer does.
+    static const char* const s_psNestingRefused;
 
     explicit XMLASAXParser(XERCES_CPP_NAMESPACE::DefaultHandler* pDefaultHandler);
     virtual ~XMLASAXParser();
@@ -88,4 +91,5 @@ private:
     int m_nColumnNumber = 0;
     char* m_pErrorString = nullptr;
     std::unique_ptr<XMLADoctypeLexicalGuard> m_pLexicalGuard;
+    std::unique_ptr<XMLANestingGuard> m_pNestingGuard;
 };
