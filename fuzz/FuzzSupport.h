@@ -1,0 +1,54 @@
+// Shared by the libFuzzer harnesses: the library started once per process, the one exception
+// family an answer may legitimately end in, and the read-back of a finished table through a
+// rowset, so that every stored cell is converted by every typed accessor a host could call.
+#pragma once
+
+#include "quillet/platform/base/BrimThrowable.h"
+#include "quillet/platform/base/KivStreams.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+class XMLARowset;
+
+// Starts the library on the first call, as a host does; it stays up until the process ends.
+void fuzzStartLibrary();
+
+[[noreturn]] void fuzzAbortOnWrappedStdException(const BrimStdExceptionError& error);
+
+// An answer may be refused with any of the library's errors. A standard exception that the
+// library wrapped on its way out (BrimStdExceptionError) is a bug and aborts the process, as
+// does any exception from outside the library, so that libFuzzer keeps the input.
+template <typename Run>
+void fuzzRefusing(Run run) {
+    try {
+        run();
+    } catch (const BrimStdExceptionError& error) {
+        fuzzAbortOnWrappedStdException(error);
+    } catch (const BrimThrowable&) {
+    }
+}
+
+// The bytes after the HTTP head when the input is a captured exchange ("HTTP/..." up to the
+// first blank line), else all of them: the captured fixtures serve as seeds as they are.
+std::string fuzzAnswerBody(const uint8_t* pData, size_t nSize);
+
+// Hands its bytes out at most nPiece a read, as a network does, so that every token of an
+// answer can fall across two reads.
+class FuzzPieceStream : public KivInputStream {
+public:
+    FuzzPieceStream(const char* pData, size_t nSize, size_t nPiece) : m_pData(pData), m_nSize(nSize), m_nPiece(nPiece) {}
+    int read(BrimByteBuffer& buffer, int nMaximum) override;
+
+private:
+    const char* m_pData;
+    size_t m_nSize;
+    size_t m_nPiece;
+    size_t m_nOffset = 0;
+};
+
+// Reads the rows below nRowLimit (slots without a row are passed over) and every column of
+// each through every typed accessor; the answers are folded into the value returned, so that
+// no read can be left out by the optimiser.
+unsigned fuzzReadBack(XMLARowset& rowset, unsigned nRowLimit);
