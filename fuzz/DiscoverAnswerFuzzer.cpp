@@ -1,5 +1,7 @@
-// A Discover answer from memory through the parser and the Discover handler, the fault and
-// exception checks the connector runs next, and the rowset read back as a host reads it.
+// A Discover answer through the parser and the Discover handler, the fault and exception checks
+// the connector runs next, and the rowset read back as a host reads it. Each answer is parsed
+// twice, from memory (as a logged answer is) and streamed in pieces of a size its length
+// picks, and both must give the same result.
 #include "FuzzSupport.h"
 
 #include "quillet/parsing/XMLADiscoverResponse.h"
@@ -7,24 +9,37 @@
 #include "quillet/platform/base/I18NConverter.h"
 #include "quillet/results/XMLARowset.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize) {
-    fuzzStartLibrary();
-    const std::string sAnswer = fuzzAnswerBody(pData, nSize);
+namespace {
+
+// What the connector would make of the answer: the parser's verdict, the checks' error or the
+// rowset's description.
+std::string readAnswer(const std::string& sAnswer, size_t nPiece) {
     I18NConverter converter("UTF-8");
     XMLADiscoverResponseHandler handler(converter, nullptr);
-    fuzzRefusing([&] {
+    std::string sResult;
+    const std::string sRefusal = fuzzRefusing([&] {
         XMLASAXParser parser(&handler);
-        // Odd lengths stream in pieces, even ones are parsed from memory as a logged answer is.
-        FuzzPieceStream stream(sAnswer.data(), sAnswer.size(), 1 + (nSize >> 1) % 61);
-        const int nParsed = (nSize & 1) != 0 ? parser.parse(stream)
-                                             : parser.parse(sAnswer.data(), static_cast<int>(sAnswer.size()));
-        if (nParsed == 0) return;
+        FuzzPieceStream stream(sAnswer.data(), sAnswer.size(), nPiece);
+        const int nParsed = nPiece == 0 ? parser.parse(sAnswer.data(), static_cast<int>(sAnswer.size()))
+                                        : parser.parse(stream);
+        if (nParsed == 0) {
+            sResult += "!rejected " + std::to_string(parser.getErrorCode());
+            return;
+        }
         handler.checkForFaults("XMLAConnector::discover", nullptr);
         handler.checkForException("XMLAConnector::discover", nullptr);
         XMLARowset rowset(handler.m_pResultArray);
         handler.m_pResultArray = nullptr;
-        volatile unsigned nFold = fuzzReadBack(rowset, ~0u);
-        (void)nFold;
+        fuzzReadBack(rowset, ~0u, sResult);
     });
+    return sRefusal.empty() ? sResult : sRefusal;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize) {
+    fuzzStartLibrary();
+    const std::string sAnswer = fuzzAnswerBody(pData, nSize);
+    fuzzExpectSame(readAnswer(sAnswer, 0), readAnswer(sAnswer, 1 + nSize % 61));
     return 0;
 }

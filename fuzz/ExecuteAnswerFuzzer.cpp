@@ -1,8 +1,9 @@
 // An Execute answer through the parser and the Execute handler, in the full and then in the
 // concise form, the fault and exception checks, and the dataset built as the connector builds
-// it, its edge infos, axis tuples and cells all read back through the rowsets. The handler's
-// options and the way the bytes arrive (from memory, or streamed in pieces) follow from the
-// input's length, so that the corpus reaches every combination.
+// it, its edge infos, axis tuples and cells all read back through the rowsets. Each form is
+// parsed from memory and streamed in pieces, and both must give the same result. The handler's
+// options and the piece size follow from the input's length, so that the corpus reaches every
+// combination.
 #include "FuzzSupport.h"
 
 #include "quillet/parsing/XMLAExecuteResponse.h"
@@ -17,18 +18,23 @@ namespace {
 // A host walks the cell space ordinal by ordinal; past this many the walk proves nothing more.
 constexpr unsigned CELL_READ_LIMIT = 1u << 16;
 
-unsigned readDataset(XMLADataset& dataset) {
-    unsigned nFold = dataset.m_nAxisCount + dataset.m_bSlicerOmitted;
+void readDataset(XMLADataset& dataset, std::string& sDigest) {
+    sDigest += "axes " + std::to_string(dataset.m_nAxisCount) + (dataset.m_bSlicerOmitted ? " slicer omitted\n" : "\n");
     for (unsigned nAxis = 0; nAxis < dataset.m_nAxisCount; ++nAxis) {
         const XMLAEdgeInfo& edge = dataset.m_pEdgeInfo[nAxis];
-        nFold += edge.m_nTupleCount;
-        for (unsigned nDim = 0; nDim <= edge.m_nDimensionCount; ++nDim) nFold += edge.dimensionColumnCount(nDim);
-        nFold += fuzzReadBack(dataset.m_pAxisRowsets[nAxis], CELL_READ_LIMIT);
+        sDigest += "edge " + std::to_string(edge.m_nTupleCount) + ":";
+        for (unsigned nDim = 0; nDim <= edge.m_nDimensionCount; ++nDim) {
+            sDigest += " " + std::to_string(edge.dimensionColumnCount(nDim));
+        }
+        sDigest += "\n";
+        fuzzReadBack(dataset.m_pAxisRowsets[nAxis], CELL_READ_LIMIT, sDigest);
     }
-    return nFold + fuzzReadBack(*dataset.m_pCellRowset, CELL_READ_LIMIT);
+    fuzzReadBack(*dataset.m_pCellRowset, CELL_READ_LIMIT, sDigest);
 }
 
-void parseAnswer(const std::string& sAnswer, int bConcise, size_t nVariant) {
+// What the connector would make of the answer: the parser's verdict, the checks' error or the
+// dataset's description. nPiece 0 parses from memory.
+std::string readAnswer(const std::string& sAnswer, int bConcise, size_t nVariant, size_t nPiece) {
     const int bReturnSlicer = static_cast<int>(nVariant & 1);
     const unsigned nExpectedAxisCount = static_cast<unsigned>((nVariant >> 1) & 3);
     static const unsigned nLimits[] = {1000, 0, 3, 5};
@@ -37,30 +43,37 @@ void parseAnswer(const std::string& sAnswer, int bConcise, size_t nVariant) {
     XMLAExecuteResponseHandler handler(converter, bConcise, nDictionaryLimit, bReturnSlicer, nExpectedAxisCount,
                                        nullptr);
     XMLADataset dataset;
-    fuzzRefusing([&] {
+    std::string sResult;
+    const std::string sRefusal = fuzzRefusing([&] {
         XMLASAXParser parser(&handler);
-        int nParsed = 0;
-        if ((nVariant & 16) != 0) {
-            FuzzPieceStream stream(sAnswer.data(), sAnswer.size(), 1 + (nVariant >> 5) % 61);
-            nParsed = parser.parse(stream);
-        } else {
-            nParsed = parser.parse(sAnswer.data(), static_cast<int>(sAnswer.size()));
+        FuzzPieceStream stream(sAnswer.data(), sAnswer.size(), nPiece);
+        const int nParsed = nPiece == 0 ? parser.parse(sAnswer.data(), static_cast<int>(sAnswer.size()))
+                                        : parser.parse(stream);
+        if (nParsed == 0) {
+            sResult += "!rejected " + std::to_string(parser.getErrorCode());
+            return;
         }
-        if (nParsed == 0) return;
         handler.checkForFaults("XMLAConnector::execute", nullptr);
         handler.checkForException("XMLAConnector::execute", nullptr);
-        unsigned nFold = handler.coordinateCount(0) + static_cast<unsigned>(handler.getStringDictionary().size());
+        sResult += "cells " + std::to_string(handler.coordinateCount(0)) + ", dictionary " +
+                   std::to_string(handler.getStringDictionary().size()) + "\n";
         for (unsigned nAxis = 0; nAxis < handler.axisCount(); ++nAxis) {
             for (unsigned nDim = 0; nDim < handler.getAxisDimensionCount(nAxis); ++nDim) {
                 I18NString sName;
                 handler.getAxisDimensionName(nAxis, nDim, sName);
-                nFold += static_cast<unsigned>(dataset.internalise(sName)->length());
+                sResult += "hierarchy " + sName.toUTF8() + " #" + std::to_string(dataset.internalisedId(sName)) + "/" +
+                           std::to_string(dataset.internalise(sName)->length()) + "\n";
             }
         }
         dataset.init(&handler, nExpectedAxisCount);
-        volatile unsigned nKept = nFold + readDataset(dataset);
-        (void)nKept;
+        readDataset(dataset, sResult);
     });
+    return sRefusal.empty() ? sResult : sRefusal;
+}
+
+void checkForm(const std::string& sAnswer, int bConcise, size_t nVariant) {
+    fuzzExpectSame(readAnswer(sAnswer, bConcise, nVariant, 0),
+                   readAnswer(sAnswer, bConcise, nVariant, 1 + (nVariant >> 5) % 61));
 }
 
 }  // namespace
@@ -68,7 +81,7 @@ void parseAnswer(const std::string& sAnswer, int bConcise, size_t nVariant) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize) {
     fuzzStartLibrary();
     const std::string sAnswer = fuzzAnswerBody(pData, nSize);
-    parseAnswer(sAnswer, 0, nSize);
-    parseAnswer(sAnswer, 1, nSize);
+    checkForm(sAnswer, 0, nSize);
+    checkForm(sAnswer, 1, nSize);
     return 0;
 }

@@ -46,73 +46,95 @@ int FuzzPieceStream::read(BrimByteBuffer& buffer, int nMaximum) {
     return static_cast<int>(nCount);
 }
 
+void fuzzExpectSame(const std::string& sFromMemory, const std::string& sStreamed) {
+    if (sFromMemory == sStreamed) return;
+    if (sFromMemory.compare(0, 1, "!") == 0 && sStreamed.compare(0, 1, "!") == 0) return;
+    size_t nAt = 0;
+    while (nAt < sFromMemory.size() && nAt < sStreamed.size() && sFromMemory[nAt] == sStreamed[nAt]) ++nAt;
+    const size_t nFrom = nAt > 80 ? nAt - 80 : 0;
+    std::fprintf(stderr, "the answer read from memory and streamed differ after\n  %s\nfrom memory: %s\nstreamed:    %s\n",
+                 sFromMemory.substr(nFrom, nAt - nFrom).c_str(), sFromMemory.substr(nAt, 160).c_str(),
+                 sStreamed.substr(nAt, 160).c_str());
+    std::abort();
+}
+
 namespace {
 
 // Every typed view of one cell, the text views included; a cell's own conversions may refuse
-// (a date read from a string cell, for one) with a library error.
-unsigned readCell(const XMLACell& cell) {
-    unsigned nFold = static_cast<unsigned>(cell.getType()) + cell.isNull() + cell.isError();
-    nFold += static_cast<unsigned>(cell.getInt32Value());
-    nFold += static_cast<unsigned>(cell.getInt64Value());
-    nFold += cell.getFloat32Value() > 0 ? 1u : 0u;
-    nFold += cell.getFloat64Value() > 0 ? 1u : 0u;
+// (a date read from a string cell, for one) with a library error. The digest gets the cell's
+// type, flags, text and converted values.
+void readCell(const XMLACell& cell, std::string& sDigest) {
+    sDigest += std::to_string(cell.getType()) + (cell.isNull() ? "n" : "") + (cell.isError() ? "e" : "") + "'";
+    std::string sText;
+    cell.getString(sText);
+    sDigest += sText + "'";
+    I18NString sWide;
+    cell.getString(sWide);
+    sDigest += fuzzRefusing([&] { sDigest += std::to_string(cell.getInt32Value()); });
+    sDigest += fuzzRefusing([&] { sDigest += "/" + std::to_string(cell.getInt64Value()); });
+    sDigest += fuzzRefusing([&] { sDigest += cell.getFloat32Value() > 0 ? "+" : "-"; });
+    sDigest += fuzzRefusing([&] { sDigest += cell.getFloat64Value() > 0 ? "+" : "-"; });
     BrimDate2 date{};
     BrimTime2 time{};
     BrimTimestamp2 timestamp{};
-    nFold += cell.getDate2Value(date) + date.day;
-    nFold += cell.getTime2Value(time) + time.fraction;
-    nFold += cell.getTimestamp2Value(timestamp) + timestamp.second;
-    std::string sText;
-    nFold += cell.getString(sText) + static_cast<unsigned>(sText.size());
-    I18NString sWide;
-    nFold += cell.getString(sWide) + static_cast<unsigned>(sWide.length());
+    sDigest += fuzzRefusing([&] { cell.getDate2Value(date); });
+    sDigest += fuzzRefusing([&] { cell.getTime2Value(time); });
+    sDigest += fuzzRefusing([&] { cell.getTimestamp2Value(timestamp); });
+    for (unsigned nPart : {unsigned(date.year), unsigned(date.month), unsigned(date.day), unsigned(time.hour),
+                           unsigned(time.minute), unsigned(time.second), unsigned(time.fraction),
+                           unsigned(timestamp.year), unsigned(timestamp.day), unsigned(timestamp.fraction)}) {
+        sDigest += "," + std::to_string(nPart);
+    }
     fuzzRefusing([&] {
         char pConvBuf[XMLA_PRINT_BUFFER_SIZE];
-        nFold += static_cast<unsigned>(std::strlen(cell.c_str(pConvBuf)));
+        cell.c_str(pConvBuf);
     });
-    I18NString sDump;
-    cell.dump(sDump);
-    return nFold + static_cast<unsigned>(sDump.length());
+    fuzzRefusing([&] {
+        I18NString sDump;
+        cell.dump(sDump);
+    });
 }
 
 // The rowset's own accessors over the current row, as a host reads it.
-unsigned readThroughRowset(XMLARowset& rowset, int nColumn) {
-    unsigned nFold = static_cast<unsigned>(rowset.int32FromColumn(nColumn));
-    nFold += static_cast<unsigned>(rowset.int64FromColumn(nColumn));
-    nFold += rowset.float32FromColumn(nColumn) > 0 ? 1u : 0u;
-    nFold += rowset.float64FromColumn(nColumn) > 0 ? 1u : 0u;
+void readThroughRowset(XMLARowset& rowset, int nColumn) {
+    rowset.int32FromColumn(nColumn);
+    rowset.int64FromColumn(nColumn);
+    rowset.float32FromColumn(nColumn);
+    rowset.float64FromColumn(nColumn);
     I18NString sValue;
-    nFold += rowset.stringFromColumn(nColumn, sValue) + static_cast<unsigned>(sValue.length());
+    rowset.stringFromColumn(nColumn, sValue);
     BrimDate2 date{};
     BrimTime2 time{};
     BrimTimestamp2 timestamp{};
-    nFold += rowset.date2FromColumn(nColumn, date) + rowset.time2FromColumn(nColumn, time) +
-             rowset.timestamp2FromColumn(nColumn, timestamp);
-    return nFold;
+    rowset.date2FromColumn(nColumn, date);
+    rowset.time2FromColumn(nColumn, time);
+    rowset.timestamp2FromColumn(nColumn, timestamp);
 }
 
 }  // namespace
 
-unsigned fuzzReadBack(XMLARowset& rowset, unsigned nRowLimit) {
-    unsigned nFold = rowset.rowCount() + rowset.columnCount();
+void fuzzReadBack(XMLARowset& rowset, unsigned nRowLimit, std::string& sDigest) {
+    sDigest += "table " + std::to_string(rowset.rowCount()) + "x" + std::to_string(rowset.columnCount()) + ":";
     for (unsigned nColumn = 0; nColumn < rowset.columnCount(); ++nColumn) {
         XMLAColumnInfo* pInfo = rowset.getColumnInfo(static_cast<int>(nColumn));
         if (pInfo == nullptr) continue;
-        nFold += static_cast<unsigned>(pInfo->m_sName.size());
-        nFold += static_cast<unsigned>(rowset.getColumnIndex(I18NString(pInfo->m_sName.c_str())));
+        sDigest += " " + pInfo->m_sHierarchyName + "." + pInfo->m_sName + "@" +
+                   std::to_string(rowset.getColumnIndex(I18NString(pInfo->m_sName.c_str())));
     }
     const unsigned nRows = rowset.rowCount() < nRowLimit ? rowset.rowCount() : nRowLimit;
     for (unsigned nRow = 0; nRow < nRows; ++nRow) {
         XMLAResultRow* pRow = nullptr;
         if (rowset.getResultRow(nRow, &pRow) == 0) break;
         if (pRow == nullptr) continue;
+        sDigest += "\nrow " + std::to_string(nRow) + ":";
         rowset.setRow(nRow);
         // One column past the end too: a host may ask for it and must get no cell.
         for (unsigned nColumn = 0; nColumn <= rowset.columnCount(); ++nColumn) {
             const XMLACell* pCell = rowset.getColumn(static_cast<int>(nColumn));
-            if (pCell != nullptr) fuzzRefusing([&] { nFold += readCell(*pCell); });
-            fuzzRefusing([&] { nFold += readThroughRowset(rowset, static_cast<int>(nColumn)); });
+            sDigest += " ";
+            if (pCell != nullptr) readCell(*pCell, sDigest);
+            fuzzRefusing([&] { readThroughRowset(rowset, static_cast<int>(nColumn)); });
         }
     }
-    return nFold;
+    sDigest += "\n";
 }

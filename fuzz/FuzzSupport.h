@@ -17,18 +17,28 @@ void fuzzStartLibrary();
 
 [[noreturn]] void fuzzAbortOnWrappedStdException(const BrimStdExceptionError& error);
 
-// An answer may be refused with any of the library's errors. A standard exception that the
-// library wrapped on its way out (BrimStdExceptionError) is a bug and aborts the process, as
-// does any exception from outside the library, so that libFuzzer keeps the input.
+// An answer may be refused with any of the library's errors; the answer is "" when run
+// returned, else "!" and the error's code. A standard exception that the library wrapped on its
+// way out (BrimStdExceptionError) is a bug and aborts the process, as does any exception from
+// outside the library, so that libFuzzer keeps the input.
 template <typename Run>
-void fuzzRefusing(Run run) {
+std::string fuzzRefusing(Run run) {
     try {
         run();
+        return std::string();
     } catch (const BrimStdExceptionError& error) {
         fuzzAbortOnWrappedStdException(error);
-    } catch (const BrimThrowable&) {
+    } catch (const BrimThrowable& error) {
+        return "!" + std::to_string(error.getCode());
     }
 }
+
+// Aborts when the same answer gave two different results, read from memory and streamed in
+// pieces: where the bytes of an answer fall between reads must never change what it says.
+// Results that begin with "!" are refusals; two refusals agree whatever their errors, because
+// how far ahead the parser or the decoder looks decides which fault of a broken answer it
+// meets first.
+void fuzzExpectSame(const std::string& sFromMemory, const std::string& sStreamed);
 
 // The bytes after the HTTP head when the input is a captured exchange ("HTTP/..." up to the
 // first blank line), else all of them: the captured fixtures serve as seeds as they are.
@@ -48,7 +58,14 @@ private:
     size_t m_nOffset = 0;
 };
 
+// FNV-1a, for digests of byte streams that are never held whole.
+inline uint64_t fuzzHash(uint64_t nHash, const char* pData, size_t nSize) {
+    for (size_t i = 0; i < nSize; ++i) nHash = (nHash ^ static_cast<unsigned char>(pData[i])) * 1099511628211ull;
+    return nHash;
+}
+constexpr uint64_t FUZZ_HASH_START = 14695981039346656037ull;
+
 // Reads the rows below nRowLimit (slots without a row are passed over) and every column of
-// each through every typed accessor; the answers are folded into the value returned, so that
-// no read can be left out by the optimiser.
-unsigned fuzzReadBack(XMLARowset& rowset, unsigned nRowLimit);
+// each through every typed accessor, and appends to sDigest a description of the table: its
+// counts, column names and each cell's type, flags and value.
+void fuzzReadBack(XMLARowset& rowset, unsigned nRowLimit, std::string& sDigest);

@@ -3,6 +3,8 @@
 // fixed finding this way with the ordinary compiler. A crash or a sanitizer report fails the
 // run; so does a folder without inputs, so that a moved corpus cannot pass unnoticed.
 #include <algorithm>
+#include <csignal>
+#include <cstring>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -12,9 +14,23 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize);
 
 namespace {
+
+// The input being replayed, named on standard error when it brings the process down.
+std::string g_sCurrentInput;
+
+void nameInputAndDie(int nSignal) {
+    const char* psLead = "while replaying ";
+    (void)!write(STDERR_FILENO, psLead, std::strlen(psLead));
+    (void)!write(STDERR_FILENO, g_sCurrentInput.data(), g_sCurrentInput.size());
+    (void)!write(STDERR_FILENO, "\n", 1);
+    std::signal(nSignal, SIG_DFL);
+    std::raise(nSignal);
+}
 
 std::vector<std::filesystem::path> inputsOf(const std::filesystem::path& path) {
     std::vector<std::filesystem::path> vInputs;
@@ -32,6 +48,7 @@ std::vector<std::filesystem::path> inputsOf(const std::filesystem::path& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    for (int nSignal : {SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL}) std::signal(nSignal, nameInputAndDie);
     size_t nRun = 0;
     for (int i = 1; i < argc; ++i) {
         const std::vector<std::filesystem::path> vInputs = inputsOf(argv[i]);
@@ -40,6 +57,7 @@ int main(int argc, char** argv) {
             return 1;
         }
         for (const auto& input : vInputs) {
+            g_sCurrentInput = input.string();
             std::ifstream file(input, std::ios::binary);
             const std::string sBytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
             // A copy of exactly the input's size, so that a read past its end is caught.
