@@ -5,7 +5,6 @@
 #include "FuzzSupport.h"
 
 #include "quillet/parsing/XMLADiscoverResponse.h"
-#include "quillet/parsing/XMLASAXParser.h"
 #include "quillet/platform/base/I18NConverter.h"
 #include "quillet/results/XMLARowset.h"
 
@@ -18,14 +17,7 @@ std::string readAnswer(const std::string& sAnswer, size_t nPiece) {
     XMLADiscoverResponseHandler handler(converter, nullptr);
     std::string sResult;
     const std::string sRefusal = fuzzRefusing([&] {
-        XMLASAXParser parser(&handler);
-        FuzzPieceStream stream(sAnswer.data(), sAnswer.size(), nPiece);
-        const int nParsed = nPiece == 0 ? parser.parse(sAnswer.data(), static_cast<int>(sAnswer.size()))
-                                        : parser.parse(stream);
-        if (nParsed == 0) {
-            sResult += "!rejected " + std::to_string(parser.getErrorCode());
-            return;
-        }
+        if (!fuzzParse(handler, sAnswer, nPiece, sResult)) return;
         handler.checkForFaults("XMLAConnector::discover", nullptr);
         handler.checkForException("XMLAConnector::discover", nullptr);
         XMLARowset rowset(handler.m_pResultArray);
@@ -40,6 +32,6 @@ std::string readAnswer(const std::string& sAnswer, size_t nPiece) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize) {
     fuzzStartLibrary();
     const std::string sAnswer = fuzzAnswerBody(pData, nSize);
-    fuzzExpectSame(readAnswer(sAnswer, 0), readAnswer(sAnswer, 1 + nSize % 61));
+    fuzzExpectSame(readAnswer(sAnswer, 0), readAnswer(sAnswer, 1 + nSize % 61), fuzzHoldsNul(sAnswer));
     return 0;
 }

@@ -7,7 +7,6 @@
 #include "FuzzSupport.h"
 
 #include "quillet/parsing/XMLAExecuteResponse.h"
-#include "quillet/parsing/XMLASAXParser.h"
 #include "quillet/platform/base/I18NConverter.h"
 #include "quillet/platform/base/I18NString.h"
 #include "quillet/results/XMLADataset.h"
@@ -45,14 +44,7 @@ std::string readAnswer(const std::string& sAnswer, int bConcise, size_t nVariant
     XMLADataset dataset;
     std::string sResult;
     const std::string sRefusal = fuzzRefusing([&] {
-        XMLASAXParser parser(&handler);
-        FuzzPieceStream stream(sAnswer.data(), sAnswer.size(), nPiece);
-        const int nParsed = nPiece == 0 ? parser.parse(sAnswer.data(), static_cast<int>(sAnswer.size()))
-                                        : parser.parse(stream);
-        if (nParsed == 0) {
-            sResult += "!rejected " + std::to_string(parser.getErrorCode());
-            return;
-        }
+        if (!fuzzParse(handler, sAnswer, nPiece, sResult)) return;
         handler.checkForFaults("XMLAConnector::execute", nullptr);
         handler.checkForException("XMLAConnector::execute", nullptr);
         sResult += "cells " + std::to_string(handler.coordinateCount(0)) + ", dictionary " +
@@ -73,7 +65,7 @@ std::string readAnswer(const std::string& sAnswer, int bConcise, size_t nVariant
 
 void checkForm(const std::string& sAnswer, int bConcise, size_t nVariant) {
     fuzzExpectSame(readAnswer(sAnswer, bConcise, nVariant, 0),
-                   readAnswer(sAnswer, bConcise, nVariant, 1 + (nVariant >> 5) % 61));
+                   readAnswer(sAnswer, bConcise, nVariant, 1 + (nVariant >> 5) % 61), fuzzHoldsNul(sAnswer));
 }
 
 }  // namespace

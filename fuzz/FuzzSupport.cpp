@@ -2,6 +2,7 @@
 
 #include "quillet/lib/QuilletLifecycle.h"
 #include "quillet/lib/internal/XMLAMessages.h"
+#include "quillet/parsing/XMLASAXParser.h"
 #include "quillet/platform/base/I18NString.h"
 #include "quillet/results/XMLACell.h"
 #include "quillet/results/XMLAColumnInfo.h"
@@ -46,9 +47,16 @@ int FuzzPieceStream::read(BrimByteBuffer& buffer, int nMaximum) {
     return static_cast<int>(nCount);
 }
 
-void fuzzExpectSame(const std::string& sFromMemory, const std::string& sStreamed) {
+bool fuzzHoldsNul(const std::string& sAnswer) {
+    return sAnswer.find('\0') != std::string::npos;
+}
+
+void fuzzExpectSame(const std::string& sFromMemory, const std::string& sStreamed, bool bRefusalMayDiffer) {
     if (sFromMemory == sStreamed) return;
-    if (sFromMemory.compare(0, 1, "!") == 0 && sStreamed.compare(0, 1, "!") == 0) return;
+    const bool bMemoryRefused = sFromMemory.compare(0, 1, "!") == 0;
+    const bool bStreamRefused = sStreamed.compare(0, 1, "!") == 0;
+    if (bMemoryRefused && bStreamRefused) return;
+    if (bRefusalMayDiffer && (bMemoryRefused || bStreamRefused)) return;
     size_t nAt = 0;
     while (nAt < sFromMemory.size() && nAt < sStreamed.size() && sFromMemory[nAt] == sStreamed[nAt]) ++nAt;
     const size_t nFrom = nAt > 80 ? nAt - 80 : 0;
@@ -56,6 +64,17 @@ void fuzzExpectSame(const std::string& sFromMemory, const std::string& sStreamed
                  sFromMemory.substr(nFrom, nAt - nFrom).c_str(), sFromMemory.substr(nAt, 160).c_str(),
                  sStreamed.substr(nAt, 160).c_str());
     std::abort();
+}
+
+bool fuzzParse(XERCES_CPP_NAMESPACE::DefaultHandler& handler, const std::string& sAnswer, size_t nPiece,
+               std::string& sResult) {
+    XMLASAXParser parser(&handler);
+    FuzzPieceStream stream(sAnswer.data(), sAnswer.size(), nPiece);
+    const int nParsed =
+        nPiece == 0 ? parser.parse(sAnswer.data(), static_cast<int>(sAnswer.size())) : parser.parse(stream);
+    if (nParsed != 0) return true;
+    sResult = "!rejected " + std::to_string(parser.getErrorCode());
+    return false;
 }
 
 namespace {

@@ -6,11 +6,17 @@
 #include "quillet/platform/base/BrimThrowable.h"
 #include "quillet/platform/base/KivStreams.h"
 
+#include <xercesc/util/XercesDefs.hpp>
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
 class XMLARowset;
+
+XERCES_CPP_NAMESPACE_BEGIN
+class DefaultHandler;
+XERCES_CPP_NAMESPACE_END
 
 // Starts the library on the first call, as a host does; it stays up until the process ends.
 void fuzzStartLibrary();
@@ -37,8 +43,13 @@ std::string fuzzRefusing(Run run) {
 // pieces: where the bytes of an answer fall between reads must never change what it says.
 // Results that begin with "!" are refusals; two refusals agree whatever their errors, because
 // how far ahead the parser or the decoder looks decides which fault of a broken answer it
-// meets first.
-void fuzzExpectSame(const std::string& sFromMemory, const std::string& sStreamed);
+// meets first. With bRefusalMayDiffer, a refusal also agrees with any result.
+void fuzzExpectSame(const std::string& sFromMemory, const std::string& sStreamed, bool bRefusalMayDiffer = false);
+
+// Whether the answer holds a NUL byte. Xerces ends an 8-bit document at a NUL after its root
+// element, yet still decodes the bytes beyond it as far as they have arrived, so that an invalid
+// byte there refuses the answer or not by how the bytes came in; the rows read are the same.
+bool fuzzHoldsNul(const std::string& sAnswer);
 
 // The bytes after the HTTP head when the input is a captured exchange ("HTTP/..." up to the
 // first blank line), else all of them: the captured fixtures serve as seeds as they are.
@@ -64,6 +75,12 @@ inline uint64_t fuzzHash(uint64_t nHash, const char* pData, size_t nSize) {
     return nHash;
 }
 constexpr uint64_t FUZZ_HASH_START = 14695981039346656037ull;
+
+// Parses the answer with the handler, from memory when nPiece is 0 (as a logged answer is),
+// else streamed in pieces of nPiece bytes; false, with a refusal put into sResult, when the
+// parser rejected it. The handler's errors pass through.
+bool fuzzParse(XERCES_CPP_NAMESPACE::DefaultHandler& handler, const std::string& sAnswer, size_t nPiece,
+               std::string& sResult);
 
 // Reads the rows below nRowLimit (slots without a row are passed over) and every column of
 // each through every typed accessor, and appends to sDigest a description of the table: its
