@@ -15,16 +15,18 @@ namespace {
 std::string readAnswer(const std::string& sAnswer, size_t nPiece) {
     I18NConverter converter("UTF-8");
     XMLADiscoverResponseHandler handler(converter, nullptr);
-    std::string sResult;
+    FuzzDigest digest;
+    std::string sRejected;
     const std::string sRefusal = fuzzRefusing([&] {
-        if (!fuzzParse(handler, sAnswer, nPiece, sResult)) return;
+        if (!fuzzParse(handler, sAnswer, nPiece, sRejected)) return;
         handler.checkForFaults("XMLAConnector::discover", nullptr);
         handler.checkForException("XMLAConnector::discover", nullptr);
         XMLARowset rowset(handler.m_pResultArray);
         handler.m_pResultArray = nullptr;
-        fuzzReadBack(rowset, ~0u, sResult);
+        fuzzExpectBounded(fuzzReadBack(rowset, ~0u, digest), sAnswer.size());
     });
-    return sRefusal.empty() ? sResult : sRefusal;
+    if (!sRefusal.empty()) return sRefusal;
+    return sRejected.empty() ? digest.str() : sRejected;
 }
 
 }  // namespace

@@ -17,18 +17,20 @@ namespace {
 // A host walks the cell space ordinal by ordinal; past this many the walk proves nothing more.
 constexpr unsigned CELL_READ_LIMIT = 1u << 16;
 
-void readDataset(XMLADataset& dataset, std::string& sDigest) {
-    sDigest += "axes " + std::to_string(dataset.m_nAxisCount) + (dataset.m_bSlicerOmitted ? " slicer omitted\n" : "\n");
+// The cells the dataset's tables hold.
+size_t readDataset(XMLADataset& dataset, FuzzDigest& digest) {
+    digest += "axes " + std::to_string(dataset.m_nAxisCount) + (dataset.m_bSlicerOmitted ? " slicer omitted\n" : "\n");
+    size_t nCells = 0;
     for (unsigned nAxis = 0; nAxis < dataset.m_nAxisCount; ++nAxis) {
         const XMLAEdgeInfo& edge = dataset.m_pEdgeInfo[nAxis];
-        sDigest += "edge " + std::to_string(edge.m_nTupleCount) + ":";
+        digest += "edge " + std::to_string(edge.m_nTupleCount) + ":";
         for (unsigned nDim = 0; nDim <= edge.m_nDimensionCount; ++nDim) {
-            sDigest += " " + std::to_string(edge.dimensionColumnCount(nDim));
+            digest += " " + std::to_string(edge.dimensionColumnCount(nDim));
         }
-        sDigest += "\n";
-        fuzzReadBack(dataset.m_pAxisRowsets[nAxis], CELL_READ_LIMIT, sDigest);
+        digest += "\n";
+        nCells += fuzzReadBack(dataset.m_pAxisRowsets[nAxis], CELL_READ_LIMIT, digest);
     }
-    fuzzReadBack(*dataset.m_pCellRowset, CELL_READ_LIMIT, sDigest);
+    return nCells + fuzzReadBack(*dataset.m_pCellRowset, CELL_READ_LIMIT, digest);
 }
 
 // What the connector would make of the answer: the parser's verdict, the checks' error or the
@@ -42,25 +44,27 @@ std::string readAnswer(const std::string& sAnswer, int bConcise, size_t nVariant
     XMLAExecuteResponseHandler handler(converter, bConcise, nDictionaryLimit, bReturnSlicer, nExpectedAxisCount,
                                        nullptr);
     XMLADataset dataset;
-    std::string sResult;
+    FuzzDigest digest;
+    std::string sRejected;
     const std::string sRefusal = fuzzRefusing([&] {
-        if (!fuzzParse(handler, sAnswer, nPiece, sResult)) return;
+        if (!fuzzParse(handler, sAnswer, nPiece, sRejected)) return;
         handler.checkForFaults("XMLAConnector::execute", nullptr);
         handler.checkForException("XMLAConnector::execute", nullptr);
-        sResult += "cells " + std::to_string(handler.coordinateCount(0)) + ", dictionary " +
+        digest += "cells " + std::to_string(handler.coordinateCount(0)) + ", dictionary " +
                    std::to_string(handler.getStringDictionary().size()) + "\n";
         for (unsigned nAxis = 0; nAxis < handler.axisCount(); ++nAxis) {
             for (unsigned nDim = 0; nDim < handler.getAxisDimensionCount(nAxis); ++nDim) {
                 I18NString sName;
                 handler.getAxisDimensionName(nAxis, nDim, sName);
-                sResult += "hierarchy " + sName.toUTF8() + " #" + std::to_string(dataset.internalisedId(sName)) + "/" +
+                digest += "hierarchy " + sName.toUTF8() + " #" + std::to_string(dataset.internalisedId(sName)) + "/" +
                            std::to_string(dataset.internalise(sName)->length()) + "\n";
             }
         }
         dataset.init(&handler, nExpectedAxisCount);
-        readDataset(dataset, sResult);
+        fuzzExpectBounded(readDataset(dataset, digest), sAnswer.size());
     });
-    return sRefusal.empty() ? sResult : sRefusal;
+    if (!sRefusal.empty()) return sRefusal;
+    return sRejected.empty() ? digest.str() : sRejected;
 }
 
 void checkForm(const std::string& sAnswer, int bConcise, size_t nVariant) {

@@ -6,6 +6,7 @@
 #include "quillet/platform/base/I18NString.h"
 #include "quillet/results/XMLACell.h"
 #include "quillet/results/XMLAColumnInfo.h"
+#include "quillet/results/XMLAResultRow.h"
 #include "quillet/results/XMLARowset.h"
 #include "quillet/util/XMLAUtils.h"
 
@@ -47,6 +48,17 @@ int FuzzPieceStream::read(BrimByteBuffer& buffer, int nMaximum) {
     return static_cast<int>(nCount);
 }
 
+FuzzDigest& FuzzDigest::operator+=(const std::string& sText) {
+    constexpr size_t TEXT_KEPT = 64 * 1024;
+    if (m_sText.size() < TEXT_KEPT) m_sText.append(sText, 0, TEXT_KEPT - m_sText.size());
+    m_nHash = fuzzHash(m_nHash, sText.data(), sText.size());
+    return *this;
+}
+
+std::string FuzzDigest::str() const {
+    return m_sText + "\n#" + std::to_string(m_nHash);
+}
+
 bool fuzzHoldsNul(const std::string& sAnswer) {
     return sAnswer.find('\0') != std::string::npos;
 }
@@ -82,27 +94,27 @@ namespace {
 // Every typed view of one cell, the text views included; a cell's own conversions may refuse
 // (a date read from a string cell, for one) with a library error. The digest gets the cell's
 // type, flags, text and converted values.
-void readCell(const XMLACell& cell, std::string& sDigest) {
-    sDigest += std::to_string(cell.getType()) + (cell.isNull() ? "n" : "") + (cell.isError() ? "e" : "") + "'";
+void readCell(const XMLACell& cell, FuzzDigest& digest) {
+    digest += std::to_string(cell.getType()) + (cell.isNull() ? "n" : "") + (cell.isError() ? "e" : "") + "'";
     std::string sText;
     cell.getString(sText);
-    sDigest += sText + "'";
+    digest += sText + "'";
     I18NString sWide;
     cell.getString(sWide);
-    sDigest += fuzzRefusing([&] { sDigest += std::to_string(cell.getInt32Value()); });
-    sDigest += fuzzRefusing([&] { sDigest += "/" + std::to_string(cell.getInt64Value()); });
-    sDigest += fuzzRefusing([&] { sDigest += cell.getFloat32Value() > 0 ? "+" : "-"; });
-    sDigest += fuzzRefusing([&] { sDigest += cell.getFloat64Value() > 0 ? "+" : "-"; });
+    digest += fuzzRefusing([&] { digest += std::to_string(cell.getInt32Value()); });
+    digest += fuzzRefusing([&] { digest += "/" + std::to_string(cell.getInt64Value()); });
+    digest += fuzzRefusing([&] { digest += std::string(cell.getFloat32Value() > 0 ? "+" : "-"); });
+    digest += fuzzRefusing([&] { digest += std::string(cell.getFloat64Value() > 0 ? "+" : "-"); });
     BrimDate2 date{};
     BrimTime2 time{};
     BrimTimestamp2 timestamp{};
-    sDigest += fuzzRefusing([&] { cell.getDate2Value(date); });
-    sDigest += fuzzRefusing([&] { cell.getTime2Value(time); });
-    sDigest += fuzzRefusing([&] { cell.getTimestamp2Value(timestamp); });
+    digest += fuzzRefusing([&] { cell.getDate2Value(date); });
+    digest += fuzzRefusing([&] { cell.getTime2Value(time); });
+    digest += fuzzRefusing([&] { cell.getTimestamp2Value(timestamp); });
     for (unsigned nPart : {unsigned(date.year), unsigned(date.month), unsigned(date.day), unsigned(time.hour),
                            unsigned(time.minute), unsigned(time.second), unsigned(time.fraction),
                            unsigned(timestamp.year), unsigned(timestamp.day), unsigned(timestamp.fraction)}) {
-        sDigest += "," + std::to_string(nPart);
+        digest += "," + std::to_string(nPart);
     }
     fuzzRefusing([&] {
         char pConvBuf[XMLA_PRINT_BUFFER_SIZE];
@@ -132,28 +144,39 @@ void readThroughRowset(XMLARowset& rowset, int nColumn) {
 
 }  // namespace
 
-void fuzzReadBack(XMLARowset& rowset, unsigned nRowLimit, std::string& sDigest) {
-    sDigest += "table " + std::to_string(rowset.rowCount()) + "x" + std::to_string(rowset.columnCount()) + ":";
+size_t fuzzReadBack(XMLARowset& rowset, unsigned nRowLimit, FuzzDigest& digest) {
+    digest += "table " + std::to_string(rowset.rowCount()) + "x" + std::to_string(rowset.columnCount()) + ":";
     for (unsigned nColumn = 0; nColumn < rowset.columnCount(); ++nColumn) {
         XMLAColumnInfo* pInfo = rowset.getColumnInfo(static_cast<int>(nColumn));
         if (pInfo == nullptr) continue;
-        sDigest += " " + pInfo->m_sHierarchyName + "." + pInfo->m_sName + "@" +
-                   std::to_string(rowset.getColumnIndex(I18NString(pInfo->m_sName.c_str())));
+        digest += " " + pInfo->m_sHierarchyName + "." + pInfo->m_sName + "@" +
+                  std::to_string(rowset.getColumnIndex(I18NString(pInfo->m_sName.c_str())));
     }
+    size_t nCells = 0;
     const unsigned nRows = rowset.rowCount() < nRowLimit ? rowset.rowCount() : nRowLimit;
     for (unsigned nRow = 0; nRow < nRows; ++nRow) {
         XMLAResultRow* pRow = nullptr;
         if (rowset.getResultRow(nRow, &pRow) == 0) break;
         if (pRow == nullptr) continue;
-        sDigest += "\nrow " + std::to_string(nRow) + ":";
+        nCells += pRow->columnCount();
+        digest += "\nrow " + std::to_string(nRow) + ":";
         rowset.setRow(nRow);
         // One column past the end too: a host may ask for it and must get no cell.
         for (unsigned nColumn = 0; nColumn <= rowset.columnCount(); ++nColumn) {
             const XMLACell* pCell = rowset.getColumn(static_cast<int>(nColumn));
-            sDigest += " ";
-            if (pCell != nullptr) readCell(*pCell, sDigest);
+            digest += " ";
+            if (pCell != nullptr) readCell(*pCell, digest);
             fuzzRefusing([&] { readThroughRowset(rowset, static_cast<int>(nColumn)); });
         }
     }
-    sDigest += "\n";
+    digest += "\n";
+    return nCells;
+}
+
+void fuzzExpectBounded(size_t nCells, size_t nAnswerBytes) {
+    constexpr size_t CELLS_PER_BYTE = 16;
+    constexpr size_t SLACK = 4096;
+    if (nCells <= CELLS_PER_BYTE * nAnswerBytes + SLACK) return;
+    std::fprintf(stderr, "an answer of %zu bytes left %zu cells in its tables\n", nAnswerBytes, nCells);
+    std::abort();
 }

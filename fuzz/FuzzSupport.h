@@ -82,7 +82,27 @@ constexpr uint64_t FUZZ_HASH_START = 14695981039346656037ull;
 bool fuzzParse(XERCES_CPP_NAMESPACE::DefaultHandler& handler, const std::string& sAnswer, size_t nPiece,
                std::string& sResult);
 
+// A description of what an answer said, compared between two reads of it. The first 64 KiB
+// are kept as text, to show where two reads part; the rest counts only in a hash, so that
+// describing a large table costs little memory.
+class FuzzDigest {
+public:
+    FuzzDigest& operator+=(const std::string& sText);
+    // The text kept, then the hash of all.
+    std::string str() const;
+
+private:
+    std::string m_sText;
+    uint64_t m_nHash = FUZZ_HASH_START;
+};
+
 // Reads the rows below nRowLimit (slots without a row are passed over) and every column of
-// each through every typed accessor, and appends to sDigest a description of the table: its
-// counts, column names and each cell's type, flags and value.
-void fuzzReadBack(XMLARowset& rowset, unsigned nRowLimit, std::string& sDigest);
+// each through every typed accessor, and adds to the digest a description of the table: its
+// counts, column names and each cell's type, flags and value. Answers the number of cells the
+// rows read hold.
+size_t fuzzReadBack(XMLARowset& rowset, unsigned nRowLimit, FuzzDigest& digest);
+
+// Aborts when the tables hold more cells than an answer of that size can carry: every cell a
+// table holds must be paid for by bytes of the answer, or a small answer can exhaust the host's
+// memory. The bound leaves room for the columns an answer declares once and leaves empty.
+void fuzzExpectBounded(size_t nCells, size_t nAnswerBytes);
