@@ -61,18 +61,22 @@ void roundTrip(const char* psWhat, const std::string& sText, Value (*parse)(cons
     });
 }
 
-void checkDayNumbers(const std::string& sText) {
+// A date or timestamp that parses must come back from its day number unchanged (a record of
+// year 0 has no day number to come back from).
+template <typename Record>
+void checkDayNumber(const char* psWhat, const std::string& sText, Record (*parse)(const char*, REQUEST_CONTEXT*),
+                    double (*toDouble)(const Record&), void (*fromDouble)(Record&, double),
+                    bool (*same)(const Record&, const Record&)) {
     fuzzRefusing([&] {
-        const BrimTimestamp2 timestamp = XMLAUtils::parseTimestamp2(sText.c_str(), nullptr);
-        BrimTimestamp2 back{};
-        XMLAUtils::brimTimestamp2FromDouble(back, XMLAUtils::brimTimestamp2ToDouble(timestamp));
-        if (timestamp.year >= 1 && !sameTimestamp(timestamp, back)) roundTripFailed("timestamp day number", sText, "");
-    });
-    fuzzRefusing([&] {
-        const BrimDate2 date = XMLAUtils::parseDate2(sText.c_str(), nullptr);
-        BrimDate2 back{};
-        XMLAUtils::brimDate2FromDouble(back, XMLAUtils::brimDate2ToDouble(date));
-        if (date.year >= 1 && !sameDate(date, back)) roundTripFailed("date day number", sText, "");
+        const Record value = parse(sText.c_str(), nullptr);
+        const double dayNumber = toDouble(value);
+        Record back{};
+        fromDouble(back, dayNumber);
+        if (value.year >= 1 && !same(value, back)) {
+            char pDayNumber[64];
+            std::snprintf(pDayNumber, sizeof pDayNumber, "day number %.17g", dayNumber);
+            roundTripFailed(psWhat, sText, pDayNumber);
+        }
     });
 }
 
@@ -111,7 +115,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize) {
     roundTrip("Time", sText, XMLAUtils::parseTime2, XMLAUtils::printTime2, sameTime);
     roundTrip("Timestamp", sText, XMLAUtils::parseTimestamp2, XMLAUtils::printTimestamp2,
                               sameTimestamp);
-    checkDayNumbers(sText);
+    checkDayNumber("date", sText, XMLAUtils::parseDate2, XMLAUtils::brimDate2ToDouble, XMLAUtils::brimDate2FromDouble,
+                   sameDate);
+    checkDayNumber("timestamp", sText, XMLAUtils::parseTimestamp2, XMLAUtils::brimTimestamp2ToDouble,
+                   XMLAUtils::brimTimestamp2FromDouble, sameTimestamp);
 
     volatile unsigned nKept = static_cast<unsigned>(XMLAUtils::xsToBrimDBDatatype(sText.c_str())) +
                               static_cast<unsigned>(XMLAUtils::conciseToBrimDBDatatype(sText.empty() ? '\0' : sText[0]));
