@@ -1,6 +1,8 @@
-// Shared by the libFuzzer harnesses: the library started once per process, the one exception
-// family an answer may legitimately end in, and the read-back of a finished table through a
-// rowset, so that every stored cell is converted by every typed accessor a host could call.
+// Shared by the libFuzzer harnesses: the library started once per process, the errors an
+// answer may be refused with, a stream that hands bytes over in pieces, the parse of an answer
+// from memory or streamed, the read-back of a finished table through a rowset (every stored
+// cell through every typed accessor, described in a digest), and the checks every harness
+// makes: two reads of one answer agree, and its tables hold no more cells than it paid for.
 #pragma once
 
 #include "quillet/platform/base/BrimThrowable.h"

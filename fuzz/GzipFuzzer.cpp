@@ -5,6 +5,9 @@
 
 #include "quillet/platform/soap/internal/PloverGzipInputStream.h"
 
+#include <cstdio>
+#include <cstdlib>
+
 namespace {
 
 // A hash of the decoded bytes, or the error that stopped the decoding.
@@ -19,8 +22,10 @@ std::string decode(const uint8_t* pData, size_t nSize, size_t nPiece) {
             nHash = fuzzHash(nHash, buffer.getContents(), buffer.getCount());
             buffer.reset();
         }
-        // The end stays the end.
-        if (decoder.read(buffer, nStep) != -1) __builtin_trap();
+        if (decoder.read(buffer, nStep) != -1) {
+            std::fprintf(stderr, "the decoder read on after its end\n");
+            std::abort();
+        }
     });
     // Where in the stream damage is noticed may depend on the pieces; that it is, may not.
     return sRefusal.empty() ? std::to_string(nHash) : sRefusal;
