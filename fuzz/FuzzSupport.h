@@ -78,6 +78,9 @@ inline uint64_t fuzzHash(uint64_t nHash, const char* pData, size_t nSize) {
 }
 constexpr uint64_t FUZZ_HASH_START = 14695981039346656037ull;
 
+// The bound the transport gives a decoder on the bytes one read may hand out.
+constexpr size_t FUZZ_MAX_DECODED_READ = 256 * 1024;
+
 // Parses the answer with the handler, from memory when nPiece is 0 (as a logged answer is),
 // else streamed in pieces of nPiece bytes; false, with a refusal put into sResult, when the
 // parser rejected it. The handler's errors pass through.

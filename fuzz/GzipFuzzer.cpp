@@ -16,9 +16,16 @@ std::string decode(const uint8_t* pData, size_t nSize, size_t nPiece) {
     FuzzPieceStream source(reinterpret_cast<const char*>(pData), nSize, nPiece);
     const int nStep = 1 + static_cast<int>((nSize >> 2) % 4096);
     const std::string sRefusal = fuzzRefusing([&] {
-        PloverGzipInputStream decoder(source, "fuzzed attachment");
+        // Either named coding, each with the transport's bound on one read.
+        const PloverGzipInputStream::Coding eCoding =
+            (nSize & 1) != 0 ? PloverGzipInputStream::eGzip : PloverGzipInputStream::eDeflate;
+        PloverGzipInputStream decoder(source, "fuzzed attachment", eCoding, FUZZ_MAX_DECODED_READ);
         BrimByteBuffer buffer;
         while (decoder.read(buffer, nStep) >= 0) {
+            if (buffer.getCount() > FUZZ_MAX_DECODED_READ) {
+                std::fprintf(stderr, "one read handed out more than its bound\n");
+                std::abort();
+            }
             nHash = fuzzHash(nHash, buffer.getContents(), buffer.getCount());
             buffer.reset();
         }

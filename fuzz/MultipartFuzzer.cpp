@@ -32,7 +32,8 @@ std::string readParts(const std::string& sBody, const std::string& sBoundary, si
             for (const auto& field : reader.getPartHeaders().getEntries()) sDigest += field.first + "=" + field.second + ";";
             PloverPartInputStream part(reader, reader.getPartNumber());
             std::unique_ptr<PloverGzipInputStream> pDecoder;
-            if (isGzip(reader.getPartHeaders())) pDecoder = std::make_unique<PloverGzipInputStream>(part, "fuzzed part");
+            if (isGzip(reader.getPartHeaders())) pDecoder = std::make_unique<PloverGzipInputStream>(part, "fuzzed part", PloverGzipInputStream::eGzip,
+                                                                  FUZZ_MAX_DECODED_READ);
             KivInputStream& content = pDecoder ? static_cast<KivInputStream&>(*pDecoder) : part;
             // Read and drop: the bytes of a part need never be held together.
             BrimByteBuffer buffer;
