@@ -30,9 +30,12 @@ const char* XMLADiscoverResponseHandler::getAttribute(const char* psName) const 
     return XMLAUtils::findXMLAttribute(psName, m_vAttributes);
 }
 
+void XMLADiscoverResponseHandler::setLocalName(const XMLCh* pLocalName) {
+    m_sLocalName = xmlaNarrowName(*m_pConverter, pLocalName, m_bufScratch, m_pRequestContext);
+}
+
 void XMLADiscoverResponseHandler::startElement(const XMLCh* const uri, const XMLCh* const localname,
                                                const XMLCh* const qname, const Attributes& attributes) {
-    m_sLocalName = XMLAUtils::fastXMLChToAscii(localname, m_bufScratch);
     try {
         XMLAUtils::convertXMLAttributes(*m_pConverter, m_bufScratch, attributes, m_vAttributes, m_pRequestContext, 0);
     } catch (BrimThrowable& e) {
@@ -43,7 +46,7 @@ void XMLADiscoverResponseHandler::startElement(const XMLCh* const uri, const XML
         m_faults.beginFault();
         return;
     }
-    if (m_sLocalName == m_names.m_sException) {
+    if (xmlaIsName(localname, m_names.m_sException)) {
         m_faults.noteException();
         return;
     }
@@ -54,6 +57,7 @@ void XMLADiscoverResponseHandler::startInState(const XMLCh* const uri, const XML
                                                const XMLCh* const qname) {
     switch (m_eState) {
         case InFault:
+            setLocalName(localname);
             m_faults.startFaultChild(m_sLocalName, m_vAttributes, m_bufText);
             break;
         case Outside:
@@ -64,20 +68,20 @@ void XMLADiscoverResponseHandler::startInState(const XMLCh* const uri, const XML
             }
             break;
         case InRowset:
-            if (m_sLocalName == m_names.m_sRow) {
+            if (xmlaIsName(localname, m_names.m_sRow)) {
                 m_eState = InRow;
                 m_vRowValueSet.assign(m_vRowValueSet.size(), 0);
-            } else if (m_sLocalName == m_names.m_sMessages) {
+            } else if (xmlaIsName(localname, m_names.m_sMessages)) {
                 m_eState = InMessages;
             }
             break;
         case InRow:
             m_eState = InColumn;
-            m_sCurrentTag = m_sLocalName;
+            m_sCurrentTag.assign(localname);
             m_bufText.reset();
             break;
         case InMessages:
-            if (m_sLocalName == m_names.m_sError) m_faults.addMessagesError(m_vAttributes);
+            if (xmlaIsName(localname, m_names.m_sError)) m_faults.addMessagesError(m_vAttributes);
             break;
         default:
             break;
@@ -86,12 +90,12 @@ void XMLADiscoverResponseHandler::startInState(const XMLCh* const uri, const XML
 
 void XMLADiscoverResponseHandler::endElement(const XMLCh* const uri, const XMLCh* const localname,
                                              const XMLCh* const qname) {
-    m_sLocalName = XMLAUtils::fastXMLChToAscii(localname, m_bufScratch);
     switch (m_eState) {
         case InFault:
             if (m_names.m_fault.matches(localname, uri, qname)) {
                 m_eState = Outside;
             } else {
+                setLocalName(localname);
                 m_faults.endFaultChild(m_sLocalName, m_bufText);
             }
             break;
@@ -99,16 +103,16 @@ void XMLADiscoverResponseHandler::endElement(const XMLCh* const uri, const XMLCh
             m_eState = Outside;
             break;
         case InRow:
-            addRow();
+            addRow(localname);
             break;
         case InColumn:
-            if (m_sLocalName == m_sCurrentTag) {
+            if (xmlaIsName(localname, m_sCurrentTag)) {
                 storeColumnValue();
                 m_eState = InRow;
             }
             break;
         case InMessages:
-            if (m_sLocalName == m_names.m_sMessages) m_eState = InRowset;
+            if (xmlaIsName(localname, m_names.m_sMessages)) m_eState = InRowset;
             break;
         default:
             break;
@@ -126,8 +130,17 @@ void XMLADiscoverResponseHandler::characters(const XMLCh* const chars, const XML
 }
 
 void XMLADiscoverResponseHandler::storeColumnValue() {
-    int nColumn = m_pResultArray->getColumnIndex(m_sCurrentTag.c_str());
-    if (nColumn < 0) nColumn = static_cast<int>(m_pResultArray->addColumn(m_sCurrentTag.c_str()));
+    int nColumn = -1;
+    const auto itTag = m_mTagToColumn.find(m_sCurrentTag);
+    if (itTag != m_mTagToColumn.end()) {
+        nColumn = itTag->second;
+    } else {
+        const char* psColumnName =
+            xmlaNarrowName(*m_pConverter, m_sCurrentTag.c_str(), m_bufScratch, m_pRequestContext);
+        nColumn = m_pResultArray->getColumnIndex(psColumnName);
+        if (nColumn < 0) nColumn = static_cast<int>(m_pResultArray->addColumn(psColumnName));
+        m_mTagToColumn.emplace(m_sCurrentTag, nColumn);
+    }
     const size_t nIndex = static_cast<size_t>(nColumn);
     if (nIndex >= m_vRowValues.size()) {
         m_vRowValues.resize(nIndex + 1);
@@ -137,8 +150,8 @@ void XMLADiscoverResponseHandler::storeColumnValue() {
     m_vRowValueSet[nIndex] = 1;
 }
 
-void XMLADiscoverResponseHandler::addRow() {
-    if (m_sLocalName != m_names.m_sRow) {
+void XMLADiscoverResponseHandler::addRow(const XMLCh* pLocalName) {
+    if (!xmlaIsName(pLocalName, m_names.m_sRow)) {
         brimAssertFailed(BRIM_HERE, "Brim_ASSERT(m_sLocalName == ormeti18nres_XMLA_row_char);");
     }
     m_eState = InRowset;

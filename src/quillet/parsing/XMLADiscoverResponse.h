@@ -18,6 +18,7 @@
 #include <xercesc/sax2/DefaultHandler.hpp>
 
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class I18NConverter;
@@ -57,17 +58,24 @@ public:
 private:
     const char* getAttribute(const char* psName) const;
     void startInState(const XMLCh* const uri, const XMLCh* const localname, const XMLCh* const qname);
+    void setLocalName(const XMLCh* pLocalName);
     void storeColumnValue();
-    void addRow();
+    void addRow(const XMLCh* pLocalName);
 
     const XMLAResponseNames m_names;
     int m_eState = Outside;
     XMLAFaultCollector m_faults;
-    std::string m_sCurrentTag;
+    // The local name of the column element being read, as the parser reports it: names are
+    // compared in UTF-16 and become narrow text only as column names.
+    std::u16string m_sCurrentTag;
     BrimByteBuffer m_bufText{256};
+    // A narrow local name, for the fault's children.
     std::string m_sLocalName;
     XMLAttributeList m_vAttributes;
     XMLAResultRow* m_pCurrentRow = nullptr;
+    // The column of every tag met so far: a row's values find their columns by hash, and only
+    // a new tag is converted to a column name and looked up in the array.
+    std::unordered_map<std::u16string, int> m_mTagToColumn;
     // The texts of the row being read by column index; a value counts when its flag is set.
     // Both are reused from row to row.
     std::vector<std::string> m_vRowValues;

@@ -45,7 +45,7 @@ void XMLAExecuteResponseHandler::startAxis() {
 void XMLAExecuteResponseHandler::startTuple() {
     m_eState = InTuple;
     m_pCurrentRow = m_pCurrentAxis->m_pResultArray->newRow();
-    xmla_execute::applyDefaults(m_pCurrentRow, m_pCurrentAxis->m_mDefaults, m_pRequestContext);
+    xmla_execute::applyDefaults(m_pCurrentRow, m_pCurrentAxis->m_mDefaults);
 }
 
 void XMLAExecuteResponseHandler::startMember() {
@@ -61,23 +61,12 @@ void XMLAExecuteResponseHandler::startMember() {
 // The start of a member or cell property: its tag, its datatype and, in the concise form, its
 // dictionary index.
 void XMLAExecuteResponseHandler::startProperty(State eState, const XMLCh* pLocalName,
-                                               const std::map<std::string, int>& mTagToColumn) {
+                                               const XMLATagToColumnMap& mTagToColumn) {
     m_eState = eState;
-    // The declared tags are few: finding the element among them gives its tag and column
-    // without converting its name. A property that added no column (never declared, or
-    // declared under a column name its hierarchy already had) gets none and is not stored.
-    m_nCurrentColumn = -1;
-    for (const auto& entry : mTagToColumn) {
-        if (xmlaIsName(pLocalName, entry.first)) {
-            m_sCurrentTag = entry.first;
-            m_nCurrentColumn = entry.second;
-            break;
-        }
-    }
-    if (m_nCurrentColumn < 0) {
-        setLocalName(pLocalName);
-        m_sCurrentTag = m_sLocalName;
-    }
+    // A property that added no column (never declared, or declared under a column name its
+    // hierarchy already had) gets none and is not stored.
+    m_sCurrentTag.assign(pLocalName);
+    m_nCurrentColumn = xmla_execute::findColumn(mTagToColumn, m_sCurrentTag);
     m_eCurrentDatatype = brimDTypeUnknown;
     m_bufText.reset();
     if (m_bConcise != 0) {
@@ -104,12 +93,16 @@ void XMLAExecuteResponseHandler::storeMemberProperty() {
     m_eState = InMember;
     size_t nLength = m_bufText.getCount();
     const char* psPropValue = m_bConcise != 0 ? resolveValue(true, &nLength) : m_bufText.getContents();
-    if (m_nCurrentColumn >= 0) storeValue(m_nCurrentColumn, psPropValue, nLength);
+    if (m_nCurrentColumn >= 0) {
+        storeValue(m_nCurrentColumn, psPropValue, nLength, m_pCurrentAxis->m_pResultArray,
+                   m_pCurrentAxis->m_mSharedEntries);
+    }
 }
 
 const char* XMLAExecuteResponseHandler::resolveValue(bool bMemberProperty, size_t* pnLength) {
+    m_nResolvedIndex = -1;
     if (m_sDictionaryIndex.empty()) {
-        const bool bMayEnter = bMemberProperty || m_sCurrentTag.empty() || m_sCurrentTag[0] != 'A';
+        const bool bMayEnter = bMemberProperty || m_sCurrentTag.empty() || m_sCurrentTag[0] != u'A';
         if (bMayEnter && m_vStringDictionary.size() < m_nStringDictionaryLimit) {
             m_vStringDictionary.emplace_back(m_bufText.getContents(), m_bufText.getCount());
         }
@@ -129,15 +122,23 @@ const char* XMLAExecuteResponseHandler::resolveValue(bool bMemberProperty, size_
     Brim_ASSERT_NAMED(static_cast<size_t>(nIndex) < m_vStringDictionary.size(),
                       "String dictionary index is out of bounds.");
     m_sDictionaryIndex.clear();
+    m_nResolvedIndex = nIndex;
     const std::string& sEntry = m_vStringDictionary[static_cast<size_t>(nIndex)];
     *pnLength = sEntry.size();
     return sEntry.c_str();
 }
 
-void XMLAExecuteResponseHandler::storeValue(int nColumn, const char* psPropValue, size_t nLength) {
+void XMLAExecuteResponseHandler::storeValue(int nColumn, const char* psPropValue, size_t nLength,
+                                            XMLAResultArray* pArray, XMLASharedEntryMap& mSharedEntries) {
     if (m_bNilPresent != 0 && XMLAUtils::parseBool(m_sNil.c_str(), m_pRequestContext) != 0) {
         if (nLength != 0) brimAssertFailed(BRIM_HERE, "Brim_ASSERT(sPropValue.empty());");
         m_pCurrentRow->setColumnNull(static_cast<unsigned>(nColumn));
+        return;
+    }
+    if (m_nResolvedIndex >= 0 && (m_eCurrentDatatype == brimDTypeUnknown || m_eCurrentDatatype == brimDTypeString)) {
+        const char*& psShared = mSharedEntries[m_nResolvedIndex];
+        if (psShared == nullptr) psShared = pArray->shareText(psPropValue, nLength);
+        m_pCurrentRow->setColumnSharedText(static_cast<unsigned>(nColumn), psShared);
         return;
     }
     m_pCurrentRow->setColumnValue(static_cast<unsigned>(nColumn), psPropValue, m_eCurrentDatatype, m_pRequestContext);

@@ -10,38 +10,42 @@
 
 void XMLAExecuteResponseHandler::startCell() {
     m_eState = InCell;
-    int32_t nOrdinal = 0;
-    try {
-        const char* psOrdinal = getAttribute(m_names.m_cellOrdinal, 'O');
-        if (m_bConcise != 0) {
-            nOrdinal = psOrdinal != nullptr ? XMLAUtils::parseInt32(psOrdinal, m_pRequestContext) : m_nNextCellOrdinal;
-            // Ordinals are row indices, taken as unsigned: counting on past the largest int
-            // wraps instead of overflowing.
-            m_nNextCellOrdinal = static_cast<int>(static_cast<unsigned>(nOrdinal) + 1u);
-        } else {
-            if (psOrdinal == nullptr) {
-                errorMissingAttribute(m_names.m_cellOrdinal.m_sText.c_str(), m_names.m_sCell.c_str(), xmla_execute::kStartElement);
-            }
+    int32_t nOrdinal = m_nNextCellOrdinal;
+    const char* psOrdinal = getAttribute(m_names.m_cellOrdinal, 'O');
+    if (psOrdinal == nullptr && m_bConcise == 0) {
+        errorMissingAttribute(m_names.m_cellOrdinal.m_sText.c_str(), m_names.m_sCell.c_str(),
+                              xmla_execute::kStartElement);
+    }
+    if (psOrdinal != nullptr) {
+        try {
             nOrdinal = XMLAUtils::parseInt32(psOrdinal, m_pRequestContext);
+        } catch (BrimThrowable& e) {
+            Brim_RETHROW(e, xmla_execute::kStartElement);
         }
-    } catch (BrimThrowable& e) {
-        Brim_RETHROW(e, xmla_execute::kStartElement);
+    }
+    // Ordinals are row indices, taken as unsigned: counting on past the largest int wraps
+    // instead of overflowing. Only the concise form counts on.
+    if (m_bConcise != 0) m_nNextCellOrdinal = static_cast<int>(static_cast<unsigned>(nOrdinal) + 1u);
+    if (static_cast<unsigned>(nOrdinal) >= m_nCellSpace) {
+        m_pCurrentRow = nullptr;
+        return;
     }
     m_pCurrentRow = m_pCellResultArray->newRow(static_cast<unsigned>(nOrdinal));
-    xmla_execute::applyDefaults(m_pCurrentRow, m_mCellDefaults, m_pRequestContext);
+    xmla_execute::applyDefaults(m_pCurrentRow, m_mCellDefaults);
 }
 
 void XMLAExecuteResponseHandler::storeCellProperty() {
     m_eState = InCell;
-    // A property CellInfo did not declare is not stored, but in the concise form its text
-    // still takes its place in the dictionary.
+    // A property CellInfo did not declare, or one of a cell outside the cell space, is not
+    // stored, but in the concise form its text still takes its place in the dictionary.
+    const bool bStored = m_nCurrentColumn >= 0 && m_pCurrentRow != nullptr;
     if (m_bIsErrorCell != 0) {
-        if (m_nCurrentColumn >= 0) {
+        if (bStored) {
             m_pCurrentRow->setColumnError(static_cast<unsigned>(m_nCurrentColumn), xmla_execute::kCellErrorCode);
         }
         return;
     }
     size_t nLength = m_bufText.getCount();
     const char* psPropValue = m_bConcise != 0 ? resolveValue(false, &nLength) : m_bufText.getContents();
-    if (m_nCurrentColumn >= 0) storeValue(m_nCurrentColumn, psPropValue, nLength);
+    if (bStored) storeValue(m_nCurrentColumn, psPropValue, nLength, m_pCellResultArray, m_mCellSharedEntries);
 }

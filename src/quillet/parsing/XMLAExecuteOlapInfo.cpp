@@ -47,16 +47,16 @@ void XMLAExecuteResponseHandler::declareHierarchy() {
 
 void XMLAExecuteResponseHandler::declareHierarchyProperty(const XMLCh* pLocalName) {
     m_eState = InHierarchyPropertyDef;
-    setLocalName(pLocalName);
-    m_sCurrentTag = m_sLocalName;
+    m_sCurrentTag.assign(pLocalName);
     const char* psColumnName = getAttribute(m_names.m_name, 'n');
     if (psColumnName == nullptr) {
-        errorMissingAttribute(m_names.m_name.m_sText.c_str(), m_sCurrentTag.c_str(), xmla_execute::kStartElement);
+        setLocalName(pLocalName);
+        errorMissingAttribute(m_names.m_name.m_sText.c_str(), m_sLocalName.c_str(), xmla_execute::kStartElement);
     }
     Brim_ASSERT(NULL != m_pCurrentAxis && NULL != m_pCurrentDim);
     XMLAResultArray* pArray = m_pCurrentAxis->m_pResultArray;
     if (pArray->getColumnIndex(m_pCurrentDim->m_sName.c_str(), psColumnName) >= 0) return;
-    std::map<std::string, int>& mTagToColumn = m_pCurrentDim->getTagToColumnMap();
+    XMLATagToColumnMap& mTagToColumn = m_pCurrentDim->getTagToColumnMap();
     Brim_ASSERT_NAMED(mTagToColumn.find(m_sCurrentTag) == mTagToColumn.end(),
                       "Non-unique tags in HierarchyInfo section");
     mTagToColumn[m_sCurrentTag] = static_cast<int>(pArray->addColumn(m_pCurrentDim->m_sName.c_str(), psColumnName));
@@ -64,11 +64,11 @@ void XMLAExecuteResponseHandler::declareHierarchyProperty(const XMLCh* pLocalNam
 
 void XMLAExecuteResponseHandler::declareCellProperty(const XMLCh* pLocalName) {
     m_eState = InCellPropertyDef;
-    setLocalName(pLocalName);
-    m_sCurrentTag = m_sLocalName;
+    m_sCurrentTag.assign(pLocalName);
     const char* psColumnName = getAttribute(m_names.m_name, 'n');
     if (psColumnName == nullptr) {
-        errorMissingAttribute(m_names.m_name.m_sText.c_str(), m_sCurrentTag.c_str(), xmla_execute::kStartElement);
+        setLocalName(pLocalName);
+        errorMissingAttribute(m_names.m_name.m_sText.c_str(), m_sLocalName.c_str(), xmla_execute::kStartElement);
     }
     if (m_pCellResultArray->getColumnIndex(psColumnName) >= 0) return;
     m_mCellTagToColumn[m_sCurrentTag] = static_cast<int>(m_pCellResultArray->addColumn(psColumnName));
@@ -77,10 +77,12 @@ void XMLAExecuteResponseHandler::declareCellProperty(const XMLCh* pLocalName) {
 // A Default of a property that added no column of its own has nowhere to go and is dropped.
 void XMLAExecuteResponseHandler::storeAxisDefault() {
     const int nColumn = xmla_execute::findColumn(m_pCurrentDim->getTagToColumnMap(), m_sCurrentTag);
-    if (nColumn >= 0) m_pCurrentAxis->m_mDefaults[nColumn].assign(m_bufText.getContents(), m_bufText.getCount());
+    if (nColumn < 0) return;
+    m_pCurrentAxis->m_mDefaults[nColumn] =
+        m_pCurrentAxis->m_pResultArray->shareText(m_bufText.getContents(), m_bufText.getCount());
 }
 
 void XMLAExecuteResponseHandler::storeCellDefault() {
     const int nColumn = xmla_execute::findColumn(m_mCellTagToColumn, m_sCurrentTag);
-    if (nColumn >= 0) m_mCellDefaults[nColumn].assign(m_bufText.getContents(), m_bufText.getCount());
+    if (nColumn >= 0) m_mCellDefaults[nColumn] = m_pCellResultArray->shareText(m_bufText.getContents(), m_bufText.getCount());
 }

@@ -11,7 +11,11 @@
 
 #include <xercesc/sax2/Attributes.hpp>
 
+#include <algorithm>
+#include <cstdint>
 #include <exception>
+#include <limits>
+#include <string>
 
 XERCES_CPP_NAMESPACE_USE
 
@@ -44,7 +48,10 @@ XMLAExecuteResponseHandler::~XMLAExecuteResponseHandler() {
 // --- Names and attributes -----------------------------------------------------------------
 
 const char* XMLAExecuteResponseHandler::readAttribute(const XMLCh* pQName) {
-    const XMLCh* pValue = m_pAttributes->getValue(pQName);
+    return convertAttributeValue(m_pAttributes->getValue(pQName));
+}
+
+const char* XMLAExecuteResponseHandler::convertAttributeValue(const XMLCh* pValue) {
     if (pValue == nullptr) return nullptr;
     try {
         XMLAUtils::encodeString(*m_pConverter, pValue, m_bufScratch, m_pRequestContext, nullptr);
@@ -56,7 +63,8 @@ const char* XMLAExecuteResponseHandler::readAttribute(const XMLCh* pQName) {
 }
 
 const char* XMLAExecuteResponseHandler::getAttribute(const XMLAAttributeName& name) {
-    return readAttribute(name.m_sUnits.c_str());
+    if (name.m_sNamespace.empty()) return readAttribute(name.m_sUnits.c_str());
+    return convertAttributeValue(m_pAttributes->getValue(name.m_sNamespace.c_str(), name.m_sLocalUnits.c_str()));
 }
 
 const char* XMLAExecuteResponseHandler::getAttribute(const XMLAAttributeName& name, char cLetter) {
@@ -79,11 +87,6 @@ bool XMLAExecuteResponseHandler::conciseEquals(const XMLCh* pName, const std::st
     return xmlaIsName(pName, sName);
 }
 
-bool XMLAExecuteResponseHandler::conciseEquals(const std::string& sLhs, const std::string& sRhs, char cLetter) const {
-    if (m_bConcise != 0) return !sLhs.empty() && sLhs[0] == cLetter;
-    return sLhs == sRhs;
-}
-
 void XMLAExecuteResponseHandler::errorUnexpectedElement(const char* psElement, const char* psFunction) const {
     Brim_THROW(XMLAException::CreateUnexpectedElementException(psElement, m_pRequestContext, nullptr), psFunction);
 }
@@ -95,7 +98,7 @@ void XMLAExecuteResponseHandler::errorMissingAttribute(const char* psAttribute, 
 }
 
 void XMLAExecuteResponseHandler::setLocalName(const XMLCh* pLocalName) {
-    XMLAUtils::fastXMLChToAscii(pLocalName, m_bufScratch);
+    xmlaNarrowName(*m_pConverter, pLocalName, m_bufScratch, m_pRequestContext);
     m_sLocalName.assign(m_bufScratch.getContents(), m_bufScratch.getCount());
 }
 
@@ -167,6 +170,7 @@ void XMLAExecuteResponseHandler::startInState(const XMLCh* const uri, const XMLC
                 m_eState = InAxes;
             } else if (xmlaIsName(pName, m_names.m_sCellData)) {
                 m_eState = InCellData;
+                m_nCellSpace = coordinateCount(0);
             } else if (xmlaIsName(pName, m_names.m_sMessages)) {
                 m_eState = InMessages;
             } else if (xmlaIsName(pName, m_names.m_sSchema) && uri != nullptr && m_names.m_sSchemaNamespace == uri) {
@@ -250,7 +254,7 @@ void XMLAExecuteResponseHandler::startInState(const XMLCh* const uri, const XMLC
             m_bIsErrorCell = 0;
             break;
         case InCellProperty:
-            if (xmlaIsName(pName, m_names.m_sError) && conciseEquals(m_sCurrentTag, m_names.m_sValue, 'V')) {
+            if (xmlaIsName(pName, m_names.m_sError) && conciseEquals(m_sCurrentTag.c_str(), m_names.m_sValue, 'V')) {
                 m_eState = InCellError;
                 m_bIsErrorCell = 1;
             }
@@ -454,12 +458,13 @@ void XMLAExecuteResponseHandler::getAxisDimensionName(unsigned nAxis, unsigned n
     sName = I18NString(m_vAxes[nAxis]->m_vDimensions[nDim]->m_sName);
 }
 
-unsigned XMLAExecuteResponseHandler::coordinateCount(unsigned n) const {
+uint64_t XMLAExecuteResponseHandler::coordinateCount(unsigned n) const {
     const unsigned nAxes = n == 0 ? axisCount() : n;
-    unsigned nProduct = 1;
+    uint64_t nProduct = 1;
     for (unsigned i = 0; i < nAxes; ++i) {
-        const unsigned nTuples = getAxisTupleCount(i);
-        nProduct *= nTuples == 0 ? 1 : nTuples;
+        const uint64_t nTuples = std::max(getAxisTupleCount(i), 1u);
+        if (nProduct > std::numeric_limits<uint64_t>::max() / nTuples) return std::numeric_limits<uint64_t>::max();
+        nProduct *= nTuples;
     }
     return nProduct;
 }
@@ -472,10 +477,17 @@ XMLAResultArray* XMLAExecuteResponseHandler::hijackAxisResultArray(unsigned nAxi
 
 XMLAResultArray* XMLAExecuteResponseHandler::hijackDataResultArray(unsigned n) {
     Brim_ASSERT(m_pCellResultArray != NULL);
-    const unsigned nCoordinates = coordinateCount(n);
+    const uint64_t nCoordinates = coordinateCount(n);
+    // Rows are numbered in 32 bits: a larger cell space would wrap and hide every cell.
+    if (nCoordinates > std::numeric_limits<unsigned>::max()) {
+        const std::string sText = "The axes span " + std::to_string(nCoordinates) +
+                                  " cells, more than a cell array can address.";
+        Brim_THROW(XMLAException::CreateMalformedResponseException(sText.c_str(), 0, 0, m_pRequestContext, nullptr),
+                   "XMLAExecuteResponseHandler::hijackDataResultArray");
+    }
     XMLAResultArray* pArray = m_pCellResultArray;
     m_pCellResultArray = nullptr;
-    pArray->m_nRowCount = nCoordinates;
+    pArray->m_nRowCount = static_cast<unsigned>(nCoordinates);
     return pArray;
 }
 

@@ -31,9 +31,11 @@
 #include <xercesc/sax2/DefaultHandler.hpp>
 
 #include <atomic>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class I18NConverter;
@@ -42,22 +44,29 @@ class VexaTraceLogger;
 class XMLAResultArray;
 class XMLAResultRow;
 
+// Property tags as the parser reports them (UTF-16), so that names beyond ASCII are matched
+// exactly and stay distinct.
+using XMLATagToColumnMap = std::map<std::u16string, int>;
+// Copies of concise-form dictionary entries that one result array keeps for its cells to share,
+// by dictionary index.
+using XMLASharedEntryMap = std::unordered_map<int32_t, const char*>;
+
 // One hierarchy of an axis: its name and, for each property tag it declared (UName, Caption,
 // ...), the column of the axis' result array that holds the property.
 class QUILLET_API XMLADimensionDetail {
 public:
     explicit XMLADimensionDetail(const char* psName) : m_sName(psName) {}
 
-    std::map<std::string, int>& getTagToColumnMap() { return m_mTagToColumn; }
-    const std::map<std::string, int>& getTagToColumnMap() const { return m_mTagToColumn; }
+    XMLATagToColumnMap& getTagToColumnMap() { return m_mTagToColumn; }
+    const XMLATagToColumnMap& getTagToColumnMap() const { return m_mTagToColumn; }
 
     std::string m_sName;
-    std::map<std::string, int> m_mTagToColumn;
+    XMLATagToColumnMap m_mTagToColumn;
 };
 
 // One axis: its name, its tuple table (one row per tuple, one column per hierarchy property,
 // owned until handed over), its hierarchies in declaration order and the column defaults that
-// every new tuple row starts with.
+// every new tuple row starts with, texts the tuple table keeps for its rows to share.
 class QUILLET_API XMLAAxisDetail {
 public:
     XMLAAxisDetail(const char* psName, REQUEST_CONTEXT* pRequestContext);
@@ -71,7 +80,8 @@ public:
     std::string m_sName;
     XMLAResultArray* m_pResultArray = nullptr;
     std::vector<std::unique_ptr<XMLADimensionDetail>> m_vDimensions;
-    std::map<int, std::string> m_mDefaults;
+    std::map<int, const char*> m_mDefaults;
+    XMLASharedEntryMap m_mSharedEntries;
     REQUEST_CONTEXT* m_pRequestContext;
 };
 
@@ -142,11 +152,13 @@ public:
     unsigned getAxisDimensionColumnCount(unsigned nAxis, unsigned nDim) const;
     void getAxisDimensionName(unsigned nAxis, unsigned nDim, I18NString& sName) const;
     // The product of the tuple counts of the first n axes (all when n is 0), an axis without
-    // tuples counting 1; 1 without axes.
-    unsigned coordinateCount(unsigned n) const;
+    // tuples counting 1; 1 without axes. Computed in 64 bits, the largest value standing for
+    // any product beyond them.
+    uint64_t coordinateCount(unsigned n) const;
     // The axis' tuple array, now the caller's; null when it was taken before.
     XMLAResultArray* hijackAxisResultArray(unsigned nAxis);
-    // The cell array, now the caller's, its row count set to coordinateCount(n); only once.
+    // The cell array, now the caller's, its row count set to coordinateCount(n); only once. A
+    // count beyond 32 bits raises the malformed-response error and leaves the array here.
     XMLAResultArray* hijackDataResultArray(unsigned n);
 
     int getState() const { return m_eState; }
@@ -169,10 +181,10 @@ private:
     // In the concise form the attribute whose whole name is the letter, else the full name.
     const char* getAttribute(const XMLAAttributeName& name, char cLetter);
     const char* readAttribute(const XMLCh* pQName);
+    const char* convertAttributeValue(const XMLCh* pValue);
     // The element's attributes as a list, for the fault and Messages records.
     void convertAttributes();
     bool conciseEquals(const XMLCh* pName, const std::string& sName, char cLetter) const;
-    bool conciseEquals(const std::string& sLhs, const std::string& sRhs, char cLetter) const;
     [[noreturn]] void errorUnexpectedElement(const char* psElement, const char* psFunction) const;
     [[noreturn]] void errorMissingAttribute(const char* psAttribute, const char* psElement,
                                             const char* psFunction) const;
@@ -193,7 +205,7 @@ private:
     void startAxis();
     void startTuple();
     void startMember();
-    void startProperty(State eState, const XMLCh* pLocalName, const std::map<std::string, int>& mTagToColumn);
+    void startProperty(State eState, const XMLCh* pLocalName, const XMLATagToColumnMap& mTagToColumn);
     void startCell();
     void storeMemberProperty();
     void storeCellProperty();
@@ -201,8 +213,11 @@ private:
     // form the dictionary entry its index names. A text value enters the dictionary while there
     // is room, except a cell property whose tag begins with A.
     const char* resolveValue(bool bMemberProperty, size_t* pnLength);
-    // NULL when the property's nil attribute is true, else the value parsed by datatype.
-    void storeValue(int nColumn, const char* psPropValue, size_t nLength);
+    // NULL when the property's nil attribute is true, else the value parsed by datatype. A text
+    // value that came from the dictionary is copied into the array once and shared from there,
+    // since a few bytes of index may name a long entry again and again.
+    void storeValue(int nColumn, const char* psPropValue, size_t nLength, XMLAResultArray* pArray,
+                    XMLASharedEntryMap& mSharedEntries);
 
     const XMLAResponseNames m_names;
     XMLAFaultCollector m_faults;
@@ -211,13 +226,14 @@ private:
     int m_bInSlicer = 0;
     unsigned m_nExpectedAxisCount;
     unsigned m_nSchemaDepth = 0;
-    std::string m_sCurrentTag;
+    // The local name of the property element being read, as the parser reports it.
+    std::u16string m_sCurrentTag;
     // The column of the property being read; -1 when its tag added none.
     int m_nCurrentColumn = -1;
     BrimByteBuffer m_bufText{256};
     int m_bIsErrorCell = 0;
     // Names are compared in the parser's UTF-16; m_sLocalName holds one converted where a
-    // narrow name is needed (property tags, fault texts, messages).
+    // narrow name is needed (fault children, messages).
     std::string m_sLocalName;
     // The attributes of the element being started, valid only inside startElement; the list
     // form is made only for fault and Messages records.
@@ -234,12 +250,19 @@ private:
     XMLAResultArray* m_pCellResultArray = nullptr;
     int m_nNextCellOrdinal = 0;
     BrimDBDatatype m_eCurrentDatatype = brimDTypeUnknown;
-    std::map<std::string, int> m_mCellTagToColumn;
-    std::map<int, std::string> m_mCellDefaults;
+    XMLATagToColumnMap m_mCellTagToColumn;
+    // Texts the cell array keeps for its rows to share.
+    std::map<int, const char*> m_mCellDefaults;
+    XMLASharedEntryMap m_mCellSharedEntries;
+    // Cells at or beyond this ordinal lie outside the axes' cell space, which no reader can
+    // reach, and are not kept; counted when CellData starts.
+    uint64_t m_nCellSpace = 0;
     int m_bConcise;
     std::vector<std::string> m_vStringDictionary;
     unsigned m_nStringDictionaryLimit;
     std::string m_sDictionaryIndex;
+    // The dictionary index of the value resolveValue gave last; -1 for a value sent as text.
+    int32_t m_nResolvedIndex = -1;
     BrimByteBuffer m_bufScratch{256};
     I18NConverter* m_pConverter;
     REQUEST_CONTEXT* m_pRequestContext;

@@ -1,6 +1,8 @@
 #include "quillet/parsing/internal/XMLAPrologGuard.h"
 
 #include <xercesc/util/PlatformUtils.hpp>
+#include <xercesc/util/TransService.hpp>
+#include <xercesc/util/XMLException.hpp>
 
 XERCES_CPP_NAMESPACE_USE
 
@@ -11,9 +13,47 @@ constexpr unsigned g_nDoctypeWordLength = sizeof(g_sDoctypeWord) - 1;
 constexpr uint32_t g_nByteOrderMark = 0xFEFF;
 // Enough for "<?xml " in the widest encoding Xerces detects (UCS-4), with room to spare.
 constexpr XMLSize_t g_nDetectionBytes = 64;
+// An XML declaration names its version, encoding and standalone status in far fewer units; a
+// longer one is kept only this far, and an encoding named beyond it is not looked for.
+constexpr size_t g_nDeclarationLimit = 256;
+constexpr XMLSize_t g_nUnitBlock = 256;
+constexpr size_t g_nUndecodedLimit = 64;
+const char g_sEncodingWord[] = "encoding";
+// The line ends EBCDIC transcoders give (NEL) and the one of XML 1.1 (LINE SEPARATOR).
+constexpr uint32_t g_nNextLine = 0x85;
+constexpr uint32_t g_nLineSeparator = 0x2028;
 
+bool isLineEnd(uint32_t nUnit) {
+    return nUnit == 0x0A || nUnit == 0x0D || nUnit == g_nNextLine || nUnit == g_nLineSeparator;
+}
+
+// Wider than XML 1.0's white space on purpose: the screen reads on past what it takes as space,
+// so a unit the reader refuses there costs nothing, while one it accepts must not end the screen.
 bool isXmlSpace(uint32_t nUnit) {
-    return nUnit == 0x20 || nUnit == 0x09 || nUnit == 0x0A || nUnit == 0x0D;
+    return nUnit == 0x20 || nUnit == 0x09 || isLineEnd(nUnit);
+}
+
+bool isAsciiSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+// The value of the encoding pseudo-attribute of an XML declaration's text ("xml version=...
+// encoding='...'"), or the empty text when it names none.
+std::string declaredEncoding(const std::string& sDeclaration) {
+    if (sDeclaration.compare(0, 3, "xml") != 0 || sDeclaration.size() < 4 || !isAsciiSpace(sDeclaration[3])) return "";
+    for (size_t nAt = sDeclaration.find(g_sEncodingWord); nAt != std::string::npos;
+         nAt = sDeclaration.find(g_sEncodingWord, nAt + 1)) {
+        if (!isAsciiSpace(sDeclaration[nAt - 1])) continue;
+        size_t n = nAt + sizeof(g_sEncodingWord) - 1;
+        while (n < sDeclaration.size() && isAsciiSpace(sDeclaration[n])) ++n;
+        if (n >= sDeclaration.size() || sDeclaration[n] != '=') continue;
+        ++n;
+        while (n < sDeclaration.size() && isAsciiSpace(sDeclaration[n])) ++n;
+        if (n >= sDeclaration.size() || (sDeclaration[n] != '"' && sDeclaration[n] != '\'')) return "";
+        const size_t nEnd = sDeclaration.find(sDeclaration[n], n + 1);
+        return nEnd == std::string::npos ? "" : sDeclaration.substr(n + 1, nEnd - n - 1);
+    }
+    return "";
 }
 
 // The EBCDIC code pages agree on the characters that prolog markup is made of, except "!"
@@ -45,8 +85,16 @@ uint32_t ebcdicUnit(uint32_t nByte) {
 
 }  // namespace
 
+XMLAPrologScreen::XMLAPrologScreen() = default;
+
+XMLAPrologScreen::~XMLAPrologScreen() = default;
+
 void XMLAPrologScreen::feed(const unsigned char* pData, size_t nLength) {
     for (size_t i = 0; i < nLength && m_eVerdict == Undecided; ++i) {
+        if (m_pTranscoder != nullptr) {
+            feedDeclared(pData + i, nLength - i);
+            return;
+        }
         if (m_nUnitWidth == 0) {
             m_vPending[m_nPending++] = pData[i];
             if (m_nPending == 4) chooseUnitWidth();
@@ -116,6 +164,7 @@ void XMLAPrologScreen::feedUnit(uint32_t nUnit) {
         case Lt:
             if (nUnit == '?') {
                 m_eState = PI;
+                m_bInDeclaration = m_nMarkupLine == 1 && m_nMarkupColumn == 1;
             } else if (nUnit == '!') {
                 m_eState = LtBang;
             } else {
@@ -149,10 +198,17 @@ void XMLAPrologScreen::feedUnit(uint32_t nUnit) {
             m_eState = nUnit == '>' ? Prolog : Comment;
             break;
         case PI:
+            noteDeclarationUnit(nUnit);
             if (nUnit == '?') m_eState = PIQuestion;
             break;
         case PIQuestion:
-            m_eState = nUnit == '>' ? Prolog : (nUnit == '?' ? PIQuestion : PI);
+            if (nUnit == '>') {
+                m_eState = Prolog;
+                if (m_bInDeclaration) endDeclaration();
+                break;
+            }
+            noteDeclarationUnit(nUnit);
+            m_eState = nUnit == '?' ? PIQuestion : PI;
             break;
         case Doctype:
             if (nUnit != static_cast<unsigned char>(g_sDoctypeWord[m_nDoctypeMatched])) {
@@ -166,14 +222,72 @@ void XMLAPrologScreen::feedUnit(uint32_t nUnit) {
     }
 }
 
-// Lines end at LF, CR or CR LF, as the XML scanner counts them.
+void XMLAPrologScreen::noteDeclarationUnit(uint32_t nUnit) {
+    if (!m_bInDeclaration || m_sDeclaration.size() >= g_nDeclarationLimit) return;
+    // Units beyond ASCII belong to no name the declaration may carry.
+    m_sDeclaration += nUnit < 0x80 ? static_cast<char>(nUnit) : '?';
+}
+
+// The reader switches a document it sensed as one-byte units to the declared encoding right
+// after the declaration, so the screen decodes the rest of the prolog the same way. An
+// encoding the transcoding service cannot provide leaves the screen as it is: the reader then
+// refuses the document itself.
+void XMLAPrologScreen::endDeclaration() {
+    m_bInDeclaration = false;
+    if (m_nUnitWidth != 1) return;
+    const std::string sEncoding = declaredEncoding(m_sDeclaration);
+    if (sEncoding.empty()) return;
+    try {
+        XMLTransService::Codes eResult = XMLTransService::Ok;
+        m_pTranscoder.reset(
+            XMLPlatformUtils::fgTransService->makeNewTranscoderFor(sEncoding.c_str(), eResult, g_nUnitBlock));
+    } catch (const XMLException&) {
+        m_pTranscoder.reset();
+    }
+}
+
+void XMLAPrologScreen::feedDeclared(const unsigned char* pData, size_t nLength) {
+    std::vector<unsigned char> vBytes;
+    if (!m_vUndecoded.empty()) {
+        vBytes.swap(m_vUndecoded);
+        vBytes.insert(vBytes.end(), pData, pData + nLength);
+        pData = vBytes.data();
+        nLength = vBytes.size();
+    }
+    size_t nOffset = 0;
+    XMLCh vUnits[g_nUnitBlock];
+    unsigned char vSizes[g_nUnitBlock];
+    while (nOffset < nLength && m_eVerdict == Undecided) {
+        XMLSize_t nEaten = 0;
+        XMLSize_t nUnits = 0;
+        try {
+            nUnits = m_pTranscoder->transcodeFrom(pData + nOffset, nLength - nOffset, vUnits, g_nUnitBlock, nEaten,
+                                                  vSizes);
+        } catch (const XMLException&) {
+            // The reader's transcoder fails on the same bytes, so the reader refuses them.
+            m_eVerdict = Passed;
+            return;
+        }
+        for (XMLSize_t k = 0; k < nUnits && m_eVerdict == Undecided; ++k) feedUnit(vUnits[k]);
+        if (nEaten == 0) break;
+        nOffset += nEaten;
+    }
+    // A character split across reads waits for its remaining bytes; it is a few bytes at most,
+    // and more than that are bytes the transcoder cannot read, nor will the reader.
+    if (m_eVerdict != Undecided) return;
+    m_vUndecoded.assign(pData + nOffset, pData + nLength);
+    if (m_vUndecoded.size() > g_nUndecodedLimit) m_eVerdict = Passed;
+}
+
+// Lines end at LF, CR or CR LF, as the XML scanner counts them, and at the line ends of
+// EBCDIC and XML 1.1.
 void XMLAPrologScreen::advancePosition(uint32_t nUnit) {
     if (nUnit == 0x0A && m_bAfterCR) {
         m_bAfterCR = false;
         return;
     }
     m_bAfterCR = nUnit == 0x0D;
-    if (nUnit == 0x0A || nUnit == 0x0D) {
+    if (isLineEnd(nUnit)) {
         ++m_nLine;
         m_nColumn = 1;
     } else {

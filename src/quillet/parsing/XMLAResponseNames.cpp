@@ -1,6 +1,8 @@
 #include "quillet/parsing/internal/XMLAResponseNames.h"
 
 #include "quillet/lib/internal/OrmetI18Nres.h"
+#include "quillet/platform/base/BrimByteBuffer.h"
+#include "quillet/util/XMLAUtils.h"
 
 #include <cstring>
 #include <string>
@@ -21,6 +23,15 @@ std::string localPart(const std::string& sQName) {
 const char g_sSchemaLocalName[] = "schema";
 
 }  // namespace
+
+const char* xmlaNarrowName(I18NConverter& converter, const XMLCh* pName, BrimByteBuffer& scratch,
+                           REQUEST_CONTEXT* pRequestContext) {
+    size_t nLength = 0;
+    bool bAscii = true;
+    for (; pName[nLength] != 0; ++nLength) bAscii = bAscii && pName[nLength] < 0x80;
+    if (!bAscii) return XMLAUtils::encodeString(converter, pName, scratch, pRequestContext, nullptr);
+    return XMLAUtils::fastXMLChToAscii(pName, scratch);
+}
 
 XMLAEnvelopeElement::XMLAEnvelopeElement(long nNameEntry, long nNamespaceEntry, NamespaceRule eRule)
     : m_sQName(OrmetI18Nres::getChar(nNameEntry)),
@@ -46,6 +57,12 @@ bool XMLAEnvelopeElement::namespaceMatches(const XMLCh* pUri) const {
 }
 
 XMLAAttributeName::XMLAAttributeName(const char* psName) : m_sText(psName), m_sUnits(widened(psName)) {}
+
+XMLAAttributeName::XMLAAttributeName(const char* psName, const char* psNamespace)
+    : m_sText(psName),
+      m_sUnits(widened(psName)),
+      m_sNamespace(widened(psNamespace)),
+      m_sLocalUnits(widened(localPart(psName).c_str())) {}
 
 XMLAResponseNames::XMLAResponseNames()
     : m_fault(2038, 2110, XMLAEnvelopeElement::ExactNamespace),
@@ -82,7 +99,7 @@ XMLAResponseNames::XMLAResponseNames()
       m_name(OrmetI18Nres::getChar(2051)),
       m_hierarchy(OrmetI18Nres::getChar(2108)),
       m_cellOrdinal(OrmetI18Nres::getChar(2109)),
-      m_nil(OrmetI18Nres::getChar(1250)),
-      m_type(OrmetI18Nres::getChar(1251)),
+      m_nil(OrmetI18Nres::getChar(1250), OrmetI18Nres::getChar(1266)),
+      m_type(OrmetI18Nres::getChar(1251), OrmetI18Nres::getChar(1266)),
       m_sSchema(g_sSchemaLocalName),
       m_sSchemaNamespace(widened(OrmetI18Nres::getChar(2112))) {}

@@ -70,6 +70,13 @@ void XMLACell::setStringValue(const char* psValue) {
     m_value.psString = psCopy;
 }
 
+void XMLACell::setSharedStringValue(const char* psValue) {
+    Brim_ASSERT(NULL != psValue);
+    becomeValue(brimDTypeString);
+    m_value.psString = const_cast<char*>(psValue);
+    m_bShared = 1;
+}
+
 void XMLACell::setInt32Value(int32_t value) {
     becomeValue(brimDTypeInt32);
     m_value.nInt32 = value;

@@ -4,7 +4,8 @@
 // XMLAUtils::updateCellValue, and hosts read them through XMLARowset with getters that convert
 // between types. An Execute answer makes millions of cells, so a cell is kept to its type, two
 // flags, an eight-to-twelve-byte payload and a context pointer (24 bytes on 64-bit builds); its
-// owned string copy is the only memory it allocates.
+// owned string copy is the only memory it allocates. A text that many cells of one result array
+// hold alike (a default) is kept once by the array and only borrowed by the cells.
 #pragma once
 
 #include "quillet/platform/base/BrimDBDatatype.h"
@@ -20,7 +21,8 @@ class I18NString;
 class QUILLET_API XMLACell {
 public:
     // A new cell is NULL: type brimDTypeUnknown, no error, no context, zero value.
-    constexpr XMLACell() : m_eType(brimDTypeUnknown), m_bNull(1), m_bError(0), m_value(), m_pRequestContext(nullptr) {}
+    constexpr XMLACell()
+        : m_eType(brimDTypeUnknown), m_bNull(1), m_bError(0), m_bShared(0), m_value(), m_pRequestContext(nullptr) {}
     ~XMLACell() { freeString(); }
     // A cell owns its string; rows create cells in place and never copy them.
     XMLACell(const XMLACell&) = delete;
@@ -33,6 +35,8 @@ public:
 
     // Copies the text; on a failed allocation the cell keeps its previous value.
     void setStringValue(const char* psValue);
+    // Borrows the text, which its owner (the cell's result array) keeps for the cell's life.
+    void setSharedStringValue(const char* psValue);
     void setInt32Value(int32_t value);
     void setInt64Value(int64_t value);
     void setFloat32Value(float value);
@@ -74,7 +78,8 @@ public:
 
 private:
     void freeString() {
-        if (m_eType == brimDTypeString) delete[] m_value.psString;
+        if (m_eType == brimDTypeString && m_bShared == 0) delete[] m_value.psString;
+        m_bShared = 0;
     }
     // Every value setter goes through here: the old string goes, the flags clear.
     void becomeValue(BrimDBDatatype eType) {
@@ -89,6 +94,8 @@ private:
     BrimDBDatatype m_eType : 8;
     uint8_t m_bNull;
     uint8_t m_bError;
+    // The string is borrowed, not owned.
+    uint8_t m_bShared;
 #pragma pack(push, 4)
     union Value {
         int32_t nInt32;

@@ -18,8 +18,16 @@ namespace {
 constexpr size_t kSlotsPerRow = 4;
 constexpr size_t kMinimumSlots = 64;
 
-bool sameText(const std::string& sText, const char* psText, size_t nLength) {
-    return sText.size() == nLength && std::memcmp(sText.data(), psText, nLength) == 0;
+int indexOf(const std::unordered_map<std::string, unsigned>& mIndex, const std::string& sKey) {
+    const auto it = mIndex.find(sKey);
+    return it == mIndex.end() ? -1 : static_cast<int>(it->second);
+}
+
+std::string pairKey(const char* psHierarchyName, const char* psColumnName) {
+    std::string sKey(psHierarchyName);
+    sKey += '\0';
+    sKey += psColumnName;
+    return sKey;
 }
 
 }  // namespace
@@ -34,29 +42,39 @@ unsigned XMLAResultArray::addColumn(const char* psColumnName) {
 }
 
 unsigned XMLAResultArray::addColumn(const char* psHierarchyName, const char* psColumnName) {
+    const unsigned nIndex = columnCount();
     try {
-        m_vColumns.push_back(std::make_unique<XMLAColumnInfo>(psHierarchyName, psColumnName));
+        auto pColumn = std::make_unique<XMLAColumnInfo>(psHierarchyName, psColumnName);
+        // The slot comes first and is given back on failure, so that a failed allocation
+        // leaves the columns and both indexes as they were.
+        m_vColumns.emplace_back();
+        std::pair<std::unordered_map<std::string, unsigned>::iterator, bool> byName;
+        try {
+            byName = m_mFirstByName.emplace(psColumnName, nIndex);
+            m_mFirstByPair.emplace(pairKey(psHierarchyName, psColumnName), nIndex);
+        } catch (...) {
+            if (byName.second) m_mFirstByName.erase(byName.first);
+            m_vColumns.pop_back();
+            throw;
+        }
+        m_vColumns.back() = std::move(pColumn);
     } catch (BrimThrowable& e) {
         Brim_RETHROW(e, "XMLAResultArray::addColumn");
     } catch (const std::exception& e) {
         brimRaiseStd(e, BRIM_HERE, "XMLAResultArray::addColumn");
     }
-    return static_cast<unsigned>(m_vColumns.size() - 1);
+    return nIndex;
 }
 
 int XMLAResultArray::getColumnIndex(const char* psHierarchyName, const char* psColumnName) const {
     Brim_ASSERT(NULL != psHierarchyName);
     Brim_ASSERT(NULL != psColumnName);
-    // The Discover handler looks a column up for every value of every row, so the lengths are
-    // measured once per lookup rather than once per column compared.
-    const size_t nHierarchyLength = std::strlen(psHierarchyName);
-    const size_t nNameLength = std::strlen(psColumnName);
-    for (size_t n = 0; n < m_vColumns.size(); ++n) {
-        const XMLAColumnInfo& column = *m_vColumns[n];
-        if (nHierarchyLength != 0 && !sameText(column.m_sHierarchyName, psHierarchyName, nHierarchyLength)) continue;
-        if (sameText(column.m_sName, psColumnName, nNameLength)) return static_cast<int>(n);
+    try {
+        if (psHierarchyName[0] == '\0') return indexOf(m_mFirstByName, psColumnName);
+        return indexOf(m_mFirstByPair, pairKey(psHierarchyName, psColumnName));
+    } catch (const std::exception& e) {
+        brimRaiseStd(e, BRIM_HERE, "XMLAResultArray::getColumnIndex");
     }
-    return -1;
 }
 
 int XMLAResultArray::getColumnIndex(const char* psColumnName) const {
@@ -65,6 +83,19 @@ int XMLAResultArray::getColumnIndex(const char* psColumnName) const {
 
 XMLAColumnInfo* XMLAResultArray::getColumnInfo(unsigned nColumnIndex) {
     return nColumnIndex < m_vColumns.size() ? m_vColumns[nColumnIndex].get() : nullptr;
+}
+
+const char* XMLAResultArray::shareText(const char* psText, size_t nLength) {
+    Brim_ASSERT(NULL != psText);
+    try {
+        std::unique_ptr<char[]> pCopy(new char[nLength + 1]);
+        std::memcpy(pCopy.get(), psText, nLength);
+        pCopy[nLength] = '\0';
+        m_vSharedTexts.push_back(std::move(pCopy));
+        return m_vSharedTexts.back().get();
+    } catch (const std::exception& e) {
+        brimRaiseStd(e, BRIM_HERE, "XMLAResultArray::shareText");
+    }
 }
 
 XMLAResultRow* XMLAResultArray::findRow(unsigned nRowIndex) const {

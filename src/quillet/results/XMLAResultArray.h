@@ -8,6 +8,10 @@
 // vector of row pointers indexed by row index while the indices are dense enough (8 bytes a
 // slot); indices far beyond the rows that exist go to an ordered map instead, so that a lone
 // huge ordinal cannot make the vector enormous.
+//
+// Columns are found through hash indexes of the names given to addColumn, one by name and one
+// by (hierarchy, name), each keeping the first column of its key: an answer may declare
+// columns by the hundred thousand.
 #pragma once
 
 #include "quillet/platform/base/QuilletExport.h"
@@ -16,6 +20,8 @@
 #include <cstddef>
 #include <map>
 #include <memory>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 class XMLACell;
@@ -54,6 +60,10 @@ public:
     // the shared NULL cell for a column added after the row was made.
     XMLACell* getColumn(unsigned nRowIndex, int nColumnIndex);
 
+    // A copy of the text that the array keeps until it is destroyed, for cells to share
+    // (XMLAResultRow::setColumnSharedText).
+    const char* shareText(const char* psText, size_t nLength);
+
     // One past the highest row index created, unless the owner replaces it (the Execute handler
     // sets the number of cell coordinates); readers treat indices below it as the table's rows.
     unsigned m_nRowCount = 0;
@@ -66,5 +76,10 @@ private:
     std::map<unsigned, std::unique_ptr<XMLAResultRow>> m_mSparseRows;  // indices >= m_vRows.size()
     size_t m_nRowsCreated = 0;
     std::vector<std::unique_ptr<XMLAColumnInfo>> m_vColumns;
+    std::unordered_map<std::string, unsigned> m_mFirstByName;
+    // Keyed by the hierarchy name, a NUL and the column name; the names come as C strings, so
+    // the NUL cannot occur in either.
+    std::unordered_map<std::string, unsigned> m_mFirstByPair;
+    std::vector<std::unique_ptr<char[]>> m_vSharedTexts;
     REQUEST_CONTEXT* m_pRequestContext;
 };

@@ -2,6 +2,7 @@
 
 #include "quillet/platform/base/BrimThrowable.h"
 #include "quillet/results/XMLACell.h"
+#include "quillet/results/XMLAColumnInfo.h"
 #include "quillet/results/XMLAResultArray.h"
 #include "quillet/util/XMLAUtils.h"
 
@@ -92,6 +93,15 @@ void XMLAResultRow::setColumnValue(unsigned nColumnIndex, const char* psValue, B
 void XMLAResultRow::setColumnValue(unsigned nColumnIndex, const std::string& sValue, BrimDBDatatype eType,
                                    REQUEST_CONTEXT* pRequestContext) {
     setColumnValue(nColumnIndex, sValue.c_str(), eType, pRequestContext);
+}
+
+void XMLAResultRow::setColumnSharedText(unsigned nColumnIndex, const char* psSharedText) {
+    XMLAColumnInfo* pColInfo = m_pResultArray->getColumnInfo(nColumnIndex);
+    XMLACell* pCell = getColumn(nColumnIndex);
+    if (pCell == nullptr) return;
+    Brim_ASSERT(NULL != pColInfo);
+    pCell->setSharedStringValue(psSharedText);
+    pColInfo->updateDatatype(brimDTypeString);
 }
 
 void XMLAResultRow::setColumnError(unsigned nColumnIndex, int nCode) {

@@ -42,6 +42,9 @@ public:
                         REQUEST_CONTEXT* pRequestContext);
     void setColumnValue(unsigned nColumnIndex, const std::string& sValue, BrimDBDatatype eType,
                         REQUEST_CONTEXT* pRequestContext);
+    // Stores a text the array keeps (XMLAResultArray::shareText) as a string value without
+    // copying it; nothing happens for an index beyond the row's cells.
+    void setColumnSharedText(unsigned nColumnIndex, const char* psSharedText);
     void setColumnError(unsigned nColumnIndex, int nCode);
     void setColumnNull(unsigned nColumnIndex);
 

@@ -48,6 +48,16 @@ protected:
     XMLADiscoverResponseHandler m_handler{m_converter, nullptr};
 };
 
+TEST_F(DiscoverResponseTest, ColumnNamesBeyondLatin1StayWholeAndApart) {
+    // Ц (U+0426) and Ħ (U+0126) share their low byte, as do the other letters of the two names.
+    const std::string sCyrillic = "\xD0\xA6\xD0\xB5\xD0\xBD\xD0\xB0";
+    const std::string sLatin = "\xC4\xA6\xC4\xB5\xC4\xBD\xC4\xB0";
+    parse("<root><row><" + sCyrillic + ">1</" + sCyrillic + "><" + sLatin + ">2</" + sLatin + "></row></root>");
+    EXPECT_EQ(columnNames(), (std::vector<std::string>{sCyrillic, sLatin}));
+    EXPECT_EQ(text(0, sCyrillic.c_str()), "1");
+    EXPECT_EQ(text(0, sLatin.c_str()), "2");
+}
+
 TEST_F(DiscoverResponseTest, MondrianDataSources) {
     parse(readAnswer("mondrian/01_discover_datasources.http"));
     EXPECT_EQ(columnNames(),

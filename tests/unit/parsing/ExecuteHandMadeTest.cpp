@@ -8,8 +8,11 @@
 #include "quillet/platform/base/BrimThrowable.h"
 #include "quillet/results/XMLAColumnInfo.h"
 #include "quillet/results/XMLAResultArray.h"
+#include "quillet/results/XMLAResultRow.h"
+#include "quillet/util/XMLAUtils.h"
 
 #include <atomic>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -70,16 +73,48 @@ TEST(ConciseForm, IndicesBeyondASmallerDictionaryFail) {
 TEST(ConciseForm, OrdinalsCountOnPastTheLargestInt) {
     ExecuteOptions options;
     options.nConcise = 1;
+    // Axes of 65536 and 32769 tuples make a cell space of 2147549184 cells.
+    std::string sAxes;
+    for (int nTuples : {65536, 32769}) {
+        sAxes += "<Axis n='A" + std::to_string(nTuples) + "'><Tuples>";
+        for (int i = 0; i < nTuples; ++i) sAxes += "<T/>";
+        sAxes += "</Tuples></Axis>";
+    }
     ExecuteParse parse(
-        "<root><OlapInfo><CellInfo><V n='VALUE'/></CellInfo></OlapInfo><CellData>"
+        "<root><OlapInfo><AxesInfo><AxisInfo n='A65536'/><AxisInfo n='A32769'/></AxesInfo><CellInfo><V n='VALUE'/>"
+        "</CellInfo></OlapInfo><Axes>" + sAxes + "</Axes><CellData>"
         "<C O='2147483647'><V>1</V></C><C><V>2</V></C><C><V>3</V></C></CellData></root>",
         options);
     ASSERT_EQ(parse.m_nResult, 1) << parse.m_sError;
     const std::unique_ptr<XMLAResultArray> pCells(parse.m_handler.hijackDataResultArray(0));
-    pCells->m_nRowCount = 2147483650u;  // uncover the rows beyond the one coordinate
+    ASSERT_EQ(pCells->getRowCount(), 2147549184u);
     EXPECT_EQ(describe(pCells->getColumn(2147483647u, 0)), "s:1");
     EXPECT_EQ(describe(pCells->getColumn(2147483648u, 0)), "s:2");
     EXPECT_EQ(describe(pCells->getColumn(2147483649u, 0)), "s:3");
+}
+
+// A few bytes of index name a long entry: each array keeps it once however often it is named.
+TEST(ConciseForm, EntriesNamedByIndexAreSharedNotCopied) {
+    ExecuteOptions options;
+    options.nConcise = 1;
+    options.nDictionaryLimit = 5;
+    const std::string sEntry(1000, 'e');
+    ExecuteParse parse("<root><OlapInfo><AxesInfo><AxisInfo n='A'><HierarchyInfo n='H'><U n='u'/></HierarchyInfo>"
+                       "</AxisInfo></AxesInfo><CellInfo><V n='VALUE'/></CellInfo></OlapInfo><Axes><Axis n='A'>"
+                       "<Tuples><T><M H='H'><U>" + sEntry + "</U></M></T><T><M H='H'><U i='0'/></M></T>"
+                       "<T><M H='H'><U i='0'/></M></T></Tuples></Axis></Axes><CellData><C><V i='0'/></C>"
+                       "<C><V i='0'/></C></CellData></root>",
+                       options);
+    ASSERT_EQ(parse.m_nResult, 1) << parse.m_sError;
+    char vBuffer[XMLA_PRINT_BUFFER_SIZE];
+    char vOther[XMLA_PRINT_BUFFER_SIZE];
+    const std::unique_ptr<XMLAResultArray> pCells(parse.m_handler.hijackDataResultArray(0));
+    const std::unique_ptr<XMLAResultArray> pTuples(parse.m_handler.hijackAxisResultArray(0));
+    EXPECT_EQ(describe(pTuples->getColumn(2, 0)), "s:" + sEntry);
+    EXPECT_EQ(pTuples->getColumn(1, 0)->c_str(vBuffer), pTuples->getColumn(2, 0)->c_str(vOther));
+    EXPECT_EQ(describe(pCells->getColumn(1, 0)), "s:" + sEntry);
+    EXPECT_EQ(pCells->getColumn(0, 0)->c_str(vBuffer), pCells->getColumn(1, 0)->c_str(vOther));
+    EXPECT_NE(pCells->getColumn(0, 0)->c_str(vBuffer), pTuples->getColumn(1, 0)->c_str(vOther));
 }
 
 TEST(ConciseForm, MalformedIndicesAndIndexWithText) {
@@ -140,6 +175,92 @@ TEST(CellsAndDefaults, DefaultsErrorCellsNilAndRepeatedOrdinals) {
     EXPECT_EQ(describe(cells, 3, 0), "l:5");
     EXPECT_EQ(describe(cells, 3, 1), "s:n/a");
     EXPECT_EQ(describe(cells, 3, 2), "i:10");
+}
+
+TEST(CellsAndDefaults, TypeAndNilAreKnownByTheSchemaInstanceNamespaceNotByPrefix) {
+    const char* const psInstance = "http://www.w3.org/2001/XMLSchema-instance";
+    const struct {
+        const char* psPrefix;
+        const char* psNamespace;
+        const char* psValue;
+        const char* psExpected;
+    } vCases[] = {
+        {"xsi", psInstance, "<Value xsi:type='xsd:double'>1.5</Value>", "d:1.5"},
+        {"i", psInstance, "<Value i:type='xsd:int'>7</Value>", "i:7"},
+        {"i", psInstance, "<Value i:nil='true'/>", "null"},
+        {"xsi", "urn:not-the-instance", "<Value xsi:type='xsd:int'>7</Value>", "s:7"},
+        {"xsi", "urn:not-the-instance", "<Value xsi:nil='true'/>", "s:"},
+    };
+    for (const auto& c : vCases) {
+        ExecuteParse parse(std::string("<root xmlns:") + c.psPrefix + "='" + c.psNamespace +
+                           "'><OlapInfo><CellInfo><Value name='VALUE'/></CellInfo></OlapInfo><CellData>"
+                           "<Cell CellOrdinal='0'>" + c.psValue + "</Cell></CellData></root>");
+        ASSERT_EQ(parse.m_nResult, 1) << c.psValue << parse.m_sError;
+        EXPECT_EQ(describe(*parse.dataset().m_pCellRowset, 0, 0), c.psExpected) << c.psPrefix << " " << c.psValue;
+    }
+}
+
+// Ц (U+0426) and Ħ (U+0126) share their low byte, as do the other letters of the two tags.
+TEST(PropertyTags, NamesBeyondLatin1AreMatchedWholeAndKeptApart) {
+    for (const char* psTag : {"\xD0\xA6\xD0\xB5\xD0\xBD\xD0\xB0", "Gr\xC3\xB6\xC3\x9F" "e"}) {
+        std::string sAnswer = handMade("execute_names_beyond_latin1.xml");
+        const std::string sCyrillic = "\xD0\xA6\xD0\xB5\xD0\xBD\xD0\xB0";
+        for (size_t nAt = sAnswer.find(sCyrillic); nAt != std::string::npos;
+             nAt = sAnswer.find(sCyrillic, nAt + std::strlen(psTag))) {
+            sAnswer.replace(nAt, sCyrillic.size(), psTag);
+        }
+        ExecuteParse parse(sAnswer);
+        ASSERT_EQ(parse.m_nResult, 1) << psTag << parse.m_sError;
+        XMLADataset& dataset = parse.dataset();
+        XMLARowset& tuples = dataset.m_pAxisRowsets[0];
+        ASSERT_EQ(tuples.columnCount(), 3u) << psTag;
+        EXPECT_EQ(tuples.getColumnInfo(1)->m_sName, std::string("[Product].[") + psTag + "]");
+        EXPECT_EQ(tuples.getColumnInfo(2)->m_sName, "[Product].[\xC4\xA6\xC4\xB5\xC4\xBD\xC4\xB0]");
+        EXPECT_EQ(dataset.m_pEdgeInfo[0].dimensionColumnCount(0), 3u);
+        EXPECT_EQ(describe(tuples, 0, 1), "s:3") << psTag;
+        EXPECT_EQ(describe(tuples, 1, 1), "s:5") << psTag;
+        EXPECT_EQ(describe(tuples, 1, 2), "s:black") << psTag;
+        XMLARowset& cells = *dataset.m_pCellRowset;
+        EXPECT_EQ(cells.getColumnInfo(1)->m_sName, psTag);
+        EXPECT_EQ(describe(cells, 1, 0), "s:20") << psTag;
+        EXPECT_EQ(describe(cells, 1, 1), "s:\xD0\xB4\xD0\xBE\xD1\x80\xD0\xBE\xD0\xB3\xD0\xBE\xD0\xB9") << psTag;
+    }
+}
+
+// A default is one text however many rows start with it, and cells no reader can reach are not
+// kept: memory stays within what the answer holds.
+TEST(CellsAndDefaults, DefaultsAreSharedAndCellsOutsideTheCellSpaceAreDropped) {
+    const std::string sDefault(1000, 'd');
+    std::string sAnswer =
+        "<root><OlapInfo><AxesInfo><AxisInfo name='A'><HierarchyInfo name='H'><U name='u'><Default>" + sDefault +
+        "</Default></U></HierarchyInfo></AxisInfo></AxesInfo><CellInfo><Value name='VALUE'/><Fmt name='FMT'>"
+        "<Default>" + sDefault + "</Default></Fmt></CellInfo></OlapInfo><Axes><Axis name='A'><Tuples>";
+    for (int i = 0; i < 3; ++i) sAnswer += "<Tuple><Member Hierarchy='H'/></Tuple>";
+    sAnswer += "</Tuples></Axis></Axes><CellData>";
+    for (const char* psOrdinal : {"0", "2", "3", "2000000000"}) {
+        sAnswer += std::string("<Cell CellOrdinal='") + psOrdinal + "'><Value>1</Value></Cell>";
+    }
+    sAnswer += "<Cell CellOrdinal='1'><Value>2</Value><Fmt>own</Fmt></Cell></CellData></root>";
+    ExecuteParse parse(sAnswer);
+    ASSERT_EQ(parse.m_nResult, 1) << parse.m_sError;
+    char vBuffer[XMLA_PRINT_BUFFER_SIZE];
+    char vOther[XMLA_PRINT_BUFFER_SIZE];
+
+    const std::unique_ptr<XMLAResultArray> pCells(parse.m_handler.hijackDataResultArray(0));
+    EXPECT_EQ(describe(pCells->getColumn(0, 1)), "s:" + sDefault);
+    EXPECT_EQ(describe(pCells->getColumn(1, 1)), "s:own");
+    EXPECT_EQ(pCells->getColumn(0, 1)->c_str(vBuffer), pCells->getColumn(2, 1)->c_str(vOther));
+    EXPECT_EQ(pCells->getColumnInfo(1)->m_eDatatype, brimDTypeString);
+    pCells->m_nRowCount = 2000000001u;  // uncover the ordinals beyond the three coordinates
+    XMLAResultRow* pRow = nullptr;
+    for (unsigned nOrdinal : {3u, 2000000000u}) {
+        EXPECT_EQ(pCells->getRow(nOrdinal, &pRow), 1);
+        EXPECT_EQ(pRow, nullptr) << nOrdinal;
+    }
+
+    const std::unique_ptr<XMLAResultArray> pTuples(parse.m_handler.hijackAxisResultArray(0));
+    EXPECT_EQ(describe(pTuples->getColumn(2, 0)), "s:" + sDefault);
+    EXPECT_EQ(pTuples->getColumn(0, 0)->c_str(vBuffer), pTuples->getColumn(2, 0)->c_str(vOther));
 }
 
 TEST(ServerMessages, ExceptionRaisesTheServerErrorWithItsRecords) {
@@ -261,9 +382,9 @@ TEST(MalformedDatasets, UnexpectedElementsMissingAttributesAndBadValues) {
             c.nCode);
         ASSERT_FALSE(e.getMessages().empty()) << c.sRoot;
         EXPECT_EQ(parametersOf(e.getMessages()[0]), c.vParameters) << c.sRoot;
-        bool bNamed = false;
-        for (const auto& entry : e.getBackTrace()) bNamed = bNamed || entry.m_sFunction == g_sStart;
-        EXPECT_TRUE(bNamed) << c.sRoot;
+        size_t nNamed = 0;
+        for (const auto& entry : e.getBackTrace()) nNamed += entry.m_sFunction == g_sStart ? 1 : 0;
+        EXPECT_EQ(nNamed, 1u) << c.sRoot;
     }
 
     // A value the row cannot read by its declared type fails at the property's end.
@@ -376,6 +497,37 @@ TEST(HandOver, ArraysAreTakenOnce) {
     std::unique_ptr<XMLAResultArray> pCells(parse.m_handler.hijackDataResultArray(1));
     EXPECT_EQ(pCells->getRowCount(), 2u);
     EXPECT_THROW(parse.m_handler.hijackDataResultArray(1), BrimAssertError);
+}
+
+// nAxes axes of 256 tuples each, and one cell.
+std::string axesOf256Tuples(unsigned nAxes) {
+    std::string sInfo;
+    std::string sAxes;
+    std::string sTuples;
+    for (int i = 0; i < 256; ++i) sTuples += "<Tuple/>";
+    for (unsigned n = 0; n < nAxes; ++n) {
+        const std::string sName = "Axis" + std::to_string(n);
+        sInfo += "<AxisInfo name='" + sName + "'/>";
+        sAxes += "<Axis name='" + sName + "'><Tuples>" + sTuples + "</Tuples></Axis>";
+    }
+    return "<root><OlapInfo><AxesInfo>" + sInfo +
+           "</AxesInfo><CellInfo><Value name='VALUE'/></CellInfo></OlapInfo><Axes>" + sAxes +
+           "</Axes><CellData><Cell CellOrdinal='1'><Value>1</Value></Cell></CellData></root>";
+}
+
+TEST(HandOver, TheCellSpaceIsCountedIn64BitsAndRefusedBeyond32) {
+    ExecuteParse three(axesOf256Tuples(3));
+    ASSERT_EQ(three.m_nResult, 1) << three.m_sError;
+    EXPECT_EQ(three.m_handler.coordinateCount(0), 16777216u);
+    EXPECT_EQ(three.dataset().m_pCellRowset->rowCount(), 16777216u);
+    EXPECT_EQ(describe(*three.m_dataset.m_pCellRowset, 1, 0), "s:1");
+
+    ExecuteParse four(axesOf256Tuples(4));
+    ASSERT_EQ(four.m_nResult, 1) << four.m_sError;
+    EXPECT_EQ(four.m_handler.coordinateCount(0), 4294967296u);
+    expectVexException([&] { four.m_handler.hijackDataResultArray(0); }, QUILLET_ERROR_MALFORMED_RESPONSE);
+    // Still the handler's, so the dataset cannot be built either.
+    expectVexException([&] { four.dataset(); }, QUILLET_ERROR_MALFORMED_RESPONSE);
 }
 
 TEST(Internaliser, EqualStringsShareOneCopy) {

@@ -271,6 +271,13 @@ std::vector<DoctypeCase> doctypeCases() {
         {"EBCDIC 037", ebcdic(declared("IBM037"), "IBM037"), 2, 1},
         {"EBCDIC 1047", ebcdic(declared("IBM1047"), "IBM1047"), 2, 1},
         {"EBCDIC 500", ebcdic(declared("IBM500"), "IBM500"), 2, 1},
+        // Declared behind an ASCII declaration: the reader reads the rest in that encoding.
+        {"declared EBCDIC 037", declared("IBM037").substr(0, 39) + ebcdic("\n<!DOCTYPE a><a/>", "IBM037"), 2, 1},
+        {"declared EBCDIC 1047 with its own line end", declared("IBM1047").substr(0, 40) + "\x15" +
+                                                            ebcdic("<!DOCTYPE a><a/>", "IBM1047"), 2, 1},
+        {"declared UTF-7", declared("UTF-7").substr(0, 38) + "\n+ADw-!DOCTYPE a+AD4-+ADw-a/+AD4-", 2, 1},
+        {"declared UTF-7, its line end encoded too", "<?xml version='1.0' encoding='utf-7' ?>+AAo-  +ADw-!DOCTYPE a+AD4-",
+         2, 3},
     };
 }
 

@@ -41,7 +41,10 @@ TEST(XMLAResultArray, ColumnsAreFoundByExactNameWithinAHierarchyOrAnywhere) {
     EXPECT_EQ(array.addColumn("Geography", "City"), 0u);
     EXPECT_EQ(array.addColumn("Customer", "City"), 1u);
     EXPECT_EQ(array.addColumn("Name"), 2u);
-    EXPECT_EQ(array.columnCount(), 3u);
+    // Duplicates are kept; lookups still answer the first.
+    EXPECT_EQ(array.addColumn("Geography", "City"), 3u);
+    EXPECT_EQ(array.addColumn("Name"), 4u);
+    EXPECT_EQ(array.columnCount(), 5u);
     EXPECT_EQ(array.getColumnInfo(1)->m_sHierarchyName, "Customer");
 
     const struct {
@@ -61,7 +64,7 @@ TEST(XMLAResultArray, ColumnsAreFoundByExactNameWithinAHierarchyOrAnywhere) {
     expectAssert([&] { array.addColumn(nullptr); }, "Brim_ASSERT(NULL != psColumnName);");
     expectAssert([&] { array.getColumnIndex(nullptr, "City"); }, "Brim_ASSERT(NULL != psHierarchyName);");
     expectAssert([&] { array.getColumnIndex(nullptr); }, "Brim_ASSERT(NULL != psColumnName);");
-    EXPECT_EQ(array.columnCount(), 3u);
+    EXPECT_EQ(array.columnCount(), 5u);
 }
 
 TEST(XMLAResultArray, RowsByIndexLeaveEmptySlotsBelowTheRowCount) {
@@ -194,6 +197,31 @@ TEST(XMLAResultRow, SetColumnValueParsesIntoTheCellAndTypesTheColumn) {
     pRow->setColumnError(1, 32);
     EXPECT_EQ(pRow->getColumn(1)->isError(), 1);
     EXPECT_EQ(pRow->getColumn(1)->getInt32Value(), 32);
+}
+
+TEST(XMLAResultRow, SharedTextsAreBorrowedByTheCellsAndKeptByTheArray) {
+    XMLAResultArray array(nullptr);
+    array.addColumn("Default");
+    const std::string sText = "one copy";
+    const char* psShared = array.shareText(sText.data(), 3);
+    EXPECT_STREQ(psShared, "one");
+    XMLAResultRow* pFirst = array.newRow();
+    XMLAResultRow* pSecond = array.newRow();
+    char vBuffer[XMLA_PRINT_BUFFER_SIZE];
+    for (XMLAResultRow* pRow : {pFirst, pSecond}) {
+        pRow->setColumnSharedText(0, psShared);
+        pRow->setColumnSharedText(1, psShared);  // beyond the row's cells: nothing
+        EXPECT_EQ(pRow->getColumn(0)->getType(), brimDTypeString);
+        EXPECT_EQ(pRow->getColumn(0)->c_str(vBuffer), psShared);
+    }
+    EXPECT_EQ(array.getColumnInfo(0)->m_eDatatype, brimDTypeString);
+    // Replacing or clearing a borrowed text leaves the array's copy alone.
+    pFirst->setColumnValue(0, "own", brimDTypeString, nullptr);
+    pSecond->setColumnNull(0);
+    pSecond->setColumnSharedText(0, psShared);
+    pSecond->setColumnCount(1);
+    EXPECT_STREQ(psShared, "one");
+    EXPECT_STREQ(pFirst->getColumn(0)->c_str(vBuffer), "own");
 }
 
 TEST(XMLAResultRow, CellCountCanBeReplacedAndACellWithoutColumnInfoIsRefused) {

@@ -18,15 +18,12 @@ inline constexpr char kSlicerAxis[] = "SlicerAxis";
 // The error code of every cell the server reported as an error, whatever code it sent.
 inline constexpr int kCellErrorCode = 32;
 
-// Cell and tuple defaults are stored untyped, as text.
-inline void applyDefaults(XMLAResultRow* pRow, const std::map<int, std::string>& mDefaults,
-                          REQUEST_CONTEXT* pRequestContext) {
-    for (const auto& entry : mDefaults) {
-        pRow->setColumnValue(static_cast<unsigned>(entry.first), entry.second, brimDTypeUnknown, pRequestContext);
-    }
+// Cell and tuple defaults are stored untyped, as text, each kept once by the row's array.
+inline void applyDefaults(XMLAResultRow* pRow, const std::map<int, const char*>& mDefaults) {
+    for (const auto& entry : mDefaults) pRow->setColumnSharedText(static_cast<unsigned>(entry.first), entry.second);
 }
 
-inline int findColumn(const std::map<std::string, int>& mTagToColumn, const std::string& sTag) {
+inline int findColumn(const std::map<std::u16string, int>& mTagToColumn, const std::u16string& sTag) {
     const auto it = mTagToColumn.find(sTag);
     return it == mTagToColumn.end() ? -1 : it->second;
 }

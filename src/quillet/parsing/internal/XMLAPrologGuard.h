@@ -16,6 +16,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+XERCES_CPP_NAMESPACE_BEGIN
+class XMLTranscoder;
+XERCES_CPP_NAMESPACE_END
 
 // A DOCTYPE met in a document; XMLASAXParser turns it into a rejected document. Line and
 // column are 0 when the position is not known. The lexical guard throws one.
@@ -29,10 +36,17 @@ struct XMLADoctypeRefusal {
 // whether the prolog (everything before the first element) holds "<!DOCTYPE". It reads ASCII
 // markup in UTF-8, single-byte encodings, UTF-16 and UTF-32 of either byte order, and EBCDIC,
 // the encoding families the reader tells apart by the first four bytes, and stops looking at
-// the first element start, at anything it cannot read, or once a DOCTYPE is found.
+// the first element start, at anything it cannot read, or once a DOCTYPE is found. A document
+// of one-byte units switches to the encoding its XML declaration names, as the reader does, so
+// the rest of its prolog is read through the reader's own transcoder for that encoding.
 class XMLAPrologScreen {
 public:
     enum Verdict { Undecided, Passed, Refused };
+
+    XMLAPrologScreen();
+    ~XMLAPrologScreen();
+    XMLAPrologScreen(const XMLAPrologScreen&) = delete;
+    XMLAPrologScreen& operator=(const XMLAPrologScreen&) = delete;
 
     void feed(const unsigned char* pData, size_t nLength);
     Verdict getVerdict() const { return m_eVerdict; }
@@ -45,6 +59,11 @@ private:
     void chooseUnitWidth();
     void feedUnit(uint32_t nUnit);
     void advancePosition(uint32_t nUnit);
+    void noteDeclarationUnit(uint32_t nUnit);
+    // At the end of the XML declaration: the transcoder of the encoding it names, if any.
+    void endDeclaration();
+    // Bytes after the XML declaration, decoded by the declared encoding.
+    void feedDeclared(const unsigned char* pData, size_t nLength);
 
     Verdict m_eVerdict = Undecided;
     State m_eState = Prolog;
@@ -63,6 +82,12 @@ private:
     int m_nMarkupColumn = 0;
     int m_nDoctypeLine = 0;
     int m_nDoctypeColumn = 0;
+    // The processing instruction at the very start, the XML declaration, as read so far.
+    bool m_bInDeclaration = false;
+    std::string m_sDeclaration;
+    std::unique_ptr<XERCES_CPP_NAMESPACE::XMLTranscoder> m_pTranscoder;
+    // The bytes of a character the transcoder has not yet had in full.
+    std::vector<unsigned char> m_vUndecoded;
 };
 
 // Passes the bytes of another stream through the screen. When the screen refuses, the read that

@@ -8,9 +8,14 @@
 // rowset or mddataset namespace). The catalogue's qualified name matches as well.
 #pragma once
 
+#include "quillet/platform/trace/VexaRequestContext.h"
+
 #include <xercesc/util/XercesDefs.hpp>
 
 #include <string>
+
+class BrimByteBuffer;
+class I18NConverter;
 
 // Whether the parser's name is the ASCII text sName, compared unit by unit so that hot paths
 // need not convert the name first.
@@ -22,6 +27,21 @@ inline bool xmlaIsName(const XMLCh* pName, const std::string& sName) {
     }
     return pName[nLength] == 0;
 }
+
+// Whether the parser's name equals sName, a name the parser reported before.
+inline bool xmlaIsName(const XMLCh* pName, const std::u16string& sName) {
+    const size_t nLength = sName.size();
+    for (size_t i = 0; i < nLength; ++i) {
+        if (pName[i] != sName[i]) return false;
+    }
+    return pName[nLength] == 0;
+}
+
+// The parser's name as narrow text in the converter's encoding, for column names, messages and
+// the fault's children; valid until the scratch buffer's next use. Names in ASCII, nearly all
+// of them, are copied without the converter.
+const char* xmlaNarrowName(I18NConverter& converter, const XMLCh* pName, BrimByteBuffer& scratch,
+                           REQUEST_CONTEXT* pRequestContext);
 
 class XMLAEnvelopeElement {
 public:
@@ -42,12 +62,17 @@ private:
 };
 
 // An attribute name as text (for messages and attribute lists) and as UTF-16 (for looking it up
-// among the parser's attributes without converting them).
+// among the parser's attributes without converting them). An attribute of a namespace also
+// keeps the namespace and its local name, by which it is looked up whatever prefix the answer
+// binds to the namespace.
 struct XMLAAttributeName {
     explicit XMLAAttributeName(const char* psName);
+    XMLAAttributeName(const char* psName, const char* psNamespace);
 
     const std::string m_sText;
     const std::u16string m_sUnits;
+    const std::u16string m_sNamespace;
+    const std::u16string m_sLocalUnits;
 };
 
 struct XMLAResponseNames {
@@ -94,6 +119,7 @@ struct XMLAResponseNames {
     const XMLAAttributeName m_name;
     const XMLAAttributeName m_hierarchy;
     const XMLAAttributeName m_cellOrdinal;
+    // The XML Schema instance attributes, matched by namespace.
     const XMLAAttributeName m_nil;
     const XMLAAttributeName m_type;
     // The inline XML Schema that a server sends for Content SchemaData.
