@@ -31,7 +31,7 @@ XMLADimensionDetail* XMLAAxisDetail::findDimension(const char* psName) {
 
 void XMLAExecuteResponseHandler::startAxis() {
     m_eState = InAxis;
-    const char* psName = getAttribute(m_names.m_name, 'n');
+    const char* psName = getAttribute(NameSlot);
     if (psName == nullptr)
         errorMissingAttribute(m_names.m_name.m_sText.c_str(), m_names.m_sAxis.c_str(), xmla_execute::kStartElement);
     if (std::strcmp(psName, xmla_execute::kSlicerAxis) == 0) {
@@ -50,7 +50,7 @@ void XMLAExecuteResponseHandler::startTuple() {
 
 void XMLAExecuteResponseHandler::startMember() {
     m_eState = InMember;
-    const char* psHierarchy = getAttribute(m_names.m_hierarchy, 'H');
+    const char* psHierarchy = getAttribute(HierarchySlot);
     if (psHierarchy == nullptr) {
         errorMissingAttribute(m_names.m_hierarchy.m_sText.c_str(), m_names.m_sMember.c_str(), xmla_execute::kStartElement);
     }
@@ -70,16 +70,14 @@ void XMLAExecuteResponseHandler::startProperty(State eState, const XMLCh* pLocal
     m_eCurrentDatatype = brimDTypeUnknown;
     m_bufText.reset();
     if (m_bConcise != 0) {
-        static const XMLCh vIndexName[] = {u'i', 0};
-        const char* psIndex = m_pAttributes->getLength() == 0 ? nullptr : readAttribute(vIndexName);
+        const char* psIndex = getAttribute(IndexSlot);
         if (psIndex != nullptr) {
             m_sDictionaryIndex = psIndex;
         } else {
             m_sDictionaryIndex.clear();
         }
     }
-    if (m_pAttributes->getLength() == 0) return;
-    const char* psType = getAttribute(m_names.m_type, 't');
+    const char* psType = getAttribute(TypeSlot);
     if (psType == nullptr) return;
     m_eCurrentDatatype =
         m_bConcise != 0 ? XMLAUtils::conciseToBrimDBDatatype(psType[0]) : XMLAUtils::xsToBrimDBDatatype(psType);

@@ -11,7 +11,7 @@
 void XMLAExecuteResponseHandler::startCell() {
     m_eState = InCell;
     int32_t nOrdinal = m_nNextCellOrdinal;
-    const char* psOrdinal = getAttribute(m_names.m_cellOrdinal, 'O');
+    const char* psOrdinal = getAttribute(OrdinalSlot);
     if (psOrdinal == nullptr && m_bConcise == 0) {
         errorMissingAttribute(m_names.m_cellOrdinal.m_sText.c_str(), m_names.m_sCell.c_str(),
                               xmla_execute::kStartElement);

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <exception>
+#include <iterator>
 #include <limits>
 #include <string>
 
@@ -47,8 +48,54 @@ XMLAExecuteResponseHandler::~XMLAExecuteResponseHandler() {
 
 // --- Names and attributes -----------------------------------------------------------------
 
-const char* XMLAExecuteResponseHandler::readAttribute(const XMLCh* pQName) {
-    return convertAttributeValue(m_pAttributes->getValue(pQName));
+void XMLAExecuteResponseHandler::scanAttributes(const Attributes& attributes) {
+    std::fill(std::begin(m_vAttributeAt), std::end(m_vAttributeAt), -1);
+    const XMLSize_t nCount = attributes.getLength();
+    const auto note = [this](AttributeSlot eSlot, XMLSize_t nIndex) {
+        if (m_vAttributeAt[eSlot] < 0) m_vAttributeAt[eSlot] = static_cast<int>(nIndex);
+    };
+    for (XMLSize_t i = 0; i < nCount; ++i) {
+        const XMLCh* pQName = attributes.getQName(i);
+        if (m_bConcise != 0) {
+            if (pQName[0] != 0 && pQName[1] == 0) {
+                switch (pQName[0]) {
+                    case u'n': note(NameSlot, i); break;
+                    case u'H': note(HierarchySlot, i); break;
+                    case u'O': note(OrdinalSlot, i); break;
+                    case u't': note(TypeSlot, i); break;
+                    case u'i': note(IndexSlot, i); break;
+                    default: break;
+                }
+            }
+        } else if (xmlaIsName(pQName, m_names.m_name.m_sUnits)) {
+            note(NameSlot, i);
+        } else if (xmlaIsName(pQName, m_names.m_hierarchy.m_sUnits)) {
+            note(HierarchySlot, i);
+        } else if (xmlaIsName(pQName, m_names.m_cellOrdinal.m_sUnits)) {
+            note(OrdinalSlot, i);
+        }
+        // The local name rules out nearly every attribute before its namespace is asked for.
+        const XMLCh* pLocalName = attributes.getLocalName(i);
+        AttributeSlot eSlot = SlotCount;
+        const XMLAAttributeName* pName = nullptr;
+        if (xmlaIsName(pLocalName, m_names.m_nil.m_sLocalUnits)) {
+            eSlot = NilSlot;
+            pName = &m_names.m_nil;
+        } else if (m_bConcise == 0 && xmlaIsName(pLocalName, m_names.m_type.m_sLocalUnits)) {
+            eSlot = TypeSlot;
+            pName = &m_names.m_type;
+        }
+        if (pName != nullptr) {
+            const XMLCh* pUri = attributes.getURI(i);
+            if (pUri != nullptr && xmlaIsName(pUri, pName->m_sNamespace)) note(eSlot, i);
+        }
+    }
+}
+
+const char* XMLAExecuteResponseHandler::getAttribute(AttributeSlot eSlot) {
+    const int nIndex = m_vAttributeAt[eSlot];
+    if (nIndex < 0) return nullptr;
+    return convertAttributeValue(m_pAttributes->getValue(static_cast<XMLSize_t>(nIndex)));
 }
 
 const char* XMLAExecuteResponseHandler::convertAttributeValue(const XMLCh* pValue) {
@@ -60,17 +107,6 @@ const char* XMLAExecuteResponseHandler::convertAttributeValue(const XMLCh* pValu
     }
     m_sAttributeValue.assign(m_bufScratch.getContents(), m_bufScratch.getCount());
     return m_sAttributeValue.c_str();
-}
-
-const char* XMLAExecuteResponseHandler::getAttribute(const XMLAAttributeName& name) {
-    if (name.m_sNamespace.empty()) return readAttribute(name.m_sUnits.c_str());
-    return convertAttributeValue(m_pAttributes->getValue(name.m_sNamespace.c_str(), name.m_sLocalUnits.c_str()));
-}
-
-const char* XMLAExecuteResponseHandler::getAttribute(const XMLAAttributeName& name, char cLetter) {
-    if (m_bConcise == 0) return getAttribute(name);
-    const XMLCh vLetter[2] = {static_cast<XMLCh>(cLetter), 0};
-    return readAttribute(vLetter);
 }
 
 void XMLAExecuteResponseHandler::convertAttributes() {
@@ -127,8 +163,9 @@ void XMLAExecuteResponseHandler::startElement(const XMLCh* const uri, const XMLC
     }
     m_pAttributes = &attributes;
     m_bNilPresent = 0;
-    if (attributes.getLength() != 0) {
-        const char* psNil = getAttribute(m_names.m_nil);
+    scanAttributes(attributes);
+    {
+        const char* psNil = getAttribute(NilSlot);
         if (psNil != nullptr) {
             m_bNilPresent = 1;
             m_sNil = psNil;

@@ -175,12 +175,16 @@ public:
     int m_bSlicerOmitted = 0;
 
 private:
+    // The attributes the handler reads. The nil attribute and the full form's type are matched
+    // by namespace and local name, the others by their whole name: in the concise form a
+    // letter (n, H, O, t, i), else the catalogue's name.
+    enum AttributeSlot { NilSlot, TypeSlot, NameSlot, HierarchySlot, OrdinalSlot, IndexSlot, SlotCount };
+    // One pass over the element's attributes notes where each slot's attribute stands (the
+    // first that matches, as a look-up by name would find it); nothing is converted yet.
+    void scanAttributes(const XERCES_CPP_NAMESPACE::Attributes& attributes);
     // The attribute of the element being started, converted; null when absent. The text stays
     // valid until the next attribute is read.
-    const char* getAttribute(const XMLAAttributeName& name);
-    // In the concise form the attribute whose whole name is the letter, else the full name.
-    const char* getAttribute(const XMLAAttributeName& name, char cLetter);
-    const char* readAttribute(const XMLCh* pQName);
+    const char* getAttribute(AttributeSlot eSlot);
     const char* convertAttributeValue(const XMLCh* pValue);
     // The element's attributes as a list, for the fault and Messages records.
     void convertAttributes();
@@ -238,6 +242,8 @@ private:
     // The attributes of the element being started, valid only inside startElement; the list
     // form is made only for fault and Messages records.
     const XERCES_CPP_NAMESPACE::Attributes* m_pAttributes = nullptr;
+    // Where scanAttributes found each slot's attribute; -1 when the element has none.
+    int m_vAttributeAt[SlotCount] = {-1, -1, -1, -1, -1, -1};
     XMLAttributeList m_vAttributes;
     std::string m_sAttributeValue;
     // The nil attribute of the element started last, which a property's end reads.
