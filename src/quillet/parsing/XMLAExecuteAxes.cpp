@@ -12,6 +12,7 @@
 #include <xercesc/sax2/Attributes.hpp>
 
 #include <cstring>
+#include <exception>
 
 XMLAAxisDetail::XMLAAxisDetail(const char* psName, REQUEST_CONTEXT* pRequestContext)
     : m_sName(psName), m_pRequestContext(pRequestContext) {
@@ -65,8 +66,7 @@ void XMLAExecuteResponseHandler::startProperty(State eState, const XMLCh* pLocal
     m_eState = eState;
     // A property that added no column (never declared, or declared under a column name its
     // hierarchy already had) gets none and is not stored.
-    m_sCurrentTag.assign(pLocalName);
-    m_nCurrentColumn = xmla_execute::findColumn(mTagToColumn, m_sCurrentTag);
+    m_nCurrentColumn = findTagColumn(pLocalName, mTagToColumn);
     m_eCurrentDatatype = brimDTypeUnknown;
     m_bufText.reset();
     if (m_bConcise != 0) {
@@ -87,6 +87,31 @@ void XMLAExecuteResponseHandler::startProperty(State eState, const XMLCh* pLocal
     }
 }
 
+int XMLAExecuteResponseHandler::findTagColumn(const XMLCh* pLocalName, const XMLATagToColumnMap& mTagToColumn) {
+    const size_t nEntries = m_vTagColumns.size();
+    for (size_t n = 0, i = m_nNextTagColumn; n < nEntries; ++n, ++i) {
+        if (i >= nEntries) i = 0;
+        const XMLATagColumn& entry = m_vTagColumns[i];
+        if (entry.m_pTagToColumn == &mTagToColumn && xmlaIsName(pLocalName, entry.m_sTag)) {
+            m_nNextTagColumn = i + 1;
+            m_pCurrentTag = &entry.m_sTag;
+            return entry.m_nColumn;
+        }
+    }
+    m_sCurrentTag.assign(pLocalName);
+    m_pCurrentTag = &m_sCurrentTag;
+    const int nColumn = xmla_execute::findColumn(mTagToColumn, m_sCurrentTag);
+    if (nEntries < m_vTagColumns.capacity()) {
+        try {
+            m_vTagColumns.push_back(XMLATagColumn{&mTagToColumn, m_sCurrentTag, nColumn});
+        } catch (const std::exception& e) {
+            brimRaiseStd(e, BRIM_HERE, xmla_execute::kStartElement);
+        }
+        m_pCurrentTag = &m_vTagColumns.back().m_sTag;
+    }
+    return nColumn;
+}
+
 void XMLAExecuteResponseHandler::storeMemberProperty() {
     m_eState = InMember;
     size_t nLength = m_bufText.getCount();
@@ -100,7 +125,7 @@ void XMLAExecuteResponseHandler::storeMemberProperty() {
 const char* XMLAExecuteResponseHandler::resolveValue(bool bMemberProperty, size_t* pnLength) {
     m_nResolvedIndex = -1;
     if (m_sDictionaryIndex.empty()) {
-        const bool bMayEnter = bMemberProperty || m_sCurrentTag.empty() || m_sCurrentTag[0] != u'A';
+        const bool bMayEnter = bMemberProperty || m_pCurrentTag->empty() || (*m_pCurrentTag)[0] != u'A';
         if (bMayEnter && m_vStringDictionary.size() < m_nStringDictionaryLimit) {
             m_vStringDictionary.emplace_back(m_bufText.getContents(), m_bufText.getCount());
         }

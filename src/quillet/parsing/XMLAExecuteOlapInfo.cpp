@@ -59,6 +59,7 @@ void XMLAExecuteResponseHandler::declareHierarchyProperty(const XMLCh* pLocalNam
     XMLATagToColumnMap& mTagToColumn = m_pCurrentDim->getTagToColumnMap();
     Brim_ASSERT_NAMED(mTagToColumn.find(m_sCurrentTag) == mTagToColumn.end(),
                       "Non-unique tags in HierarchyInfo section");
+    forgetTagColumns();
     mTagToColumn[m_sCurrentTag] = static_cast<int>(pArray->addColumn(m_pCurrentDim->m_sName.c_str(), psColumnName));
 }
 
@@ -71,6 +72,7 @@ void XMLAExecuteResponseHandler::declareCellProperty(const XMLCh* pLocalName) {
         errorMissingAttribute(m_names.m_name.m_sText.c_str(), m_sLocalName.c_str(), xmla_execute::kStartElement);
     }
     if (m_pCellResultArray->getColumnIndex(psColumnName) >= 0) return;
+    forgetTagColumns();
     m_mCellTagToColumn[m_sCurrentTag] = static_cast<int>(m_pCellResultArray->addColumn(psColumnName));
 }
 

@@ -31,6 +31,7 @@ XMLAExecuteResponseHandler::XMLAExecuteResponseHandler(I18NConverter& converter,
       m_pConverter(&converter),
       m_pRequestContext(pRequestContext) {
     try {
+        m_vTagColumns.reserve(xmla_execute::kTagColumnCacheSize);
         m_pCellResultArray = new XMLAResultArray(pRequestContext);
     } catch (const std::exception& e) {
         brimRaiseStd(e, BRIM_HERE, "XMLAExecuteResponseHandler::XMLAExecuteResponseHandler");
@@ -141,6 +142,12 @@ void XMLAExecuteResponseHandler::setLocalName(const XMLCh* pLocalName) {
 void XMLAExecuteResponseHandler::unexpected(const XMLCh* pLocalName) {
     setLocalName(pLocalName);
     errorUnexpectedElement(m_sLocalName.c_str(), xmla_execute::kStartElement);
+}
+
+void XMLAExecuteResponseHandler::forgetTagColumns() {
+    m_pCurrentTag = &m_sCurrentTag;
+    m_vTagColumns.clear();
+    m_nNextTagColumn = 0;
 }
 
 XMLAAxisDetail* XMLAExecuteResponseHandler::getAxisByName(const char* psName) {
@@ -291,7 +298,7 @@ void XMLAExecuteResponseHandler::startInState(const XMLCh* const uri, const XMLC
             m_bIsErrorCell = 0;
             break;
         case InCellProperty:
-            if (xmlaIsName(pName, m_names.m_sError) && conciseEquals(m_sCurrentTag.c_str(), m_names.m_sValue, 'V')) {
+            if (xmlaIsName(pName, m_names.m_sError) && conciseEquals(m_pCurrentTag->c_str(), m_names.m_sValue, 'V')) {
                 m_eState = InCellError;
                 m_bIsErrorCell = 1;
             }
@@ -412,7 +419,7 @@ void XMLAExecuteResponseHandler::endInState(const XMLCh* const uri, const XMLCh*
             if (conciseEquals(pName, m_names.m_sMember, 'M')) m_eState = InTuple;
             break;
         case InMemberProperty:
-            if (xmlaIsName(pName, m_sCurrentTag)) storeMemberProperty();
+            if (xmlaIsName(pName, *m_pCurrentTag)) storeMemberProperty();
             break;
         case InCellData:
             if (xmlaIsName(pName, m_names.m_sCellData)) m_eState = InRoot;
@@ -421,7 +428,7 @@ void XMLAExecuteResponseHandler::endInState(const XMLCh* const uri, const XMLCh*
             if (conciseEquals(pName, m_names.m_sCell, 'C')) m_eState = InCellData;
             break;
         case InCellProperty:
-            if (xmlaIsName(pName, m_sCurrentTag)) storeCellProperty();
+            if (xmlaIsName(pName, *m_pCurrentTag)) storeCellProperty();
             break;
         case InCellError:
             if (xmlaIsName(pName, m_names.m_sError)) m_eState = InCellProperty;

@@ -210,6 +210,9 @@ private:
     void startTuple();
     void startMember();
     void startProperty(State eState, const XMLCh* pLocalName, const XMLATagToColumnMap& mTagToColumn);
+    // Points m_pCurrentTag at the tag and answers its column in the map (-1 for none).
+    int findTagColumn(const XMLCh* pLocalName, const XMLATagToColumnMap& mTagToColumn);
+    void forgetTagColumns();
     void startCell();
     void storeMemberProperty();
     void storeCellProperty();
@@ -232,6 +235,22 @@ private:
     unsigned m_nSchemaDepth = 0;
     // The local name of the property element being read, as the parser reports it.
     std::u16string m_sCurrentTag;
+    // The columns of the property tags seen so far, per tag map, so that the tag of every cell
+    // and member property is matched by a few unit compares rather than a look-up in its map.
+    // Bounded: tags beyond the bound are looked up in their map. Emptied whenever a map grows,
+    // which happens only outside property elements.
+    struct XMLATagColumn {
+        const XMLATagToColumnMap* m_pTagToColumn;
+        std::u16string m_sTag;
+        int m_nColumn;
+    };
+    std::vector<XMLATagColumn> m_vTagColumns;
+    // Properties tend to come in the same order in every cell and member, so the search starts
+    // behind the entry found last.
+    size_t m_nNextTagColumn = 0;
+    // The tag of the property being read: an entry's tag, or m_sCurrentTag for a tag beyond
+    // the bound. The entries never move: their vector is reserved whole at construction.
+    const std::u16string* m_pCurrentTag = &m_sCurrentTag;
     // The column of the property being read; -1 when its tag added none.
     int m_nCurrentColumn = -1;
     BrimByteBuffer m_bufText{256};

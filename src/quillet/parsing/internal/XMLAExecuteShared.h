@@ -7,6 +7,7 @@
 #include "quillet/platform/trace/VexaRequestContext.h"
 #include "quillet/results/XMLAResultRow.h"
 
+#include <cstddef>
 #include <map>
 #include <string>
 
@@ -17,6 +18,10 @@ inline constexpr char kStartElement[] = "XMLAExecuteResponseHandler::startElemen
 inline constexpr char kSlicerAxis[] = "SlicerAxis";
 // The error code of every cell the server reported as an error, whatever code it sent.
 inline constexpr int kCellErrorCode = 32;
+// How many property tags the handler remembers with their columns: every tag of an ordinary
+// answer (a few cell properties, a few member properties per hierarchy), and a bound on the
+// linear search for an answer with very many.
+inline constexpr size_t kTagColumnCacheSize = 48;
 
 // Cell and tuple defaults are stored untyped, as text, each kept once by the row's array.
 inline void applyDefaults(XMLAResultRow* pRow, const std::map<int, const char*>& mDefaults) {
