@@ -158,9 +158,15 @@ void XMLAExecuteResponseHandler::storeValue(int nColumn, const char* psPropValue
         m_pCurrentRow->setColumnNull(static_cast<unsigned>(nColumn));
         return;
     }
-    if (m_nResolvedIndex >= 0 && (m_eCurrentDatatype == brimDTypeUnknown || m_eCurrentDatatype == brimDTypeString)) {
-        const char*& psShared = mSharedEntries[m_nResolvedIndex];
-        if (psShared == nullptr) psShared = pArray->shareText(psPropValue, nLength);
+    if (m_eCurrentDatatype == brimDTypeUnknown || m_eCurrentDatatype == brimDTypeString) {
+        const char* psShared = nullptr;
+        if (m_nResolvedIndex >= 0) {
+            const char*& psEntry = mSharedEntries[m_nResolvedIndex];
+            if (psEntry == nullptr) psEntry = pArray->shareText(psPropValue, nLength);
+            psShared = psEntry;
+        } else {
+            psShared = pArray->shareText(psPropValue, nLength);
+        }
         m_pCurrentRow->setColumnSharedText(static_cast<unsigned>(nColumn), psShared);
         return;
     }

@@ -221,8 +221,9 @@ private:
     // is room, except a cell property whose tag begins with A.
     const char* resolveValue(bool bMemberProperty, size_t* pnLength);
     // NULL when the property's nil attribute is true, else the value parsed by datatype. A text
-    // value that came from the dictionary is copied into the array once and shared from there,
-    // since a few bytes of index may name a long entry again and again.
+    // value is kept once by the array and shared by every cell that holds it (format strings
+    // and formatted values repeat across cells); one named by dictionary index is found by its
+    // index, since a few bytes of index may name a long entry again and again.
     void storeValue(int nColumn, const char* psPropValue, size_t nLength, XMLAResultArray* pArray,
                     XMLASharedEntryMap& mSharedEntries);
 

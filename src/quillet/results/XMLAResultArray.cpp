@@ -4,6 +4,7 @@
 #include "quillet/results/XMLACell.h"
 #include "quillet/results/XMLAColumnInfo.h"
 #include "quillet/results/XMLAResultRow.h"
+#include "quillet/results/internal/XMLATextPool.h"
 
 #include <algorithm>
 #include <cstring>
@@ -88,11 +89,8 @@ XMLAColumnInfo* XMLAResultArray::getColumnInfo(unsigned nColumnIndex) {
 const char* XMLAResultArray::shareText(const char* psText, size_t nLength) {
     Brim_ASSERT(NULL != psText);
     try {
-        std::unique_ptr<char[]> pCopy(new char[nLength + 1]);
-        std::memcpy(pCopy.get(), psText, nLength);
-        pCopy[nLength] = '\0';
-        m_vSharedTexts.push_back(std::move(pCopy));
-        return m_vSharedTexts.back().get();
+        if (!m_pTextPool) m_pTextPool = std::make_unique<XMLATextPool>();
+        return m_pTextPool->intern(psText, nLength);
     } catch (const std::exception& e) {
         brimRaiseStd(e, BRIM_HERE, "XMLAResultArray::shareText");
     }

@@ -27,6 +27,7 @@
 class XMLACell;
 class XMLAColumnInfo;
 class XMLAResultRow;
+class XMLATextPool;
 
 class QUILLET_API XMLAResultArray {
 public:
@@ -61,7 +62,7 @@ public:
     XMLACell* getColumn(unsigned nRowIndex, int nColumnIndex);
 
     // A copy of the text that the array keeps until it is destroyed, for cells to share
-    // (XMLAResultRow::setColumnSharedText).
+    // (XMLAResultRow::setColumnSharedText); equal texts share one copy.
     const char* shareText(const char* psText, size_t nLength);
 
     // One past the highest row index created, unless the owner replaces it (the Execute handler
@@ -80,6 +81,6 @@ private:
     // Keyed by the hierarchy name, a NUL and the column name; the names come as C strings, so
     // the NUL cannot occur in either.
     std::unordered_map<std::string, unsigned> m_mFirstByPair;
-    std::vector<std::unique_ptr<char[]>> m_vSharedTexts;
+    std::unique_ptr<XMLATextPool> m_pTextPool;
     REQUEST_CONTEXT* m_pRequestContext;
 };

@@ -224,6 +224,26 @@ TEST(XMLAResultRow, SharedTextsAreBorrowedByTheCellsAndKeptByTheArray) {
     EXPECT_STREQ(pFirst->getColumn(0)->c_str(vBuffer), "own");
 }
 
+// Shared texts are pooled: equal texts come back as one copy, different ones (texts that
+// differ only after an embedded NUL, the empty text, texts longer than a pool block) stay apart,
+// and every copy survives the pool's growth.
+TEST(XMLAResultArray, EqualSharedTextsAreOneCopy) {
+    XMLAResultArray array(nullptr);
+    std::vector<std::string> vTexts = {"", std::string("a\0b", 3), std::string("a\0c", 3),
+                                       std::string(70000, 'L'), std::string(20000, 'M')};
+    for (int n = 0; n < 20000; ++n) vTexts.push_back("#,##0." + std::to_string(n));
+    std::vector<const char*> vCopies;
+    for (const std::string& sText : vTexts) vCopies.push_back(array.shareText(sText.data(), sText.size()));
+    std::map<const char*, size_t> mSeen;
+    for (size_t n = 0; n < vTexts.size(); ++n) {
+        ASSERT_EQ(std::string(vCopies[n], vTexts[n].size()), vTexts[n]) << n;
+        EXPECT_EQ(vCopies[n][vTexts[n].size()], '\0') << n;
+        EXPECT_TRUE(mSeen.emplace(vCopies[n], n).second) << n << " shares the copy of " << mSeen[vCopies[n]];
+        const std::string sAgain = vTexts[n];
+        EXPECT_EQ(array.shareText(sAgain.data(), sAgain.size()), vCopies[n]) << n;
+    }
+}
+
 TEST(XMLAResultRow, CellCountCanBeReplacedAndACellWithoutColumnInfoIsRefused) {
     XMLAResultArray array(nullptr);
     array.addColumn("A");

@@ -1,0 +1,73 @@
+#include "quillet/results/internal/XMLATextPool.h"
+
+#include <cstring>
+#include <limits>
+#include <new>
+#include <string_view>
+
+namespace {
+
+constexpr size_t kBlockSize = 64 * 1024;
+constexpr size_t kFirstSlotCount = 64;
+
+}  // namespace
+
+char* XMLATextPool::allocate(size_t nBytes) {
+    // Entries start on their header's alignment.
+    nBytes = (nBytes + alignof(Entry) - 1) & ~(alignof(Entry) - 1);
+    if (nBytes > m_nFree) {
+        // A text of more than a quarter block gets a block of its own, so that the space left in
+        // the current block is not lost to it.
+        const bool bOwnBlock = nBytes > kBlockSize / 4;
+        std::unique_ptr<char[]> pBlock(new char[bOwnBlock ? nBytes : kBlockSize]);
+        char* pBytes = pBlock.get();
+        m_vBlocks.push_back(std::move(pBlock));
+        if (bOwnBlock) return pBytes;
+        m_pFree = pBytes;
+        m_nFree = kBlockSize;
+    }
+    char* pBytes = m_pFree;
+    m_pFree += nBytes;
+    m_nFree -= nBytes;
+    return pBytes;
+}
+
+void XMLATextPool::growSlots() {
+    std::vector<Entry*> vSlots(m_vSlots.empty() ? kFirstSlotCount : 2 * m_vSlots.size(), nullptr);
+    const size_t nMask = vSlots.size() - 1;
+    for (Entry* pEntry : m_vSlots) {
+        if (pEntry == nullptr) continue;
+        size_t i = pEntry->m_nHash & nMask;
+        while (vSlots[i] != nullptr) i = (i + 1) & nMask;
+        vSlots[i] = pEntry;
+    }
+    m_vSlots.swap(vSlots);
+}
+
+const char* XMLATextPool::intern(const char* pText, size_t nLength) {
+    // Lengths are kept in 32 bits; a longer text is copied without being pooled.
+    if (nLength >= std::numeric_limits<uint32_t>::max()) {
+        char* pCopy = allocate(nLength + 1);
+        std::memcpy(pCopy, pText, nLength);
+        pCopy[nLength] = '\0';
+        return pCopy;
+    }
+    if (2 * (m_nEntries + 1) > m_vSlots.size()) growSlots();
+    const uint32_t nHash = static_cast<uint32_t>(std::hash<std::string_view>()(std::string_view(pText, nLength)));
+    const size_t nMask = m_vSlots.size() - 1;
+    size_t i = nHash & nMask;
+    for (; m_vSlots[i] != nullptr; i = (i + 1) & nMask) {
+        const Entry* pEntry = m_vSlots[i];
+        if (pEntry->m_nHash == nHash && pEntry->m_nLength == nLength &&
+            std::memcmp(pEntry->text(), pText, nLength) == 0) {
+            return pEntry->text();
+        }
+    }
+    Entry* pEntry = ::new (allocate(sizeof(Entry) + nLength + 1)) Entry{nHash, static_cast<uint32_t>(nLength)};
+    char* pCopy = reinterpret_cast<char*>(pEntry + 1);
+    std::memcpy(pCopy, pText, nLength);
+    pCopy[nLength] = '\0';
+    m_vSlots[i] = pEntry;
+    ++m_nEntries;
+    return pCopy;
+}
