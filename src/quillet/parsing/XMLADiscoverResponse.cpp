@@ -122,8 +122,7 @@ void XMLADiscoverResponseHandler::endElement(const XMLCh* const uri, const XMLCh
 void XMLADiscoverResponseHandler::characters(const XMLCh* const chars, const XMLSize_t length) {
     if (m_eState != InColumn && m_eState != InFault) return;
     try {
-        m_bufText.append(XMLAUtils::encodeString(*m_pConverter, chars, static_cast<unsigned int>(length), m_bufScratch,
-                                                 m_pRequestContext, nullptr));
+        xmlaAppendText(*m_pConverter, chars, length, m_bufText, m_bufScratch, m_pRequestContext);
     } catch (BrimThrowable& e) {
         Brim_RETHROW(e, "XMLADiscoverResponseHandler::characters");
     }

@@ -77,23 +77,38 @@ void XMLAExecuteResponseHandler::startProperty(State eState, const XMLCh* pLocal
             m_sDictionaryIndex.clear();
         }
     }
-    const char* psType = getAttribute(TypeSlot);
-    if (psType == nullptr) return;
+    const int nTypeAt = m_vAttributeAt[TypeSlot];
+    if (nTypeAt < 0) return;
+    // Nearly every typed property of a column repeats the type of the one before it.
+    const XMLCh* pTypeUnits = m_pAttributes->getValue(static_cast<XMLSize_t>(nTypeAt));
+    if (m_eLastDatatype != brimDTypeUnknown && xmlaIsName(pTypeUnits, m_sLastTypeUnits)) {
+        m_eCurrentDatatype = m_eLastDatatype;
+        return;
+    }
+    const char* psType = convertAttributeValue(pTypeUnits);
     m_eCurrentDatatype =
         m_bConcise != 0 ? XMLAUtils::conciseToBrimDBDatatype(psType[0]) : XMLAUtils::xsToBrimDBDatatype(psType);
     if (m_eCurrentDatatype == brimDTypeUnknown) {
         Brim_THROW(XMLAException::CreateUnsupportedDatatypeException(psType, m_pRequestContext, nullptr),
                    xmla_execute::kStartElement);
     }
+    try {
+        m_sLastTypeUnits.assign(pTypeUnits);
+    } catch (const std::exception& e) {
+        brimRaiseStd(e, BRIM_HERE, xmla_execute::kStartElement);
+    }
+    m_eLastDatatype = m_eCurrentDatatype;
 }
 
 int XMLAExecuteResponseHandler::findTagColumn(const XMLCh* pLocalName, const XMLATagToColumnMap& mTagToColumn) {
     const size_t nEntries = m_vTagColumns.size();
-    for (size_t n = 0, i = m_nNextTagColumn; n < nEntries; ++n, ++i) {
+    const size_t nStart = m_nLastTagColumn < nEntries ? m_vTagColumns[m_nLastTagColumn].m_nFollower : 0;
+    for (size_t n = 0, i = nStart; n < nEntries; ++n, ++i) {
         if (i >= nEntries) i = 0;
         const XMLATagColumn& entry = m_vTagColumns[i];
         if (entry.m_pTagToColumn == &mTagToColumn && xmlaIsName(pLocalName, entry.m_sTag)) {
-            m_nNextTagColumn = i + 1;
+            if (m_nLastTagColumn < nEntries) m_vTagColumns[m_nLastTagColumn].m_nFollower = i;
+            m_nLastTagColumn = i;
             m_pCurrentTag = &entry.m_sTag;
             return entry.m_nColumn;
         }
@@ -103,10 +118,12 @@ int XMLAExecuteResponseHandler::findTagColumn(const XMLCh* pLocalName, const XML
     const int nColumn = xmla_execute::findColumn(mTagToColumn, m_sCurrentTag);
     if (nEntries < m_vTagColumns.capacity()) {
         try {
-            m_vTagColumns.push_back(XMLATagColumn{&mTagToColumn, m_sCurrentTag, nColumn});
+            m_vTagColumns.push_back(XMLATagColumn{&mTagToColumn, m_sCurrentTag, nColumn, 0});
         } catch (const std::exception& e) {
             brimRaiseStd(e, BRIM_HERE, xmla_execute::kStartElement);
         }
+        if (m_nLastTagColumn < nEntries) m_vTagColumns[m_nLastTagColumn].m_nFollower = nEntries;
+        m_nLastTagColumn = nEntries;
         m_pCurrentTag = &m_vTagColumns.back().m_sTag;
     }
     return nColumn;

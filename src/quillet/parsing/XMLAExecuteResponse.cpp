@@ -102,12 +102,10 @@ const char* XMLAExecuteResponseHandler::getAttribute(AttributeSlot eSlot) {
 const char* XMLAExecuteResponseHandler::convertAttributeValue(const XMLCh* pValue) {
     if (pValue == nullptr) return nullptr;
     try {
-        XMLAUtils::encodeString(*m_pConverter, pValue, m_bufScratch, m_pRequestContext, nullptr);
+        return XMLAUtils::encodeString(*m_pConverter, pValue, m_bufAttribute, m_pRequestContext, nullptr);
     } catch (BrimThrowable& e) {
         Brim_RETHROW(e, xmla_execute::kStartElement);
     }
-    m_sAttributeValue.assign(m_bufScratch.getContents(), m_bufScratch.getCount());
-    return m_sAttributeValue.c_str();
 }
 
 void XMLAExecuteResponseHandler::convertAttributes() {
@@ -147,7 +145,7 @@ void XMLAExecuteResponseHandler::unexpected(const XMLCh* pLocalName) {
 void XMLAExecuteResponseHandler::forgetTagColumns() {
     m_pCurrentTag = &m_sCurrentTag;
     m_vTagColumns.clear();
-    m_nNextTagColumn = 0;
+    m_nLastTagColumn = 0;
 }
 
 XMLAAxisDetail* XMLAExecuteResponseHandler::getAxisByName(const char* psName) {
@@ -460,9 +458,7 @@ void XMLAExecuteResponseHandler::characters(const XMLCh* const chars, const XMLS
             return;
     }
     try {
-        XMLAUtils::encodeString(*m_pConverter, chars, static_cast<unsigned int>(length), m_bufScratch,
-                                m_pRequestContext, nullptr);
-        m_bufText.append(m_bufScratch.getContents(), m_bufScratch.getCount());
+        xmlaAppendText(*m_pConverter, chars, length, m_bufText, m_bufScratch, m_pRequestContext);
     } catch (BrimThrowable& e) {
         Brim_RETHROW(e, "XMLAExecuteResponseHandler::characters");
     }

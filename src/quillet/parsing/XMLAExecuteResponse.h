@@ -244,11 +244,13 @@ private:
         const XMLATagToColumnMap* m_pTagToColumn;
         std::u16string m_sTag;
         int m_nColumn;
+        // The entry found right after this one the last time; properties come in the same
+        // order in every cell and member, so the next search starts there.
+        size_t m_nFollower;
     };
     std::vector<XMLATagColumn> m_vTagColumns;
-    // Properties tend to come in the same order in every cell and member, so the search starts
-    // behind the entry found last.
-    size_t m_nNextTagColumn = 0;
+    // The entry found last; the size of m_vTagColumns for none.
+    size_t m_nLastTagColumn = 0;
     // The tag of the property being read: an entry's tag, or m_sCurrentTag for a tag beyond
     // the bound. The entries never move: their vector is reserved whole at construction.
     const std::u16string* m_pCurrentTag = &m_sCurrentTag;
@@ -265,7 +267,9 @@ private:
     // Where scanAttributes found each slot's attribute; -1 when the element has none.
     int m_vAttributeAt[SlotCount] = {-1, -1, -1, -1, -1, -1};
     XMLAttributeList m_vAttributes;
-    std::string m_sAttributeValue;
+    // The attribute value converted last; used for nothing else, so that it stays readable
+    // while names and text are converted.
+    BrimByteBuffer m_bufAttribute{64};
     // The nil attribute of the element started last, which a property's end reads.
     int m_bNilPresent = 0;
     std::string m_sNil;
@@ -276,6 +280,10 @@ private:
     XMLAResultArray* m_pCellResultArray = nullptr;
     int m_nNextCellOrdinal = 0;
     BrimDBDatatype m_eCurrentDatatype = brimDTypeUnknown;
+    // The type attribute read last, as the parser reported it, and the datatype it gave
+    // (brimDTypeUnknown before the first).
+    std::u16string m_sLastTypeUnits;
+    BrimDBDatatype m_eLastDatatype = brimDTypeUnknown;
     XMLATagToColumnMap m_mCellTagToColumn;
     // Texts the cell array keeps for its rows to share.
     std::map<int, const char*> m_mCellDefaults;

@@ -12,6 +12,7 @@
 
 #include <xercesc/util/XercesDefs.hpp>
 
+#include <cstddef>
 #include <string>
 
 class BrimByteBuffer;
@@ -42,6 +43,11 @@ inline bool xmlaIsName(const XMLCh* pName, const std::u16string& sName) {
 // of them, are copied without the converter.
 const char* xmlaNarrowName(I18NConverter& converter, const XMLCh* pName, BrimByteBuffer& scratch,
                            REQUEST_CONTEXT* pRequestContext);
+
+// Appends nLength units of character data to the text, converted with the converter straight
+// into the text's own storage; a conversion failure raises as XMLAUtils::encodeString does.
+void xmlaAppendText(I18NConverter& converter, const XMLCh* pChars, size_t nLength, BrimByteBuffer& text,
+                    BrimByteBuffer& scratch, REQUEST_CONTEXT* pRequestContext);
 
 class XMLAEnvelopeElement {
 public:
