@@ -4,6 +4,7 @@
 #include "quillet/results/XMLACell.h"
 #include "quillet/results/XMLAColumnInfo.h"
 #include "quillet/results/XMLAResultRow.h"
+#include "quillet/results/internal/XMLABlockArena.h"
 #include "quillet/results/internal/XMLATextPool.h"
 
 #include <algorithm>
@@ -36,6 +37,10 @@ std::string pairKey(const char* psHierarchyName, const char* psColumnName) {
 XMLAResultArray::XMLAResultArray(REQUEST_CONTEXT* pRequestContext) : m_pRequestContext(pRequestContext) {}
 
 XMLAResultArray::~XMLAResultArray() = default;
+
+void XMLAResultArray::RowDestroyer::operator()(XMLAResultRow* pRow) const noexcept {
+    pRow->~XMLAResultRow();
+}
 
 unsigned XMLAResultArray::addColumn(const char* psColumnName) {
     Brim_ASSERT(NULL != psColumnName);
@@ -105,7 +110,7 @@ XMLAResultRow* XMLAResultArray::findRow(unsigned nRowIndex) const {
 
 // Takes the row from pRow only once it is stored, so that on any failure the caller still
 // owns it and the array is unchanged.
-void XMLAResultArray::storeRow(unsigned nRowIndex, std::unique_ptr<XMLAResultRow>& pRow) {
+void XMLAResultArray::storeRow(unsigned nRowIndex, RowPointer& pRow) {
     if (nRowIndex < m_vRows.size()) {
         m_vRows[nRowIndex] = std::move(pRow);
         return;
@@ -129,7 +134,10 @@ XMLAResultRow* XMLAResultArray::newRow(unsigned nRowIndex) {
     if (XMLAResultRow* pExisting = findRow(nRowIndex)) return pExisting;
     XMLAResultRow* pRow = nullptr;
     try {
-        std::unique_ptr<XMLAResultRow> pNew(XMLAResultRow::create(this, columnCount(), m_pRequestContext));
+        if (!m_pRowArena) m_pRowArena = std::make_unique<XMLABlockArena>();
+        // On a failure below, the row's storage stays unused in the arena until the array goes.
+        void* pStorage = m_pRowArena->allocate(XMLAResultRow::storageSize(columnCount()), alignof(XMLAResultRow));
+        RowPointer pNew(XMLAResultRow::create(pStorage, this, columnCount(), m_pRequestContext));
         pRow = pNew.get();
         storeRow(nRowIndex, pNew);
     } catch (BrimThrowable& e) {

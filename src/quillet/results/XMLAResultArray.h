@@ -24,6 +24,7 @@
 #include <unordered_map>
 #include <vector>
 
+class XMLABlockArena;
 class XMLACell;
 class XMLAColumnInfo;
 class XMLAResultRow;
@@ -70,11 +71,19 @@ public:
     unsigned m_nRowCount = 0;
 
 private:
-    XMLAResultRow* findRow(unsigned nRowIndex) const;
-    void storeRow(unsigned nRowIndex, std::unique_ptr<XMLAResultRow>& pRow);
+    // Rows live in the row arena and are destroyed in place.
+    struct RowDestroyer {
+        void operator()(XMLAResultRow* pRow) const noexcept;
+    };
+    using RowPointer = std::unique_ptr<XMLAResultRow, RowDestroyer>;
 
-    std::vector<std::unique_ptr<XMLAResultRow>> m_vRows;               // slot i is row i or null
-    std::map<unsigned, std::unique_ptr<XMLAResultRow>> m_mSparseRows;  // indices >= m_vRows.size()
+    XMLAResultRow* findRow(unsigned nRowIndex) const;
+    void storeRow(unsigned nRowIndex, RowPointer& pRow);
+
+    // Declared before the rows, so that it outlives them.
+    std::unique_ptr<XMLABlockArena> m_pRowArena;
+    std::vector<RowPointer> m_vRows;               // slot i is row i or null
+    std::map<unsigned, RowPointer> m_mSparseRows;  // indices >= m_vRows.size()
     size_t m_nRowsCreated = 0;
     std::vector<std::unique_ptr<XMLAColumnInfo>> m_vColumns;
     std::unordered_map<std::string, unsigned> m_mFirstByName;

@@ -7,30 +7,9 @@
 
 namespace {
 
-constexpr size_t kBlockSize = 64 * 1024;
 constexpr size_t kFirstSlotCount = 64;
 
 }  // namespace
-
-char* XMLATextPool::allocate(size_t nBytes) {
-    // Entries start on their header's alignment.
-    nBytes = (nBytes + alignof(Entry) - 1) & ~(alignof(Entry) - 1);
-    if (nBytes > m_nFree) {
-        // A text of more than a quarter block gets a block of its own, so that the space left in
-        // the current block is not lost to it.
-        const bool bOwnBlock = nBytes > kBlockSize / 4;
-        std::unique_ptr<char[]> pBlock(new char[bOwnBlock ? nBytes : kBlockSize]);
-        char* pBytes = pBlock.get();
-        m_vBlocks.push_back(std::move(pBlock));
-        if (bOwnBlock) return pBytes;
-        m_pFree = pBytes;
-        m_nFree = kBlockSize;
-    }
-    char* pBytes = m_pFree;
-    m_pFree += nBytes;
-    m_nFree -= nBytes;
-    return pBytes;
-}
 
 void XMLATextPool::growSlots() {
     std::vector<Entry*> vSlots(m_vSlots.empty() ? kFirstSlotCount : 2 * m_vSlots.size(), nullptr);
@@ -47,7 +26,7 @@ void XMLATextPool::growSlots() {
 const char* XMLATextPool::intern(const char* pText, size_t nLength) {
     // Lengths are kept in 32 bits; a longer text is copied without being pooled.
     if (nLength >= std::numeric_limits<uint32_t>::max()) {
-        char* pCopy = allocate(nLength + 1);
+        char* pCopy = static_cast<char*>(m_arena.allocate(nLength + 1, 1));
         std::memcpy(pCopy, pText, nLength);
         pCopy[nLength] = '\0';
         return pCopy;
@@ -63,7 +42,8 @@ const char* XMLATextPool::intern(const char* pText, size_t nLength) {
             return pEntry->text();
         }
     }
-    Entry* pEntry = ::new (allocate(sizeof(Entry) + nLength + 1)) Entry{nHash, static_cast<uint32_t>(nLength)};
+    Entry* pEntry = ::new (m_arena.allocate(sizeof(Entry) + nLength + 1, alignof(Entry)))
+        Entry{nHash, static_cast<uint32_t>(nLength)};
     char* pCopy = reinterpret_cast<char*>(pEntry + 1);
     std::memcpy(pCopy, pText, nLength);
     pCopy[nLength] = '\0';

@@ -1,12 +1,13 @@
 // XMLATextPool: the texts of one result array, each distinct text kept once. Cells of an
 // Execute answer repeat a few texts (format strings, formatted values, defaults, member names)
 // millions of times; a cell then borrows the pooled copy instead of owning one of its own. The
-// copies are packed into large blocks and live as long as the pool.
+// copies are packed into the blocks of an arena and live as long as the pool.
 #pragma once
+
+#include "quillet/results/internal/XMLABlockArena.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <vector>
 
 class XMLATextPool {
@@ -28,14 +29,11 @@ private:
         const char* text() const { return reinterpret_cast<const char*>(this + 1); }
     };
 
-    char* allocate(size_t nBytes);
     // Doubles the slot table (or makes the first one) and places every entry anew.
     void growSlots();
 
     // Open addressing with linear probing; a power-of-two number of slots, at most half full.
     std::vector<Entry*> m_vSlots;
     size_t m_nEntries = 0;
-    std::vector<std::unique_ptr<char[]>> m_vBlocks;
-    char* m_pFree = nullptr;
-    size_t m_nFree = 0;
+    XMLABlockArena m_arena;
 };
