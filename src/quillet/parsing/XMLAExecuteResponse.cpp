@@ -14,7 +14,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <exception>
-#include <iterator>
 #include <limits>
 #include <string>
 
@@ -50,45 +49,58 @@ XMLAExecuteResponseHandler::~XMLAExecuteResponseHandler() {
 // --- Names and attributes -----------------------------------------------------------------
 
 void XMLAExecuteResponseHandler::scanAttributes(const Attributes& attributes) {
-    std::fill(std::begin(m_vAttributeAt), std::end(m_vAttributeAt), -1);
+    if (m_bAttributesNoted != 0) {
+        for (int& nIndex : m_vAttributeAt) nIndex = -1;
+        m_bAttributesNoted = 0;
+    }
     const XMLSize_t nCount = attributes.getLength();
-    const auto note = [this](AttributeSlot eSlot, XMLSize_t nIndex) {
-        if (m_vAttributeAt[eSlot] < 0) m_vAttributeAt[eSlot] = static_cast<int>(nIndex);
-    };
     for (XMLSize_t i = 0; i < nCount; ++i) {
-        const XMLCh* pQName = attributes.getQName(i);
-        if (m_bConcise != 0) {
-            if (pQName[0] != 0 && pQName[1] == 0) {
-                switch (pQName[0]) {
-                    case u'n': note(NameSlot, i); break;
-                    case u'H': note(HierarchySlot, i); break;
-                    case u'O': note(OrdinalSlot, i); break;
-                    case u't': note(TypeSlot, i); break;
-                    case u'i': note(IndexSlot, i); break;
-                    default: break;
-                }
-            }
-        } else if (xmlaIsName(pQName, m_names.m_name.m_sUnits)) {
-            note(NameSlot, i);
-        } else if (xmlaIsName(pQName, m_names.m_hierarchy.m_sUnits)) {
-            note(HierarchySlot, i);
-        } else if (xmlaIsName(pQName, m_names.m_cellOrdinal.m_sUnits)) {
-            note(OrdinalSlot, i);
-        }
-        // The local name rules out nearly every attribute before its namespace is asked for.
+        // The local name rules out nearly every attribute before its whole name or its
+        // namespace is asked for (the whole name may have to be put together first).
         const XMLCh* pLocalName = attributes.getLocalName(i);
         AttributeSlot eSlot = SlotCount;
         const XMLAAttributeName* pName = nullptr;
         if (xmlaIsName(pLocalName, m_names.m_nil.m_sLocalUnits)) {
             eSlot = NilSlot;
             pName = &m_names.m_nil;
-        } else if (m_bConcise == 0 && xmlaIsName(pLocalName, m_names.m_type.m_sLocalUnits)) {
+        } else if (m_bConcise != 0) {
+            if (pLocalName[0] != 0 && pLocalName[1] == 0) {
+                switch (pLocalName[0]) {
+                    case u'n': eSlot = NameSlot; break;
+                    case u'H': eSlot = HierarchySlot; break;
+                    case u'O': eSlot = OrdinalSlot; break;
+                    case u't': eSlot = TypeSlot; break;
+                    case u'i': eSlot = IndexSlot; break;
+                    default: break;
+                }
+            }
+        } else if (xmlaIsName(pLocalName, m_names.m_type.m_sLocalUnits)) {
             eSlot = TypeSlot;
             pName = &m_names.m_type;
+        } else if (xmlaIsName(pLocalName, m_names.m_name.m_sLocalUnits)) {
+            eSlot = NameSlot;
+            pName = &m_names.m_name;
+        } else if (xmlaIsName(pLocalName, m_names.m_hierarchy.m_sLocalUnits)) {
+            eSlot = HierarchySlot;
+            pName = &m_names.m_hierarchy;
+        } else if (xmlaIsName(pLocalName, m_names.m_cellOrdinal.m_sLocalUnits)) {
+            eSlot = OrdinalSlot;
+            pName = &m_names.m_cellOrdinal;
         }
-        if (pName != nullptr) {
+        if (eSlot == SlotCount || m_vAttributeAt[eSlot] >= 0) continue;
+        bool bMatch = false;
+        if (pName == nullptr) {
+            // A one-letter name of the concise form, which must have no prefix.
+            bMatch = attributes.getQName(i)[1] == 0;
+        } else if (!pName->m_sNamespace.empty()) {
             const XMLCh* pUri = attributes.getURI(i);
-            if (pUri != nullptr && xmlaIsName(pUri, pName->m_sNamespace)) note(eSlot, i);
+            bMatch = pUri != nullptr && xmlaIsName(pUri, pName->m_sNamespace);
+        } else {
+            bMatch = xmlaIsName(attributes.getQName(i), pName->m_sUnits);
+        }
+        if (bMatch) {
+            m_vAttributeAt[eSlot] = static_cast<int>(i);
+            m_bAttributesNoted = 1;
         }
     }
 }

@@ -266,6 +266,7 @@ private:
     const XERCES_CPP_NAMESPACE::Attributes* m_pAttributes = nullptr;
     // Where scanAttributes found each slot's attribute; -1 when the element has none.
     int m_vAttributeAt[SlotCount] = {-1, -1, -1, -1, -1, -1};
+    int m_bAttributesNoted = 0;
     XMLAttributeList m_vAttributes;
     // The attribute value converted last; used for nothing else, so that it stays readable
     // while names and text are converted.

@@ -83,7 +83,8 @@ bool XMLAEnvelopeElement::namespaceMatches(const XMLCh* pUri) const {
     return pUri[nLength] == 0 || (m_eRule == NamespaceFamily && pUri[nLength] == u':');
 }
 
-XMLAAttributeName::XMLAAttributeName(const char* psName) : m_sText(psName), m_sUnits(widened(psName)) {}
+XMLAAttributeName::XMLAAttributeName(const char* psName)
+    : m_sText(psName), m_sUnits(widened(psName)), m_sLocalUnits(widened(localPart(psName).c_str())) {}
 
 XMLAAttributeName::XMLAAttributeName(const char* psName, const char* psNamespace)
     : m_sText(psName),

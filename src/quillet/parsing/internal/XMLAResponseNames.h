@@ -68,9 +68,9 @@ private:
 };
 
 // An attribute name as text (for messages and attribute lists) and as UTF-16 (for looking it up
-// among the parser's attributes without converting them). An attribute of a namespace also
-// keeps the namespace and its local name, by which it is looked up whatever prefix the answer
-// binds to the namespace.
+// among the parser's attributes without converting them), with the local part of the name, which
+// rules out most attributes before their whole name is asked for. An attribute of a namespace
+// also keeps the namespace, by which it is looked up whatever prefix the answer binds to it.
 struct XMLAAttributeName {
     explicit XMLAAttributeName(const char* psName);
     XMLAAttributeName(const char* psName, const char* psNamespace);
