@@ -156,12 +156,13 @@ void XMLADiscoverResponseHandler::addRow(const XMLCh* pLocalName) {
     m_eState = InRowset;
     m_pCurrentRow = m_pResultArray->newRow();
     // Rowsets repeat their texts (catalog, cube and dimension names) from row to row, so the
-    // array keeps each once and the cells borrow it.
+    // array keeps them, each once in the columns where they repeat, and the cells borrow them.
     for (size_t i = 0; i < m_vRowValues.size(); ++i) {
         if (m_vRowValueSet[i] != 0) {
             const std::string& sValue = m_vRowValues[i];
             m_pCurrentRow->setColumnSharedText(static_cast<unsigned>(i),
-                                               m_pResultArray->shareText(sValue.data(), sValue.size()));
+                                               m_pResultArray->shareText(sValue.data(), sValue.size(),
+                                                                         static_cast<unsigned>(i)));
         }
     }
 }

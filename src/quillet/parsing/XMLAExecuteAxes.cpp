@@ -79,11 +79,13 @@ void XMLAExecuteResponseHandler::startProperty(State eState, const XMLCh* pLocal
     }
     const int nTypeAt = m_vAttributeAt[TypeSlot];
     if (nTypeAt < 0) return;
-    // Nearly every typed property of a column repeats the type of the one before it.
+    // An answer uses a few type texts again and again; each maps to its datatype once.
     const XMLCh* pTypeUnits = m_pAttributes->getValue(static_cast<XMLSize_t>(nTypeAt));
-    if (m_eLastDatatype != brimDTypeUnknown && xmlaIsName(pTypeUnits, m_sLastTypeUnits)) {
-        m_eCurrentDatatype = m_eLastDatatype;
-        return;
+    for (const XMLATypeText& known : m_vTypeTexts) {
+        if (xmlaIsName(pTypeUnits, known.m_sUnits)) {
+            m_eCurrentDatatype = known.m_eDatatype;
+            return;
+        }
     }
     const char* psType = convertAttributeValue(pTypeUnits);
     m_eCurrentDatatype =
@@ -92,12 +94,12 @@ void XMLAExecuteResponseHandler::startProperty(State eState, const XMLCh* pLocal
         Brim_THROW(XMLAException::CreateUnsupportedDatatypeException(psType, m_pRequestContext, nullptr),
                    xmla_execute::kStartElement);
     }
+    if (m_vTypeTexts.size() == xmla_execute::kTypeTextCount) return;
     try {
-        m_sLastTypeUnits.assign(pTypeUnits);
+        m_vTypeTexts.push_back(XMLATypeText{std::u16string(pTypeUnits), m_eCurrentDatatype});
     } catch (const std::exception& e) {
         brimRaiseStd(e, BRIM_HERE, xmla_execute::kStartElement);
     }
-    m_eLastDatatype = m_eCurrentDatatype;
 }
 
 int XMLAExecuteResponseHandler::findTagColumn(const XMLCh* pLocalName, const XMLATagToColumnMap& mTagToColumn) {
@@ -182,7 +184,7 @@ void XMLAExecuteResponseHandler::storeValue(int nColumn, const char* psPropValue
             if (psEntry == nullptr) psEntry = pArray->shareText(psPropValue, nLength);
             psShared = psEntry;
         } else {
-            psShared = pArray->shareText(psPropValue, nLength);
+            psShared = pArray->shareText(psPropValue, nLength, static_cast<unsigned>(nColumn));
         }
         m_pCurrentRow->setColumnSharedText(static_cast<unsigned>(nColumn), psShared);
         return;

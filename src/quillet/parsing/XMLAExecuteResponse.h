@@ -221,9 +221,9 @@ private:
     // is room, except a cell property whose tag begins with A.
     const char* resolveValue(bool bMemberProperty, size_t* pnLength);
     // NULL when the property's nil attribute is true, else the value parsed by datatype. A text
-    // value is kept once by the array and shared by every cell that holds it (format strings
-    // and formatted values repeat across cells); one named by dictionary index is found by its
-    // index, since a few bytes of index may name a long entry again and again.
+    // value is kept by the array and borrowed by the cell, once for all the cells that hold it
+    // while the column's texts repeat (format strings); one named by dictionary index is found
+    // by its index, since a few bytes of index may name a long entry again and again.
     void storeValue(int nColumn, const char* psPropValue, size_t nLength, XMLAResultArray* pArray,
                     XMLASharedEntryMap& mSharedEntries);
 
@@ -281,10 +281,13 @@ private:
     XMLAResultArray* m_pCellResultArray = nullptr;
     int m_nNextCellOrdinal = 0;
     BrimDBDatatype m_eCurrentDatatype = brimDTypeUnknown;
-    // The type attribute read last, as the parser reported it, and the datatype it gave
-    // (brimDTypeUnknown before the first).
-    std::u16string m_sLastTypeUnits;
-    BrimDBDatatype m_eLastDatatype = brimDTypeUnknown;
+    // Type attribute texts met so far, as the parser reported them, with the datatype each
+    // gave (never brimDTypeUnknown, which raises); bounded.
+    struct XMLATypeText {
+        std::u16string m_sUnits;
+        BrimDBDatatype m_eDatatype;
+    };
+    std::vector<XMLATypeText> m_vTypeTexts;
     XMLATagToColumnMap m_mCellTagToColumn;
     // Texts the cell array keeps for its rows to share.
     std::map<int, const char*> m_mCellDefaults;

@@ -8,6 +8,7 @@
 #include "quillet/results/internal/XMLATextPool.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <exception>
 #include <string>
@@ -19,6 +20,11 @@ namespace {
 // node per row would.
 constexpr size_t kSlotsPerRow = 4;
 constexpr size_t kMinimumSlots = 64;
+
+// A column's first this many texts are looked up in the pool; when fewer than a quarter of them
+// were there already, the column's texts are copied from then on.
+constexpr uint32_t kTextUseSample = 1024;
+constexpr uint32_t kCopyingColumn = UINT32_MAX;
 
 int indexOf(const std::unordered_map<std::string, unsigned>& mIndex, const std::string& sKey) {
     const auto it = mIndex.find(sKey);
@@ -94,11 +100,32 @@ XMLAColumnInfo* XMLAResultArray::getColumnInfo(unsigned nColumnIndex) {
 const char* XMLAResultArray::shareText(const char* psText, size_t nLength) {
     Brim_ASSERT(NULL != psText);
     try {
-        if (!m_pTextPool) m_pTextPool = std::make_unique<XMLATextPool>();
-        return m_pTextPool->intern(psText, nLength);
+        return textPool().intern(psText, nLength);
     } catch (const std::exception& e) {
         brimRaiseStd(e, BRIM_HERE, "XMLAResultArray::shareText");
     }
+}
+
+const char* XMLAResultArray::shareText(const char* psText, size_t nLength, unsigned nColumnIndex) {
+    Brim_ASSERT(NULL != psText);
+    try {
+        if (nColumnIndex >= m_vTextUse.size()) m_vTextUse.resize(size_t(nColumnIndex) + 1);
+        TextUse& use = m_vTextUse[nColumnIndex];
+        if (use.m_nLookedUp == kCopyingColumn) return textPool().copy(psText, nLength);
+        bool bFound = false;
+        const char* psShared = textPool().intern(psText, nLength, &bFound);
+        ++use.m_nLookedUp;
+        if (bFound) ++use.m_nFound;
+        if (use.m_nLookedUp == kTextUseSample && use.m_nFound < kTextUseSample / 4) use.m_nLookedUp = kCopyingColumn;
+        return psShared;
+    } catch (const std::exception& e) {
+        brimRaiseStd(e, BRIM_HERE, "XMLAResultArray::shareText");
+    }
+}
+
+XMLATextPool& XMLAResultArray::textPool() {
+    if (!m_pTextPool) m_pTextPool = std::make_unique<XMLATextPool>();
+    return *m_pTextPool;
 }
 
 XMLAResultRow* XMLAResultArray::findRow(unsigned nRowIndex) const {

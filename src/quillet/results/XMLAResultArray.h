@@ -18,6 +18,7 @@
 #include "quillet/platform/trace/VexaRequestContext.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -65,6 +66,10 @@ public:
     // A copy of the text that the array keeps until it is destroyed, for cells to share
     // (XMLAResultRow::setColumnSharedText); equal texts share one copy.
     const char* shareText(const char* psText, size_t nLength);
+    // A text for cells of the column: kept once as shareText keeps it while the column's texts
+    // repeat; a column whose texts turn out to be mostly new gets a plain copy per text from then
+    // on, since finding each in a large pool costs more time than the copies cost memory.
+    const char* shareText(const char* psText, size_t nLength, unsigned nColumnIndex);
 
     // One past the highest row index created, unless the owner replaces it (the Execute handler
     // sets the number of cell coordinates); readers treat indices below it as the table's rows.
@@ -90,6 +95,15 @@ private:
     // Keyed by the hierarchy name, a NUL and the column name; the names come as C strings, so
     // the NUL cannot occur in either.
     std::unordered_map<std::string, unsigned> m_mFirstByPair;
+    XMLATextPool& textPool();
+
     std::unique_ptr<XMLATextPool> m_pTextPool;
+    // Per column: how many of its texts were looked up in the pool and how many were found;
+    // a column that stopped pooling has its looked-up count at the largest value.
+    struct TextUse {
+        uint32_t m_nLookedUp = 0;
+        uint32_t m_nFound = 0;
+    };
+    std::vector<TextUse> m_vTextUse;
     REQUEST_CONTEXT* m_pRequestContext;
 };

@@ -23,14 +23,17 @@ void XMLATextPool::growSlots() {
     m_vSlots.swap(vSlots);
 }
 
-const char* XMLATextPool::intern(const char* pText, size_t nLength) {
+const char* XMLATextPool::copy(const char* pText, size_t nLength) {
+    char* pCopy = static_cast<char*>(m_arena.allocate(nLength + 1, 1));
+    std::memcpy(pCopy, pText, nLength);
+    pCopy[nLength] = '\0';
+    return pCopy;
+}
+
+const char* XMLATextPool::intern(const char* pText, size_t nLength, bool* pbFound) {
+    if (pbFound != nullptr) *pbFound = false;
     // Lengths are kept in 32 bits; a longer text is copied without being pooled.
-    if (nLength >= std::numeric_limits<uint32_t>::max()) {
-        char* pCopy = static_cast<char*>(m_arena.allocate(nLength + 1, 1));
-        std::memcpy(pCopy, pText, nLength);
-        pCopy[nLength] = '\0';
-        return pCopy;
-    }
+    if (nLength >= std::numeric_limits<uint32_t>::max()) return copy(pText, nLength);
     if (2 * (m_nEntries + 1) > m_vSlots.size()) growSlots();
     const uint32_t nHash = static_cast<uint32_t>(std::hash<std::string_view>()(std::string_view(pText, nLength)));
     const size_t nMask = m_vSlots.size() - 1;
@@ -39,6 +42,7 @@ const char* XMLATextPool::intern(const char* pText, size_t nLength) {
         const Entry* pEntry = m_vSlots[i];
         if (pEntry->m_nHash == nHash && pEntry->m_nLength == nLength &&
             std::memcmp(pEntry->text(), pText, nLength) == 0) {
+            if (pbFound != nullptr) *pbFound = true;
             return pEntry->text();
         }
     }

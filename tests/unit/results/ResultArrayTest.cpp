@@ -244,6 +244,29 @@ TEST(XMLAResultArray, EqualSharedTextsAreOneCopy) {
     }
 }
 
+// Texts shared by column are pooled while the column repeats itself; a column of new texts gets
+// copies from its 1025th text on, and every text reads back unchanged either way.
+TEST(XMLAResultArray, ColumnsOfMostlyNewTextsGetCopies) {
+    XMLAResultArray array(nullptr);
+    const std::string sFormat = "#,##0.00";
+    const char* psFormat = array.shareText(sFormat.data(), sFormat.size(), 1);
+    std::vector<std::string> vValues;
+    for (int n = 0; n < 3000; ++n) vValues.push_back(std::to_string(n * 7919 % 100000) + ".25");
+    std::vector<const char*> vCopies;
+    for (const std::string& sValue : vValues) {
+        vCopies.push_back(array.shareText(sValue.data(), sValue.size(), 0));
+        EXPECT_EQ(array.shareText(sFormat.data(), sFormat.size(), 1), psFormat);
+    }
+    for (size_t n = 0; n < vValues.size(); ++n) {
+        EXPECT_EQ(vCopies[n], vValues[n]) << n;
+        const char* psAgain = array.shareText(vValues[n].data(), vValues[n].size(), 0);
+        EXPECT_STREQ(psAgain, vValues[n].c_str()) << n;
+        EXPECT_NE(psAgain, vCopies[n]) << n;
+    }
+    // The column-free form still pools: the first 1024 texts of column 0 are found there.
+    EXPECT_EQ(array.shareText(vValues[0].data(), vValues[0].size()), vCopies[0]);
+}
+
 TEST(XMLAResultRow, CellCountCanBeReplacedAndACellWithoutColumnInfoIsRefused) {
     XMLAResultArray array(nullptr);
     array.addColumn("A");

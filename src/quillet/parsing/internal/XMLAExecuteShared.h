@@ -22,6 +22,9 @@ inline constexpr int kCellErrorCode = 32;
 // answer (a few cell properties, a few member properties per hierarchy), and a bound on the
 // linear search for an answer with very many.
 inline constexpr size_t kTagColumnCacheSize = 48;
+// How many type attribute texts the handler remembers with their datatypes: more than the
+// vocabulary has, in either form.
+inline constexpr size_t kTypeTextCount = 16;
 
 // Cell and tuple defaults are stored untyped, as text, each kept once by the row's array.
 inline void applyDefaults(XMLAResultRow* pRow, const std::map<int, const char*>& mDefaults) {

@@ -19,7 +19,10 @@ public:
     // The pooled copy of the nLength bytes (NUL-terminated), made on the first call for a text;
     // equal texts give the same pointer. A failed allocation raises std::bad_alloc and leaves
     // the pool as it was.
-    const char* intern(const char* pText, size_t nLength);
+    // *pbFound, when given, tells whether the text was in the pool already.
+    const char* intern(const char* pText, size_t nLength, bool* pbFound = nullptr);
+    // A copy of its own, not pooled, in the same storage.
+    const char* copy(const char* pText, size_t nLength);
 
 private:
     // A pooled text: its hash and length, then its bytes and the terminator.
