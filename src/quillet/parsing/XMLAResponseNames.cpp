@@ -5,7 +5,9 @@
 #include "quillet/platform/base/I18NConverter.h"
 #include "quillet/util/XMLAUtils.h"
 
+#include <algorithm>
 #include <cstring>
+#include <limits>
 #include <string>
 
 namespace {
@@ -47,9 +49,9 @@ void xmlaAppendText(I18NConverter& converter, const XMLCh* pChars, size_t nLengt
     if (nLength < kLargestDirectUnits) {
         text.reserve(nCount + nRoom);
         I18NErrorCodes status = I18N_SUCCESS;
-        const int32_t nWritten =
-            converter.fromUnicode(text.getData() + nCount, static_cast<int32_t>(text.capacity() - nCount + 1), pChars,
-                                  static_cast<int32_t>(nLength), &status);
+        const size_t nCapacity = std::min<size_t>(text.capacity() - nCount + 1, std::numeric_limits<int32_t>::max());
+        const int32_t nWritten = converter.fromUnicode(text.getData() + nCount, static_cast<int32_t>(nCapacity), pChars,
+                                                       static_cast<int32_t>(nLength), &status);
         if (status == I18N_SUCCESS) {
             text.setCount(nCount + static_cast<size_t>(nWritten));
             return;

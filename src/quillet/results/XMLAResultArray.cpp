@@ -108,6 +108,8 @@ const char* XMLAResultArray::shareText(const char* psText, size_t nLength) {
 
 const char* XMLAResultArray::shareText(const char* psText, size_t nLength, unsigned nColumnIndex) {
     Brim_ASSERT(NULL != psText);
+    // Only the array's columns keep a record, so that an index from elsewhere costs nothing.
+    if (nColumnIndex >= columnCount()) return shareText(psText, nLength);
     try {
         if (nColumnIndex >= m_vTextUse.size()) m_vTextUse.resize(size_t(nColumnIndex) + 1);
         TextUse& use = m_vTextUse[nColumnIndex];

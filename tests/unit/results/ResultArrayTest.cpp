@@ -248,6 +248,8 @@ TEST(XMLAResultArray, EqualSharedTextsAreOneCopy) {
 // copies from its 1025th text on, and every text reads back unchanged either way.
 TEST(XMLAResultArray, ColumnsOfMostlyNewTextsGetCopies) {
     XMLAResultArray array(nullptr);
+    array.addColumn("FMTVALUE");
+    array.addColumn("FORMAT_STRING");
     const std::string sFormat = "#,##0.00";
     const char* psFormat = array.shareText(sFormat.data(), sFormat.size(), 1);
     std::vector<std::string> vValues;
@@ -263,8 +265,10 @@ TEST(XMLAResultArray, ColumnsOfMostlyNewTextsGetCopies) {
         EXPECT_STREQ(psAgain, vValues[n].c_str()) << n;
         EXPECT_NE(psAgain, vCopies[n]) << n;
     }
-    // The column-free form still pools: the first 1024 texts of column 0 are found there.
+    // The column-free form, and an index beyond the columns, still pool: the first 1024 texts
+    // of column 0 are found there.
     EXPECT_EQ(array.shareText(vValues[0].data(), vValues[0].size()), vCopies[0]);
+    EXPECT_EQ(array.shareText(vValues[1].data(), vValues[1].size(), 2), vCopies[1]);
 }
 
 TEST(XMLAResultRow, CellCountCanBeReplacedAndACellWithoutColumnInfoIsRefused) {
