@@ -293,6 +293,45 @@ TEST(CellsAndDefaults, DefaultsAreSharedAndCellsOutsideTheCellSpaceAreDropped) {
     EXPECT_EQ(pTuples->getColumn(0, 0)->c_str(vBuffer), pTuples->getColumn(2, 0)->c_str(vOther));
 }
 
+TEST(PropertyTags, ManyDeclaredTagsAreEachFound) {
+    std::string sDeclared;
+    std::string sValues;
+    for (int n = 0; n < 40; ++n) {
+        const std::string sTag = "P" + std::to_string(n);
+        sDeclared += "<" + sTag + " name='" + sTag + "'/>";
+        sValues += "<" + sTag + ">" + std::to_string(n) + "</" + sTag + ">";
+    }
+    ExecuteParse parse("<root><OlapInfo><AxesInfo><AxisInfo name='A'><HierarchyInfo name='H'>" + sDeclared +
+                       "</HierarchyInfo></AxisInfo></AxesInfo></OlapInfo><Axes><Axis name='A'><Tuples><Tuple>"
+                       "<Member Hierarchy='H'>" + sValues + "<Q>x</Q></Member></Tuple></Tuples></Axis></Axes></root>");
+    ASSERT_EQ(parse.m_nResult, 1) << parse.m_sError;
+    XMLARowset& tuples = parse.dataset().m_pAxisRowsets[0];
+    ASSERT_EQ(tuples.columnCount(), 40u);
+    for (int n : {0, 17, 39}) EXPECT_EQ(describe(tuples, 0, n), "s:" + std::to_string(n));
+}
+
+// More tags than the handler remembers with their columns: the ones beyond are found in their
+// map, in every tuple, and undeclared tags stay unstored however often they come.
+TEST(PropertyTags, TagsBeyondTheRememberedOnesAreFoundInEveryTuple) {
+    std::string sDeclared;
+    std::string sValues;
+    for (int n = 0; n < 60; ++n) {
+        const std::string sTag = "P" + std::to_string(n);
+        sDeclared += "<" + sTag + " name='" + sTag + "'/>";
+        sValues += "<Q>q</Q><" + sTag + ">" + std::to_string(n) + "</" + sTag + ">";
+    }
+    const std::string sTuple = "<Tuple><Member Hierarchy='H'>" + sValues + "</Member></Tuple>";
+    ExecuteParse parse("<root><OlapInfo><AxesInfo><AxisInfo name='A'><HierarchyInfo name='H'>" + sDeclared +
+                       "</HierarchyInfo></AxisInfo></AxesInfo></OlapInfo><Axes><Axis name='A'><Tuples>" + sTuple +
+                       sTuple + "</Tuples></Axis></Axes></root>");
+    ASSERT_EQ(parse.m_nResult, 1) << parse.m_sError;
+    XMLARowset& tuples = parse.dataset().m_pAxisRowsets[0];
+    ASSERT_EQ(tuples.columnCount(), 60u);
+    for (unsigned nRow : {0u, 1u}) {
+        for (int n : {0, 23, 24, 47, 59}) EXPECT_EQ(describe(tuples, nRow, n), "s:" + std::to_string(n)) << nRow;
+    }
+}
+
 TEST(ServerMessages, ExceptionRaisesTheServerErrorWithItsRecords) {
     ExecuteParse parse(handMade("execute_server_exception.xml"));
     ASSERT_EQ(parse.m_nResult, 1) << parse.m_sError;

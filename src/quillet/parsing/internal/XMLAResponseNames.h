@@ -18,22 +18,21 @@
 class BrimByteBuffer;
 class I18NConverter;
 
-// Whether the parser's name is the ASCII text sName, compared unit by unit so that hot paths
-// need not convert the name first.
-inline bool xmlaIsName(const XMLCh* pName, const std::string& sName) {
+inline XMLCh xmlaUnit(char c) {
+    return static_cast<unsigned char>(c);
+}
+inline XMLCh xmlaUnit(char16_t c) {
+    return c;
+}
+
+// Whether the parser's name is sName: an ASCII text (a catalogue name) or a name the parser
+// reported before, compared unit by unit so that hot paths need not convert the name first.
+template <typename Text>
+inline bool xmlaIsName(const XMLCh* pName, const Text& sName) {
     const size_t nLength = sName.size();
     // A shorter name stops the loop at its terminator, which differs from every name character.
     for (size_t i = 0; i < nLength; ++i) {
-        if (pName[i] != static_cast<unsigned char>(sName[i])) return false;
-    }
-    return pName[nLength] == 0;
-}
-
-// Whether the parser's name equals sName, a name the parser reported before.
-inline bool xmlaIsName(const XMLCh* pName, const std::u16string& sName) {
-    const size_t nLength = sName.size();
-    for (size_t i = 0; i < nLength; ++i) {
-        if (pName[i] != sName[i]) return false;
+        if (pName[i] != xmlaUnit(sName[i])) return false;
     }
     return pName[nLength] == 0;
 }
