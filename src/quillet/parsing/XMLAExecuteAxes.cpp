@@ -4,6 +4,7 @@
 
 #include "quillet/errors/XMLAException.h"
 #include "quillet/parsing/internal/XMLAExecuteShared.h"
+#include "quillet/parsing/internal/XMLATagColumns.h"
 #include "quillet/platform/base/BrimThrowable.h"
 #include "quillet/results/XMLAResultArray.h"
 #include "quillet/results/XMLAResultRow.h"
@@ -103,30 +104,19 @@ void XMLAExecuteResponseHandler::startProperty(State eState, const XMLCh* pLocal
 }
 
 int XMLAExecuteResponseHandler::findTagColumn(const XMLCh* pLocalName, const XMLATagToColumnMap& mTagToColumn) {
-    const size_t nEntries = m_vTagColumns.size();
-    const size_t nStart = m_nLastTagColumn < nEntries ? m_vTagColumns[m_nLastTagColumn].m_nFollower : 0;
-    for (size_t n = 0, i = nStart; n < nEntries; ++n, ++i) {
-        if (i >= nEntries) i = 0;
-        const XMLATagColumn& entry = m_vTagColumns[i];
-        if (entry.m_pTagToColumn == &mTagToColumn && xmlaIsName(pLocalName, entry.m_sTag)) {
-            if (m_nLastTagColumn < nEntries) m_vTagColumns[m_nLastTagColumn].m_nFollower = i;
-            m_nLastTagColumn = i;
-            m_pCurrentTag = &entry.m_sTag;
-            return entry.m_nColumn;
-        }
+    if (const XMLATagColumns::Entry* pEntry = m_pTagColumns->find(&mTagToColumn, pLocalName)) {
+        m_pCurrentTag = &pEntry->m_sTag;
+        return pEntry->m_nColumn;
     }
     m_sCurrentTag.assign(pLocalName);
     m_pCurrentTag = &m_sCurrentTag;
     const int nColumn = xmla_execute::findColumn(mTagToColumn, m_sCurrentTag);
-    if (nEntries < m_vTagColumns.capacity()) {
-        try {
-            m_vTagColumns.push_back(XMLATagColumn{&mTagToColumn, m_sCurrentTag, nColumn, 0});
-        } catch (const std::exception& e) {
-            brimRaiseStd(e, BRIM_HERE, xmla_execute::kStartElement);
+    try {
+        if (const XMLATagColumns::Entry* pEntry = m_pTagColumns->add(&mTagToColumn, m_sCurrentTag, nColumn)) {
+            m_pCurrentTag = &pEntry->m_sTag;
         }
-        if (m_nLastTagColumn < nEntries) m_vTagColumns[m_nLastTagColumn].m_nFollower = nEntries;
-        m_nLastTagColumn = nEntries;
-        m_pCurrentTag = &m_vTagColumns.back().m_sTag;
+    } catch (const std::exception& e) {
+        brimRaiseStd(e, BRIM_HERE, xmla_execute::kStartElement);
     }
     return nColumn;
 }

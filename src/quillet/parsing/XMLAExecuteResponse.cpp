@@ -3,6 +3,7 @@
 #include "quillet/errors/XMLAException.h"
 #include "quillet/errors/internal/XMLAInterruptedException.h"
 #include "quillet/parsing/internal/XMLAExecuteShared.h"
+#include "quillet/parsing/internal/XMLATagColumns.h"
 #include "quillet/platform/base/BrimThrowable.h"
 #include "quillet/platform/base/I18NString.h"
 #include "quillet/results/XMLAResultArray.h"
@@ -30,7 +31,7 @@ XMLAExecuteResponseHandler::XMLAExecuteResponseHandler(I18NConverter& converter,
       m_pConverter(&converter),
       m_pRequestContext(pRequestContext) {
     try {
-        m_vTagColumns.reserve(xmla_execute::kTagColumnCacheSize);
+        m_pTagColumns = std::make_unique<XMLATagColumns>(xmla_execute::kTagColumnCacheSize);
         m_pCellResultArray = new XMLAResultArray(pRequestContext);
     } catch (const std::exception& e) {
         brimRaiseStd(e, BRIM_HERE, "XMLAExecuteResponseHandler::XMLAExecuteResponseHandler");
@@ -156,8 +157,7 @@ void XMLAExecuteResponseHandler::unexpected(const XMLCh* pLocalName) {
 
 void XMLAExecuteResponseHandler::forgetTagColumns() {
     m_pCurrentTag = &m_sCurrentTag;
-    m_vTagColumns.clear();
-    m_nLastTagColumn = 0;
+    m_pTagColumns->clear();
 }
 
 XMLAAxisDetail* XMLAExecuteResponseHandler::getAxisByName(const char* psName) {

@@ -43,6 +43,7 @@ class I18NString;
 class VexaTraceLogger;
 class XMLAResultArray;
 class XMLAResultRow;
+class XMLATagColumns;
 
 // Property tags as the parser reports them (UTF-16), so that names beyond ASCII are matched
 // exactly and stay distinct.
@@ -236,23 +237,11 @@ private:
     unsigned m_nSchemaDepth = 0;
     // The local name of the property element being read, as the parser reports it.
     std::u16string m_sCurrentTag;
-    // The columns of the property tags seen so far, per tag map, so that the tag of every cell
-    // and member property is matched by a few unit compares rather than a look-up in its map.
-    // Bounded: tags beyond the bound are looked up in their map. Emptied whenever a map grows,
+    // The columns of the property tags seen so far, per tag map; emptied whenever a map grows,
     // which happens only outside property elements.
-    struct XMLATagColumn {
-        const XMLATagToColumnMap* m_pTagToColumn;
-        std::u16string m_sTag;
-        int m_nColumn;
-        // The entry found right after this one the last time; properties come in the same
-        // order in every cell and member, so the next search starts there.
-        size_t m_nFollower;
-    };
-    std::vector<XMLATagColumn> m_vTagColumns;
-    // The entry found last; the size of m_vTagColumns for none.
-    size_t m_nLastTagColumn = 0;
+    std::unique_ptr<XMLATagColumns> m_pTagColumns;
     // The tag of the property being read: an entry's tag, or m_sCurrentTag for a tag beyond
-    // the bound. The entries never move: their vector is reserved whole at construction.
+    // the bound.
     const std::u16string* m_pCurrentTag = &m_sCurrentTag;
     // The column of the property being read; -1 when its tag added none.
     int m_nCurrentColumn = -1;
