@@ -1,5 +1,5 @@
-// The command line the memory probe and the generator share: --cells=N, --concise and plain
-// arguments (file names), in any order.
+// The command line the memory probe, the parse process and the generator share: --cells=N,
+// --concise, --bare and plain arguments (file names), in any order.
 #pragma once
 
 #include <cstdlib>
@@ -13,6 +13,8 @@ struct BenchArguments {
                 m_nCells = std::strtoul(argv[i] + 8, nullptr, 10);
             } else if (std::strcmp(argv[i], "--concise") == 0) {
                 m_bConcise = true;
+            } else if (std::strcmp(argv[i], "--bare") == 0) {
+                m_bBare = true;
             } else {
                 m_vPlain.push_back(argv[i]);
             }
@@ -21,5 +23,6 @@ struct BenchArguments {
 
     size_t m_nCells;
     bool m_bConcise = false;
+    bool m_bBare = false;
     std::vector<const char*> m_vPlain;
 };

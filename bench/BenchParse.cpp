@@ -64,7 +64,11 @@ std::unique_ptr<XMLAResultArray> parseDiscoverAnswer(const std::string& sAnswer)
 }
 
 void parseWithEmptyHandler(const std::string& sAnswer) {
+    parseWithEmptyHandler(fromMemory(sAnswer));
+}
+
+void parseWithEmptyHandler(const BenchParseCall& parse) {
     XERCES_CPP_NAMESPACE::DefaultHandler handler;
     XMLASAXParser parser(&handler);
-    parseOrRaise(parser, fromMemory(sAnswer));
+    parseOrRaise(parser, parse);
 }

@@ -26,3 +26,4 @@ std::unique_ptr<XMLAResultArray> parseDiscoverAnswer(const std::string& sAnswer)
 // A parse with a handler that does nothing, through the library's own reader settings: the
 // cost of the XML alone.
 void parseWithEmptyHandler(const std::string& sAnswer);
+void parseWithEmptyHandler(const BenchParseCall& parse);

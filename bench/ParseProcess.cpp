@@ -3,7 +3,9 @@
 // and reports the cells and its peak resident set size. bench/run starts it on a generated
 // answer.
 //
-// Usage: quillet_bench_parse FILE [--concise]; prints one JSON object.
+// Usage: quillet_bench_parse FILE [--concise] [--bare]; prints one JSON object. With --bare the
+// answer is only read by the XML parser (an empty handler), the baseline a profile of the
+// handler is compared with.
 #include "BenchArguments.h"
 #include "BenchParse.h"
 #include "MDDataSetGenerator.h"
@@ -21,20 +23,25 @@
 int main(int argc, char** argv) {
     const BenchArguments arguments(argc, argv, 0);
     if (arguments.m_vPlain.size() != 1) {
-        std::fprintf(stderr, "usage: %s FILE [--concise]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s FILE [--concise] [--bare]\n", argv[0]);
         return 2;
     }
     const char* psFile = arguments.m_vPlain[0];
+    const auto parseFile = [psFile](XMLASAXParser& parser) { return parser.parse(psFile); };
     MDDataSetShape shape;
     shape.m_bConcise = arguments.m_bConcise;
     QuilletInitialize();
     int nResult = 0;
     try {
-        std::unique_ptr<XMLADataset> pDataset =
-            parseExecuteAnswer(shape, [psFile](XMLASAXParser& parser) { return parser.parse(psFile); });
+        unsigned nCells = 0;
+        if (arguments.m_bBare) {
+            parseWithEmptyHandler(parseFile);
+        } else {
+            nCells = parseExecuteAnswer(shape, parseFile)->m_pCellRowset->rowCount();
+        }
         struct rusage usage {};
         getrusage(RUSAGE_SELF, &usage);
-        std::printf("{\"cells\": %u, \"max_rss_kb\": %ld}\n", pDataset->m_pCellRowset->rowCount(), usage.ru_maxrss);
+        std::printf("{\"cells\": %u, \"max_rss_kb\": %ld}\n", nCells, usage.ru_maxrss);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s: %s\n", psFile, e.what());
         nResult = 1;

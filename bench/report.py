@@ -45,8 +45,10 @@ def load_suites(path):
         runs[name] = {"seconds": seconds, "cpu_seconds": run["cpu_time"] * UNIT_SECONDS[run["time_unit"]],
                       "label": run.get("label", ""),
                       "bytes": run.get("bytes", 0.0), "cells": run.get("cells", 0.0)}
+    # Suites without a fastest-repetition statistic (the wide-row probe) are not in the table.
     for name, spread in spreads.items():
-        runs[name]["spread"] = "%.0f %%" % (100 * spread)
+        if name in runs:
+            runs[name]["spread"] = "%.0f %%" % (100 * spread)
     return repetitions, runs
 
 

@@ -152,14 +152,16 @@ class Answer:
         self.length = length
 
 
-def read_fixture(directory, name):
+def fixture_path(directory, name):
     root = os.path.realpath(directory)
     path = os.path.realpath(os.path.join(root, name))
     if not path.startswith(root + os.sep):
         raise ValueError("fixture outside the fixtures directory")
-    with open(path, "rb") as f:
-        data = f.read()
-    head, _, body = data.partition(b"\r\n\r\n")
+    return path
+
+
+def fixture_head(head):
+    """The status, reason and headers of a fixture's head (the framing headers left out)."""
     lines = head.decode("latin-1").split("\r\n")
     _, code, reason = (lines[0].split(" ", 2) + [""])[:3]
     framing = {"transfer-encoding", "content-length", "content-encoding", "connection", "date"}
@@ -168,7 +170,37 @@ def read_fixture(directory, name):
         name_, _, value = line.partition(":")
         if name_.strip().lower() not in framing:
             headers.append((name_.strip(), value.strip()))
-    return int(code), reason, headers, body
+    return int(code), reason, headers
+
+
+def read_fixture(directory, name):
+    with open(fixture_path(directory, name), "rb") as f:
+        data = f.read()
+    head, _, body = data.partition(b"\r\n\r\n")
+    return fixture_head(head) + (body,)
+
+
+def stream_fixture(directory, name):
+    """The /fixture/ answer, its body read from the file block by block while it is sent, so that a
+    large fixture's first bytes go out at once."""
+    path = fixture_path(directory, name)
+    with open(path, "rb") as f:
+        head = b""
+        while b"\r\n\r\n" not in head:
+            chunk = f.read(4096)
+            if not chunk:
+                break
+            head += chunk
+    head, separator, _ = head.partition(b"\r\n\r\n")
+    offset = len(head) + len(separator)
+
+    def blocks():
+        with open(path, "rb") as f:
+            f.seek(offset)
+            for block in iter(lambda: f.read(1 << 20), b""):
+                yield block
+    status, reason, headers = fixture_head(head)
+    return Answer(status, reason, headers, blocks(), os.path.getsize(path) - offset)
 
 
 def large_answer(mib):
@@ -246,11 +278,7 @@ def xmla_answer(fixtures, name, query):
     if name is None:
         status, reason, headers, body = 200, "OK", [("Content-Type", "text/xml")], SMALL_ENVELOPE
     elif name.endswith(".xml"):
-        root = os.path.realpath(fixtures)
-        path = os.path.realpath(os.path.join(root, name))
-        if not path.startswith(root + os.sep):
-            raise ValueError("fixture outside the fixtures directory")
-        with open(path, "rb") as f:
+        with open(fixture_path(fixtures, name), "rb") as f:
             status, reason, headers, body = 200, "OK", [("Content-Type", "text/xml")], f.read()
     else:
         status, reason, headers, body = read_fixture(fixtures, name)
@@ -440,8 +468,10 @@ class Handler(BaseHTTPRequestHandler):
     def build_answer(self, path, query):
         fixtures = self.server.fixtures
         if path.startswith("/fixture/"):
-            status, reason, headers, body = read_fixture(fixtures, path[len("/fixture/"):])
-            answer = Answer(status, reason, headers, [body], len(body))
+            answer = stream_fixture(fixtures, path[len("/fixture/"):])
+            if query.get("gzip") == "1":
+                # Compressed whole, so that it still goes out with a Content-Length unless chunked.
+                answer.blocks = [b"".join(answer.blocks)]
         elif path.startswith("/status/"):
             status = int(path[len("/status/"):])
             body = ("<html><body>%d</body></html>\n" % status).encode("ascii")

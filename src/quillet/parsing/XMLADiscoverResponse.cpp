@@ -1,5 +1,6 @@
 #include "quillet/parsing/XMLADiscoverResponse.h"
 
+#include "quillet/parsing/internal/XMLATagColumns.h"
 #include "quillet/platform/base/BrimThrowable.h"
 #include "quillet/results/XMLAResultArray.h"
 #include "quillet/results/XMLAResultRow.h"
@@ -9,9 +10,18 @@
 
 XERCES_CPP_NAMESPACE_USE
 
+namespace {
+
+// How many column tags the handler remembers with their columns; a wider rowset finds the rest
+// in its map.
+constexpr size_t kTagColumnCount = 64;
+
+}  // namespace
+
 XMLADiscoverResponseHandler::XMLADiscoverResponseHandler(I18NConverter& converter, REQUEST_CONTEXT* pRequestContext)
     : m_faults(m_names), m_pConverter(&converter), m_pRequestContext(pRequestContext) {
     try {
+        m_pTagColumns = std::make_unique<XMLATagColumns>(kTagColumnCount);
         m_pResultArray = new XMLAResultArray(pRequestContext);
     } catch (const std::exception& e) {
         brimRaiseStd(e, BRIM_HERE, "XMLADiscoverResponseHandler::XMLADiscoverResponseHandler");
@@ -70,7 +80,7 @@ void XMLADiscoverResponseHandler::startInState(const XMLCh* const uri, const XML
         case InRowset:
             if (xmlaIsName(localname, m_names.m_sRow)) {
                 m_eState = InRow;
-                m_vRowValueSet.assign(m_vRowValueSet.size(), 0);
+                m_vRowValues.assign(m_vRowValues.size(), nullptr);
             } else if (xmlaIsName(localname, m_names.m_sMessages)) {
                 m_eState = InMessages;
             }
@@ -122,14 +132,16 @@ void XMLADiscoverResponseHandler::endElement(const XMLCh* const uri, const XMLCh
 void XMLADiscoverResponseHandler::characters(const XMLCh* const chars, const XMLSize_t length) {
     if (m_eState != InColumn && m_eState != InFault) return;
     try {
-        m_bufText.append(XMLAUtils::encodeString(*m_pConverter, chars, static_cast<unsigned int>(length), m_bufScratch,
-                                                 m_pRequestContext, nullptr));
+        xmlaAppendText(*m_pConverter, chars, length, m_bufText, m_bufScratch, m_pRequestContext);
     } catch (BrimThrowable& e) {
         Brim_RETHROW(e, "XMLADiscoverResponseHandler::characters");
     }
 }
 
-void XMLADiscoverResponseHandler::storeColumnValue() {
+int XMLADiscoverResponseHandler::findColumn() {
+    if (const XMLATagColumns::Entry* pEntry = m_pTagColumns->find(nullptr, m_sCurrentTag.c_str())) {
+        return pEntry->m_nColumn;
+    }
     int nColumn = -1;
     const auto itTag = m_mTagToColumn.find(m_sCurrentTag);
     if (itTag != m_mTagToColumn.end()) {
@@ -141,13 +153,17 @@ void XMLADiscoverResponseHandler::storeColumnValue() {
         if (nColumn < 0) nColumn = static_cast<int>(m_pResultArray->addColumn(psColumnName));
         m_mTagToColumn.emplace(m_sCurrentTag, nColumn);
     }
-    const size_t nIndex = static_cast<size_t>(nColumn);
-    if (nIndex >= m_vRowValues.size()) {
-        m_vRowValues.resize(nIndex + 1);
-        m_vRowValueSet.resize(nIndex + 1, 0);
-    }
-    m_vRowValues[nIndex].assign(m_bufText.getContents(), m_bufText.getCount());
-    m_vRowValueSet[nIndex] = 1;
+    m_pTagColumns->add(nullptr, m_sCurrentTag, nColumn);
+    return nColumn;
+}
+
+void XMLADiscoverResponseHandler::storeColumnValue() {
+    const size_t nIndex = static_cast<size_t>(findColumn());
+    if (nIndex >= m_vRowValues.size()) m_vRowValues.resize(nIndex + 1, nullptr);
+    // Rowsets repeat their texts (catalog, cube and dimension names) from row to row, so the
+    // array keeps them, each once in the columns where they repeat, and the cells borrow them.
+    m_vRowValues[nIndex] =
+        m_pResultArray->shareText(m_bufText.getContents(), m_bufText.getCount(), static_cast<unsigned>(nIndex));
 }
 
 void XMLADiscoverResponseHandler::addRow(const XMLCh* pLocalName) {
@@ -157,10 +173,7 @@ void XMLADiscoverResponseHandler::addRow(const XMLCh* pLocalName) {
     m_eState = InRowset;
     m_pCurrentRow = m_pResultArray->newRow();
     for (size_t i = 0; i < m_vRowValues.size(); ++i) {
-        if (m_vRowValueSet[i] != 0) {
-            m_pCurrentRow->setColumnValue(static_cast<unsigned>(i), m_vRowValues[i], brimDTypeString,
-                                          m_pRequestContext);
-        }
+        if (m_vRowValues[i] != nullptr) m_pCurrentRow->setColumnSharedText(static_cast<unsigned>(i), m_vRowValues[i]);
     }
 }
 

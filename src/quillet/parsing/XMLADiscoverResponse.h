@@ -17,6 +17,7 @@
 
 #include <xercesc/sax2/DefaultHandler.hpp>
 
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -25,6 +26,7 @@ class I18NConverter;
 class VexaTraceLogger;
 class XMLAResultArray;
 class XMLAResultRow;
+class XMLATagColumns;
 
 class QUILLET_API XMLADiscoverResponseHandler : public XERCES_CPP_NAMESPACE::DefaultHandler {
 public:
@@ -59,6 +61,8 @@ private:
     const char* getAttribute(const char* psName) const;
     void startInState(const XMLCh* const uri, const XMLCh* const localname, const XMLCh* const qname);
     void setLocalName(const XMLCh* pLocalName);
+    // The column of m_sCurrentTag, added to the array when the tag is new.
+    int findColumn();
     void storeColumnValue();
     void addRow(const XMLCh* pLocalName);
 
@@ -76,10 +80,11 @@ private:
     // The column of every tag met so far: a row's values find their columns by hash, and only
     // a new tag is converted to a column name and looked up in the array.
     std::unordered_map<std::u16string, int> m_mTagToColumn;
-    // The texts of the row being read by column index; a value counts when its flag is set.
-    // Both are reused from row to row.
-    std::vector<std::string> m_vRowValues;
-    std::vector<char> m_vRowValueSet;
+    // The columns of the tags met so far, in the order they come, searched before the map.
+    std::unique_ptr<XMLATagColumns> m_pTagColumns;
+    // The texts of the row being read by column index, already kept by the array; null for a
+    // column the row has not set. Reused from row to row.
+    std::vector<const char*> m_vRowValues;
     I18NConverter* m_pConverter;
     BrimByteBuffer m_bufScratch{256};
     REQUEST_CONTEXT* m_pRequestContext;

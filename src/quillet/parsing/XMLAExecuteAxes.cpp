@@ -4,6 +4,7 @@
 
 #include "quillet/errors/XMLAException.h"
 #include "quillet/parsing/internal/XMLAExecuteShared.h"
+#include "quillet/parsing/internal/XMLATagColumns.h"
 #include "quillet/platform/base/BrimThrowable.h"
 #include "quillet/results/XMLAResultArray.h"
 #include "quillet/results/XMLAResultRow.h"
@@ -12,6 +13,7 @@
 #include <xercesc/sax2/Attributes.hpp>
 
 #include <cstring>
+#include <exception>
 
 XMLAAxisDetail::XMLAAxisDetail(const char* psName, REQUEST_CONTEXT* pRequestContext)
     : m_sName(psName), m_pRequestContext(pRequestContext) {
@@ -31,7 +33,7 @@ XMLADimensionDetail* XMLAAxisDetail::findDimension(const char* psName) {
 
 void XMLAExecuteResponseHandler::startAxis() {
     m_eState = InAxis;
-    const char* psName = getAttribute(m_names.m_name, 'n');
+    const char* psName = getAttribute(NameSlot);
     if (psName == nullptr)
         errorMissingAttribute(m_names.m_name.m_sText.c_str(), m_names.m_sAxis.c_str(), xmla_execute::kStartElement);
     if (std::strcmp(psName, xmla_execute::kSlicerAxis) == 0) {
@@ -50,7 +52,7 @@ void XMLAExecuteResponseHandler::startTuple() {
 
 void XMLAExecuteResponseHandler::startMember() {
     m_eState = InMember;
-    const char* psHierarchy = getAttribute(m_names.m_hierarchy, 'H');
+    const char* psHierarchy = getAttribute(HierarchySlot);
     if (psHierarchy == nullptr) {
         errorMissingAttribute(m_names.m_hierarchy.m_sText.c_str(), m_names.m_sMember.c_str(), xmla_execute::kStartElement);
     }
@@ -64,43 +66,59 @@ void XMLAExecuteResponseHandler::startProperty(State eState, const XMLCh* pLocal
                                                const XMLATagToColumnMap& mTagToColumn) {
     m_eState = eState;
     // A property that added no column (never declared, or declared under a column name its
-    // hierarchy already had) gets none and is not stored. A hierarchy or CellInfo declares a
-    // few tags, and comparing the element with each, which mostly fails at the first unit, is
-    // cheaper than building a key; many tags are looked up by key.
-    m_nCurrentColumn = -1;
-    if (mTagToColumn.size() <= xmla_execute::kScannedTagLimit) {
-        for (const auto& entry : mTagToColumn) {
-            if (xmlaIsName(pLocalName, entry.first)) {
-                m_sCurrentTag = entry.first;
-                m_nCurrentColumn = entry.second;
-                break;
-            }
-        }
-    } else {
-        m_sCurrentTag.assign(pLocalName);
-        m_nCurrentColumn = xmla_execute::findColumn(mTagToColumn, m_sCurrentTag);
-    }
-    if (m_nCurrentColumn < 0) m_sCurrentTag.assign(pLocalName);
+    // hierarchy already had) gets none and is not stored.
+    m_nCurrentColumn = findTagColumn(pLocalName, mTagToColumn);
     m_eCurrentDatatype = brimDTypeUnknown;
     m_bufText.reset();
     if (m_bConcise != 0) {
-        static const XMLCh vIndexName[] = {u'i', 0};
-        const char* psIndex = m_pAttributes->getLength() == 0 ? nullptr : readAttribute(vIndexName);
+        const char* psIndex = getAttribute(IndexSlot);
         if (psIndex != nullptr) {
             m_sDictionaryIndex = psIndex;
         } else {
             m_sDictionaryIndex.clear();
         }
     }
-    if (m_pAttributes->getLength() == 0) return;
-    const char* psType = getAttribute(m_names.m_type, 't');
-    if (psType == nullptr) return;
+    const int nTypeAt = m_vAttributeAt[TypeSlot];
+    if (nTypeAt < 0) return;
+    // An answer uses a few type texts again and again; each maps to its datatype once.
+    const XMLCh* pTypeUnits = m_pAttributes->getValue(static_cast<XMLSize_t>(nTypeAt));
+    for (const XMLATypeText& known : m_vTypeTexts) {
+        if (xmlaIsName(pTypeUnits, known.m_sUnits)) {
+            m_eCurrentDatatype = known.m_eDatatype;
+            return;
+        }
+    }
+    const char* psType = convertAttributeValue(pTypeUnits);
     m_eCurrentDatatype =
         m_bConcise != 0 ? XMLAUtils::conciseToBrimDBDatatype(psType[0]) : XMLAUtils::xsToBrimDBDatatype(psType);
     if (m_eCurrentDatatype == brimDTypeUnknown) {
         Brim_THROW(XMLAException::CreateUnsupportedDatatypeException(psType, m_pRequestContext, nullptr),
                    xmla_execute::kStartElement);
     }
+    if (m_vTypeTexts.size() == xmla_execute::kTypeTextCount) return;
+    try {
+        m_vTypeTexts.push_back(XMLATypeText{std::u16string(pTypeUnits), m_eCurrentDatatype});
+    } catch (const std::exception& e) {
+        brimRaiseStd(e, BRIM_HERE, xmla_execute::kStartElement);
+    }
+}
+
+int XMLAExecuteResponseHandler::findTagColumn(const XMLCh* pLocalName, const XMLATagToColumnMap& mTagToColumn) {
+    if (const XMLATagColumns::Entry* pEntry = m_pTagColumns->find(&mTagToColumn, pLocalName)) {
+        m_pCurrentTag = &pEntry->m_sTag;
+        return pEntry->m_nColumn;
+    }
+    m_sCurrentTag.assign(pLocalName);
+    m_pCurrentTag = &m_sCurrentTag;
+    const int nColumn = xmla_execute::findColumn(mTagToColumn, m_sCurrentTag);
+    try {
+        if (const XMLATagColumns::Entry* pEntry = m_pTagColumns->add(&mTagToColumn, m_sCurrentTag, nColumn)) {
+            m_pCurrentTag = &pEntry->m_sTag;
+        }
+    } catch (const std::exception& e) {
+        brimRaiseStd(e, BRIM_HERE, xmla_execute::kStartElement);
+    }
+    return nColumn;
 }
 
 void XMLAExecuteResponseHandler::storeMemberProperty() {
@@ -116,7 +134,7 @@ void XMLAExecuteResponseHandler::storeMemberProperty() {
 const char* XMLAExecuteResponseHandler::resolveValue(bool bMemberProperty, size_t* pnLength) {
     m_nResolvedIndex = -1;
     if (m_sDictionaryIndex.empty()) {
-        const bool bMayEnter = bMemberProperty || m_sCurrentTag.empty() || m_sCurrentTag[0] != u'A';
+        const bool bMayEnter = bMemberProperty || m_pCurrentTag->empty() || (*m_pCurrentTag)[0] != u'A';
         if (bMayEnter && m_vStringDictionary.size() < m_nStringDictionaryLimit) {
             m_vStringDictionary.emplace_back(m_bufText.getContents(), m_bufText.getCount());
         }
@@ -149,9 +167,15 @@ void XMLAExecuteResponseHandler::storeValue(int nColumn, const char* psPropValue
         m_pCurrentRow->setColumnNull(static_cast<unsigned>(nColumn));
         return;
     }
-    if (m_nResolvedIndex >= 0 && (m_eCurrentDatatype == brimDTypeUnknown || m_eCurrentDatatype == brimDTypeString)) {
-        const char*& psShared = mSharedEntries[m_nResolvedIndex];
-        if (psShared == nullptr) psShared = pArray->shareText(psPropValue, nLength);
+    if (m_eCurrentDatatype == brimDTypeUnknown || m_eCurrentDatatype == brimDTypeString) {
+        const char* psShared = nullptr;
+        if (m_nResolvedIndex >= 0) {
+            const char*& psEntry = mSharedEntries[m_nResolvedIndex];
+            if (psEntry == nullptr) psEntry = pArray->shareText(psPropValue, nLength);
+            psShared = psEntry;
+        } else {
+            psShared = pArray->shareText(psPropValue, nLength, static_cast<unsigned>(nColumn));
+        }
         m_pCurrentRow->setColumnSharedText(static_cast<unsigned>(nColumn), psShared);
         return;
     }

@@ -8,13 +8,38 @@
 #include "quillet/results/XMLAResultRow.h"
 #include "quillet/util/XMLAUtils.h"
 
+#include <xercesc/sax2/Attributes.hpp>
+
+namespace {
+
+// An ordinal of one to nine plain digits, as nearly every one is, read straight from the
+// parser's text: it cannot overflow and reads as parseInt32 reads it. False for any other text.
+bool readPlainOrdinal(const XMLCh* pUnits, int32_t& nOrdinal) {
+    int32_t nValue = 0;
+    size_t n = 0;
+    for (; pUnits[n] != 0; ++n) {
+        if (n == 9 || pUnits[n] < u'0' || pUnits[n] > u'9') return false;
+        nValue = nValue * 10 + static_cast<int32_t>(pUnits[n] - u'0');
+    }
+    if (n == 0) return false;
+    nOrdinal = nValue;
+    return true;
+}
+
+}  // namespace
+
 void XMLAExecuteResponseHandler::startCell() {
     m_eState = InCell;
     int32_t nOrdinal = m_nNextCellOrdinal;
-    const char* psOrdinal = getAttribute(m_names.m_cellOrdinal, 'O');
-    if (psOrdinal == nullptr && m_bConcise == 0) {
+    const int nOrdinalAt = m_vAttributeAt[OrdinalSlot];
+    if (nOrdinalAt < 0 && m_bConcise == 0) {
         errorMissingAttribute(m_names.m_cellOrdinal.m_sText.c_str(), m_names.m_sCell.c_str(),
                               xmla_execute::kStartElement);
+    }
+    const char* psOrdinal = nullptr;
+    if (nOrdinalAt >= 0 &&
+        !readPlainOrdinal(m_pAttributes->getValue(static_cast<XMLSize_t>(nOrdinalAt)), nOrdinal)) {
+        psOrdinal = getAttribute(OrdinalSlot);
     }
     if (psOrdinal != nullptr) {
         try {

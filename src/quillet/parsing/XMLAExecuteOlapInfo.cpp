@@ -11,7 +11,7 @@
 
 void XMLAExecuteResponseHandler::declareAxis() {
     m_eState = InAxisInfo;
-    const char* psName = getAttribute(m_names.m_name, 'n');
+    const char* psName = getAttribute(NameSlot);
     if (psName == nullptr)
         errorMissingAttribute(m_names.m_name.m_sText.c_str(), m_names.m_sAxisInfo.c_str(), xmla_execute::kStartElement);
     if (std::strcmp(psName, xmla_execute::kSlicerAxis) == 0) {
@@ -32,7 +32,7 @@ void XMLAExecuteResponseHandler::declareAxis() {
 
 void XMLAExecuteResponseHandler::declareHierarchy() {
     m_eState = InHierarchyInfo;
-    const char* psName = getAttribute(m_names.m_name, 'n');
+    const char* psName = getAttribute(NameSlot);
     if (psName == nullptr) {
         errorMissingAttribute(m_names.m_name.m_sText.c_str(), m_names.m_sHierarchyInfo.c_str(), xmla_execute::kStartElement);
     }
@@ -48,7 +48,7 @@ void XMLAExecuteResponseHandler::declareHierarchy() {
 void XMLAExecuteResponseHandler::declareHierarchyProperty(const XMLCh* pLocalName) {
     m_eState = InHierarchyPropertyDef;
     m_sCurrentTag.assign(pLocalName);
-    const char* psColumnName = getAttribute(m_names.m_name, 'n');
+    const char* psColumnName = getAttribute(NameSlot);
     if (psColumnName == nullptr) {
         setLocalName(pLocalName);
         errorMissingAttribute(m_names.m_name.m_sText.c_str(), m_sLocalName.c_str(), xmla_execute::kStartElement);
@@ -59,18 +59,20 @@ void XMLAExecuteResponseHandler::declareHierarchyProperty(const XMLCh* pLocalNam
     XMLATagToColumnMap& mTagToColumn = m_pCurrentDim->getTagToColumnMap();
     Brim_ASSERT_NAMED(mTagToColumn.find(m_sCurrentTag) == mTagToColumn.end(),
                       "Non-unique tags in HierarchyInfo section");
+    forgetTagColumns();
     mTagToColumn[m_sCurrentTag] = static_cast<int>(pArray->addColumn(m_pCurrentDim->m_sName.c_str(), psColumnName));
 }
 
 void XMLAExecuteResponseHandler::declareCellProperty(const XMLCh* pLocalName) {
     m_eState = InCellPropertyDef;
     m_sCurrentTag.assign(pLocalName);
-    const char* psColumnName = getAttribute(m_names.m_name, 'n');
+    const char* psColumnName = getAttribute(NameSlot);
     if (psColumnName == nullptr) {
         setLocalName(pLocalName);
         errorMissingAttribute(m_names.m_name.m_sText.c_str(), m_sLocalName.c_str(), xmla_execute::kStartElement);
     }
     if (m_pCellResultArray->getColumnIndex(psColumnName) >= 0) return;
+    forgetTagColumns();
     m_mCellTagToColumn[m_sCurrentTag] = static_cast<int>(m_pCellResultArray->addColumn(psColumnName));
 }
 

@@ -3,6 +3,7 @@
 #include "quillet/errors/XMLAException.h"
 #include "quillet/errors/internal/XMLAInterruptedException.h"
 #include "quillet/parsing/internal/XMLAExecuteShared.h"
+#include "quillet/parsing/internal/XMLATagColumns.h"
 #include "quillet/platform/base/BrimThrowable.h"
 #include "quillet/platform/base/I18NString.h"
 #include "quillet/results/XMLAResultArray.h"
@@ -30,6 +31,7 @@ XMLAExecuteResponseHandler::XMLAExecuteResponseHandler(I18NConverter& converter,
       m_pConverter(&converter),
       m_pRequestContext(pRequestContext) {
     try {
+        m_pTagColumns = std::make_unique<XMLATagColumns>(xmla_execute::kTagColumnCacheSize);
         m_pCellResultArray = new XMLAResultArray(pRequestContext);
     } catch (const std::exception& e) {
         brimRaiseStd(e, BRIM_HERE, "XMLAExecuteResponseHandler::XMLAExecuteResponseHandler");
@@ -47,39 +49,76 @@ XMLAExecuteResponseHandler::~XMLAExecuteResponseHandler() {
 
 // --- Names and attributes -----------------------------------------------------------------
 
-const char* XMLAExecuteResponseHandler::readAttribute(const XMLCh* pQName) {
-    return convertAttributeValue(m_pAttributes->getValue(pQName));
+void XMLAExecuteResponseHandler::scanAttributes(const Attributes& attributes) {
+    if (m_bAttributesNoted != 0) {
+        for (int& nIndex : m_vAttributeAt) nIndex = -1;
+        m_bAttributesNoted = 0;
+    }
+    const XMLSize_t nCount = attributes.getLength();
+    for (XMLSize_t i = 0; i < nCount; ++i) {
+        // The local name rules out nearly every attribute before its whole name or its
+        // namespace is asked for (the whole name may have to be put together first).
+        const XMLCh* pLocalName = attributes.getLocalName(i);
+        AttributeSlot eSlot = SlotCount;
+        const XMLAAttributeName* pName = nullptr;
+        if (xmlaIsName(pLocalName, m_names.m_nil.m_sLocalUnits)) {
+            eSlot = NilSlot;
+            pName = &m_names.m_nil;
+        } else if (m_bConcise != 0) {
+            if (pLocalName[0] != 0 && pLocalName[1] == 0) {
+                switch (pLocalName[0]) {
+                    case u'n': eSlot = NameSlot; break;
+                    case u'H': eSlot = HierarchySlot; break;
+                    case u'O': eSlot = OrdinalSlot; break;
+                    case u't': eSlot = TypeSlot; break;
+                    case u'i': eSlot = IndexSlot; break;
+                    default: break;
+                }
+            }
+        } else if (xmlaIsName(pLocalName, m_names.m_type.m_sLocalUnits)) {
+            eSlot = TypeSlot;
+            pName = &m_names.m_type;
+        } else if (xmlaIsName(pLocalName, m_names.m_name.m_sLocalUnits)) {
+            eSlot = NameSlot;
+            pName = &m_names.m_name;
+        } else if (xmlaIsName(pLocalName, m_names.m_hierarchy.m_sLocalUnits)) {
+            eSlot = HierarchySlot;
+            pName = &m_names.m_hierarchy;
+        } else if (xmlaIsName(pLocalName, m_names.m_cellOrdinal.m_sLocalUnits)) {
+            eSlot = OrdinalSlot;
+            pName = &m_names.m_cellOrdinal;
+        }
+        if (eSlot == SlotCount || m_vAttributeAt[eSlot] >= 0) continue;
+        bool bMatch = false;
+        if (pName == nullptr) {
+            // A one-letter name of the concise form, which must have no prefix.
+            bMatch = attributes.getQName(i)[1] == 0;
+        } else if (!pName->m_sNamespace.empty()) {
+            const XMLCh* pUri = attributes.getURI(i);
+            bMatch = pUri != nullptr && xmlaIsName(pUri, pName->m_sNamespace);
+        } else {
+            bMatch = xmlaIsName(attributes.getQName(i), pName->m_sUnits);
+        }
+        if (bMatch) {
+            m_vAttributeAt[eSlot] = static_cast<int>(i);
+            m_bAttributesNoted = 1;
+        }
+    }
+}
+
+const char* XMLAExecuteResponseHandler::getAttribute(AttributeSlot eSlot) {
+    const int nIndex = m_vAttributeAt[eSlot];
+    if (nIndex < 0) return nullptr;
+    return convertAttributeValue(m_pAttributes->getValue(static_cast<XMLSize_t>(nIndex)));
 }
 
 const char* XMLAExecuteResponseHandler::convertAttributeValue(const XMLCh* pValue) {
     if (pValue == nullptr) return nullptr;
     try {
-        XMLAUtils::encodeString(*m_pConverter, pValue, m_bufScratch, m_pRequestContext, nullptr);
+        return XMLAUtils::encodeString(*m_pConverter, pValue, m_bufAttribute, m_pRequestContext, nullptr);
     } catch (BrimThrowable& e) {
         Brim_RETHROW(e, xmla_execute::kStartElement);
     }
-    m_sAttributeValue.assign(m_bufScratch.getContents(), m_bufScratch.getCount());
-    return m_sAttributeValue.c_str();
-}
-
-const char* XMLAExecuteResponseHandler::getAttribute(const XMLAAttributeName& name) {
-    if (name.m_sNamespace.empty()) return readAttribute(name.m_sUnits.c_str());
-    // The local name rules out nearly every attribute at its first unit; the namespace, which
-    // the reader has to look up, is compared only for the ones it leaves.
-    const XMLSize_t nCount = m_pAttributes->getLength();
-    for (XMLSize_t i = 0; i < nCount; ++i) {
-        if (xmlaIsName(m_pAttributes->getLocalName(i), name.m_sLocalUnits) &&
-            xmlaIsName(m_pAttributes->getURI(i), name.m_sNamespace)) {
-            return convertAttributeValue(m_pAttributes->getValue(i));
-        }
-    }
-    return nullptr;
-}
-
-const char* XMLAExecuteResponseHandler::getAttribute(const XMLAAttributeName& name, char cLetter) {
-    if (m_bConcise == 0) return getAttribute(name);
-    const XMLCh vLetter[2] = {static_cast<XMLCh>(cLetter), 0};
-    return readAttribute(vLetter);
 }
 
 void XMLAExecuteResponseHandler::convertAttributes() {
@@ -116,6 +155,11 @@ void XMLAExecuteResponseHandler::unexpected(const XMLCh* pLocalName) {
     errorUnexpectedElement(m_sLocalName.c_str(), xmla_execute::kStartElement);
 }
 
+void XMLAExecuteResponseHandler::forgetTagColumns() {
+    m_pCurrentTag = &m_sCurrentTag;
+    m_pTagColumns->clear();
+}
+
 XMLAAxisDetail* XMLAExecuteResponseHandler::getAxisByName(const char* psName) {
     for (const auto& pAxis : m_vAxes) {
         if (pAxis->m_sName == psName) return pAxis.get();
@@ -136,8 +180,9 @@ void XMLAExecuteResponseHandler::startElement(const XMLCh* const uri, const XMLC
     }
     m_pAttributes = &attributes;
     m_bNilPresent = 0;
-    if (attributes.getLength() != 0) {
-        const char* psNil = getAttribute(m_names.m_nil);
+    scanAttributes(attributes);
+    {
+        const char* psNil = getAttribute(NilSlot);
         if (psNil != nullptr) {
             m_bNilPresent = 1;
             m_sNil = psNil;
@@ -263,7 +308,7 @@ void XMLAExecuteResponseHandler::startInState(const XMLCh* const uri, const XMLC
             m_bIsErrorCell = 0;
             break;
         case InCellProperty:
-            if (xmlaIsName(pName, m_names.m_sError) && conciseEquals(m_sCurrentTag.c_str(), m_names.m_sValue, 'V')) {
+            if (xmlaIsName(pName, m_names.m_sError) && conciseEquals(m_pCurrentTag->c_str(), m_names.m_sValue, 'V')) {
                 m_eState = InCellError;
                 m_bIsErrorCell = 1;
             }
@@ -384,7 +429,7 @@ void XMLAExecuteResponseHandler::endInState(const XMLCh* const uri, const XMLCh*
             if (conciseEquals(pName, m_names.m_sMember, 'M')) m_eState = InTuple;
             break;
         case InMemberProperty:
-            if (xmlaIsName(pName, m_sCurrentTag)) storeMemberProperty();
+            if (xmlaIsName(pName, *m_pCurrentTag)) storeMemberProperty();
             break;
         case InCellData:
             if (xmlaIsName(pName, m_names.m_sCellData)) m_eState = InRoot;
@@ -393,7 +438,7 @@ void XMLAExecuteResponseHandler::endInState(const XMLCh* const uri, const XMLCh*
             if (conciseEquals(pName, m_names.m_sCell, 'C')) m_eState = InCellData;
             break;
         case InCellProperty:
-            if (xmlaIsName(pName, m_sCurrentTag)) storeCellProperty();
+            if (xmlaIsName(pName, *m_pCurrentTag)) storeCellProperty();
             break;
         case InCellError:
             if (xmlaIsName(pName, m_names.m_sError)) m_eState = InCellProperty;
@@ -425,9 +470,7 @@ void XMLAExecuteResponseHandler::characters(const XMLCh* const chars, const XMLS
             return;
     }
     try {
-        XMLAUtils::encodeString(*m_pConverter, chars, static_cast<unsigned int>(length), m_bufScratch,
-                                m_pRequestContext, nullptr);
-        m_bufText.append(m_bufScratch.getContents(), m_bufScratch.getCount());
+        xmlaAppendText(*m_pConverter, chars, length, m_bufText, m_bufScratch, m_pRequestContext);
     } catch (BrimThrowable& e) {
         Brim_RETHROW(e, "XMLAExecuteResponseHandler::characters");
     }

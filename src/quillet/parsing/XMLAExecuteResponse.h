@@ -43,6 +43,7 @@ class I18NString;
 class VexaTraceLogger;
 class XMLAResultArray;
 class XMLAResultRow;
+class XMLATagColumns;
 
 // Property tags as the parser reports them (UTF-16), so that names beyond ASCII are matched
 // exactly and stay distinct.
@@ -175,12 +176,16 @@ public:
     int m_bSlicerOmitted = 0;
 
 private:
+    // The attributes the handler reads. The nil attribute and the full form's type are matched
+    // by namespace and local name, the others by their whole name: in the concise form a
+    // letter (n, H, O, t, i), else the catalogue's name.
+    enum AttributeSlot { NilSlot, TypeSlot, NameSlot, HierarchySlot, OrdinalSlot, IndexSlot, SlotCount };
+    // One pass over the element's attributes notes where each slot's attribute stands (the
+    // first that matches, as a look-up by name would find it); nothing is converted yet.
+    void scanAttributes(const XERCES_CPP_NAMESPACE::Attributes& attributes);
     // The attribute of the element being started, converted; null when absent. The text stays
     // valid until the next attribute is read.
-    const char* getAttribute(const XMLAAttributeName& name);
-    // In the concise form the attribute whose whole name is the letter, else the full name.
-    const char* getAttribute(const XMLAAttributeName& name, char cLetter);
-    const char* readAttribute(const XMLCh* pQName);
+    const char* getAttribute(AttributeSlot eSlot);
     const char* convertAttributeValue(const XMLCh* pValue);
     // The element's attributes as a list, for the fault and Messages records.
     void convertAttributes();
@@ -206,6 +211,9 @@ private:
     void startTuple();
     void startMember();
     void startProperty(State eState, const XMLCh* pLocalName, const XMLATagToColumnMap& mTagToColumn);
+    // Points m_pCurrentTag at the tag and answers its column in the map (-1 for none).
+    int findTagColumn(const XMLCh* pLocalName, const XMLATagToColumnMap& mTagToColumn);
+    void forgetTagColumns();
     void startCell();
     void storeMemberProperty();
     void storeCellProperty();
@@ -214,8 +222,9 @@ private:
     // is room, except a cell property whose tag begins with A.
     const char* resolveValue(bool bMemberProperty, size_t* pnLength);
     // NULL when the property's nil attribute is true, else the value parsed by datatype. A text
-    // value that came from the dictionary is copied into the array once and shared from there,
-    // since a few bytes of index may name a long entry again and again.
+    // value is kept by the array and borrowed by the cell, once for all the cells that hold it
+    // while the column's texts repeat (format strings); one named by dictionary index is found
+    // by its index, since a few bytes of index may name a long entry again and again.
     void storeValue(int nColumn, const char* psPropValue, size_t nLength, XMLAResultArray* pArray,
                     XMLASharedEntryMap& mSharedEntries);
 
@@ -228,6 +237,12 @@ private:
     unsigned m_nSchemaDepth = 0;
     // The local name of the property element being read, as the parser reports it.
     std::u16string m_sCurrentTag;
+    // The columns of the property tags seen so far, per tag map; emptied whenever a map grows,
+    // which happens only outside property elements.
+    std::unique_ptr<XMLATagColumns> m_pTagColumns;
+    // The tag of the property being read: an entry's tag, or m_sCurrentTag for a tag beyond
+    // the bound.
+    const std::u16string* m_pCurrentTag = &m_sCurrentTag;
     // The column of the property being read; -1 when its tag added none.
     int m_nCurrentColumn = -1;
     BrimByteBuffer m_bufText{256};
@@ -238,8 +253,13 @@ private:
     // The attributes of the element being started, valid only inside startElement; the list
     // form is made only for fault and Messages records.
     const XERCES_CPP_NAMESPACE::Attributes* m_pAttributes = nullptr;
+    // Where scanAttributes found each slot's attribute; -1 when the element has none.
+    int m_vAttributeAt[SlotCount] = {-1, -1, -1, -1, -1, -1};
+    int m_bAttributesNoted = 0;
     XMLAttributeList m_vAttributes;
-    std::string m_sAttributeValue;
+    // The attribute value converted last; used for nothing else, so that it stays readable
+    // while names and text are converted.
+    BrimByteBuffer m_bufAttribute{64};
     // The nil attribute of the element started last, which a property's end reads.
     int m_bNilPresent = 0;
     std::string m_sNil;
@@ -250,6 +270,13 @@ private:
     XMLAResultArray* m_pCellResultArray = nullptr;
     int m_nNextCellOrdinal = 0;
     BrimDBDatatype m_eCurrentDatatype = brimDTypeUnknown;
+    // Type attribute texts met so far, as the parser reported them, with the datatype each
+    // gave (never brimDTypeUnknown, which raises); bounded.
+    struct XMLATypeText {
+        std::u16string m_sUnits;
+        BrimDBDatatype m_eDatatype;
+    };
+    std::vector<XMLATypeText> m_vTypeTexts;
     XMLATagToColumnMap m_mCellTagToColumn;
     // Texts the cell array keeps for its rows to share.
     std::map<int, const char*> m_mCellDefaults;

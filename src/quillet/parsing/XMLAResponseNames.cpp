@@ -2,9 +2,12 @@
 
 #include "quillet/lib/internal/OrmetI18Nres.h"
 #include "quillet/platform/base/BrimByteBuffer.h"
+#include "quillet/platform/base/I18NConverter.h"
 #include "quillet/util/XMLAUtils.h"
 
+#include <algorithm>
 #include <cstring>
+#include <limits>
 #include <string>
 
 namespace {
@@ -19,6 +22,10 @@ std::string localPart(const std::string& sQName) {
     return nColon == std::string::npos ? sQName : sQName.substr(nColon + 1);
 }
 
+// Character data up to this many units is converted straight into its text; a conversion's
+// target is counted in 32 bits.
+constexpr size_t kLargestDirectUnits = 64 * 1024 * 1024;
+
 // The local name of the XML Schema's root element; XML Schema fixes it, the catalogue has no entry.
 const char g_sSchemaLocalName[] = "schema";
 
@@ -31,6 +38,28 @@ const char* xmlaNarrowName(I18NConverter& converter, const XMLCh* pName, BrimByt
     for (; pName[nLength] != 0; ++nLength) bAscii = bAscii && pName[nLength] < 0x80;
     if (!bAscii) return XMLAUtils::encodeString(converter, pName, scratch, pRequestContext, nullptr);
     return XMLAUtils::fastXMLChToAscii(pName, scratch);
+}
+
+void xmlaAppendText(I18NConverter& converter, const XMLCh* pChars, size_t nLength, BrimByteBuffer& text,
+                    BrimByteBuffer& scratch, REQUEST_CONTEXT* pRequestContext) {
+    const size_t nCount = text.getCount();
+    // Three bytes hold any UTF-16 unit in UTF-8; a conversion that needs more, or fails, is done
+    // again the general way, which grows its buffer or raises.
+    const size_t nRoom = 3 * nLength + 1;
+    if (nLength < kLargestDirectUnits) {
+        text.reserve(nCount + nRoom);
+        I18NErrorCodes status = I18N_SUCCESS;
+        const size_t nCapacity = std::min<size_t>(text.capacity() - nCount + 1, std::numeric_limits<int32_t>::max());
+        const int32_t nWritten = converter.fromUnicode(text.getData() + nCount, static_cast<int32_t>(nCapacity), pChars,
+                                                       static_cast<int32_t>(nLength), &status);
+        if (status == I18N_SUCCESS) {
+            text.setCount(nCount + static_cast<size_t>(nWritten));
+            return;
+        }
+        text.setCount(nCount);
+    }
+    XMLAUtils::encodeString(converter, pChars, static_cast<unsigned int>(nLength), scratch, pRequestContext, nullptr);
+    text.append(scratch.getContents(), scratch.getCount());
 }
 
 XMLAEnvelopeElement::XMLAEnvelopeElement(long nNameEntry, long nNamespaceEntry, NamespaceRule eRule)
@@ -56,7 +85,8 @@ bool XMLAEnvelopeElement::namespaceMatches(const XMLCh* pUri) const {
     return pUri[nLength] == 0 || (m_eRule == NamespaceFamily && pUri[nLength] == u':');
 }
 
-XMLAAttributeName::XMLAAttributeName(const char* psName) : m_sText(psName), m_sUnits(widened(psName)) {}
+XMLAAttributeName::XMLAAttributeName(const char* psName)
+    : m_sText(psName), m_sUnits(widened(psName)), m_sLocalUnits(widened(localPart(psName).c_str())) {}
 
 XMLAAttributeName::XMLAAttributeName(const char* psName, const char* psNamespace)
     : m_sText(psName),

@@ -4,8 +4,8 @@
 // XMLAUtils::updateCellValue, and hosts read them through XMLARowset with getters that convert
 // between types. An Execute answer makes millions of cells, so a cell is kept to its type, two
 // flags, an eight-to-twelve-byte payload and a context pointer (24 bytes on 64-bit builds); its
-// owned string copy is the only memory it allocates. A text that many cells of one result array
-// hold alike (a default) is kept once by the array and only borrowed by the cells.
+// owned string copy is the only memory it allocates. The response handlers store texts in the
+// result array instead, each distinct text once, and the cells only borrow them.
 #pragma once
 
 #include "quillet/platform/base/BrimDBDatatype.h"

@@ -4,8 +4,11 @@
 #include "quillet/results/XMLACell.h"
 #include "quillet/results/XMLAColumnInfo.h"
 #include "quillet/results/XMLAResultRow.h"
+#include "quillet/results/internal/XMLABlockArena.h"
+#include "quillet/results/internal/XMLATextPool.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <exception>
 #include <string>
@@ -17,6 +20,11 @@ namespace {
 // node per row would.
 constexpr size_t kSlotsPerRow = 4;
 constexpr size_t kMinimumSlots = 64;
+
+// A column's first this many texts are looked up in the pool; when fewer than a quarter of them
+// were there already, the column's texts are copied from then on.
+constexpr uint32_t kTextUseSample = 1024;
+constexpr uint32_t kCopyingColumn = UINT32_MAX;
 
 int indexOf(const std::unordered_map<std::string, unsigned>& mIndex, const std::string& sKey) {
     const auto it = mIndex.find(sKey);
@@ -35,6 +43,10 @@ std::string pairKey(const char* psHierarchyName, const char* psColumnName) {
 XMLAResultArray::XMLAResultArray(REQUEST_CONTEXT* pRequestContext) : m_pRequestContext(pRequestContext) {}
 
 XMLAResultArray::~XMLAResultArray() = default;
+
+void XMLAResultArray::RowDestroyer::operator()(XMLAResultRow* pRow) const noexcept {
+    pRow->~XMLAResultRow();
+}
 
 unsigned XMLAResultArray::addColumn(const char* psColumnName) {
     Brim_ASSERT(NULL != psColumnName);
@@ -88,14 +100,34 @@ XMLAColumnInfo* XMLAResultArray::getColumnInfo(unsigned nColumnIndex) {
 const char* XMLAResultArray::shareText(const char* psText, size_t nLength) {
     Brim_ASSERT(NULL != psText);
     try {
-        std::unique_ptr<char[]> pCopy(new char[nLength + 1]);
-        std::memcpy(pCopy.get(), psText, nLength);
-        pCopy[nLength] = '\0';
-        m_vSharedTexts.push_back(std::move(pCopy));
-        return m_vSharedTexts.back().get();
+        return textPool().intern(psText, nLength);
     } catch (const std::exception& e) {
         brimRaiseStd(e, BRIM_HERE, "XMLAResultArray::shareText");
     }
+}
+
+const char* XMLAResultArray::shareText(const char* psText, size_t nLength, unsigned nColumnIndex) {
+    Brim_ASSERT(NULL != psText);
+    // Only the array's columns keep a record, so that an index from elsewhere costs nothing.
+    if (nColumnIndex >= columnCount()) return shareText(psText, nLength);
+    try {
+        if (nColumnIndex >= m_vTextUse.size()) m_vTextUse.resize(size_t(nColumnIndex) + 1);
+        TextUse& use = m_vTextUse[nColumnIndex];
+        if (use.m_nLookedUp == kCopyingColumn) return textPool().copy(psText, nLength);
+        bool bFound = false;
+        const char* psShared = textPool().intern(psText, nLength, &bFound);
+        ++use.m_nLookedUp;
+        if (bFound) ++use.m_nFound;
+        if (use.m_nLookedUp == kTextUseSample && use.m_nFound < kTextUseSample / 4) use.m_nLookedUp = kCopyingColumn;
+        return psShared;
+    } catch (const std::exception& e) {
+        brimRaiseStd(e, BRIM_HERE, "XMLAResultArray::shareText");
+    }
+}
+
+XMLATextPool& XMLAResultArray::textPool() {
+    if (!m_pTextPool) m_pTextPool = std::make_unique<XMLATextPool>();
+    return *m_pTextPool;
 }
 
 XMLAResultRow* XMLAResultArray::findRow(unsigned nRowIndex) const {
@@ -107,7 +139,7 @@ XMLAResultRow* XMLAResultArray::findRow(unsigned nRowIndex) const {
 
 // Takes the row from pRow only once it is stored, so that on any failure the caller still
 // owns it and the array is unchanged.
-void XMLAResultArray::storeRow(unsigned nRowIndex, std::unique_ptr<XMLAResultRow>& pRow) {
+void XMLAResultArray::storeRow(unsigned nRowIndex, RowPointer& pRow) {
     if (nRowIndex < m_vRows.size()) {
         m_vRows[nRowIndex] = std::move(pRow);
         return;
@@ -131,7 +163,10 @@ XMLAResultRow* XMLAResultArray::newRow(unsigned nRowIndex) {
     if (XMLAResultRow* pExisting = findRow(nRowIndex)) return pExisting;
     XMLAResultRow* pRow = nullptr;
     try {
-        std::unique_ptr<XMLAResultRow> pNew(XMLAResultRow::create(this, columnCount(), m_pRequestContext));
+        if (!m_pRowArena) m_pRowArena = std::make_unique<XMLABlockArena>();
+        // On a failure below, the row's storage stays unused in the arena until the array goes.
+        void* pStorage = m_pRowArena->allocate(XMLAResultRow::storageSize(columnCount()), alignof(XMLAResultRow));
+        RowPointer pNew(XMLAResultRow::create(pStorage, this, columnCount(), m_pRequestContext));
         pRow = pNew.get();
         storeRow(nRowIndex, pNew);
     } catch (BrimThrowable& e) {

@@ -18,15 +18,18 @@
 #include "quillet/platform/trace/VexaRequestContext.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
+class XMLABlockArena;
 class XMLACell;
 class XMLAColumnInfo;
 class XMLAResultRow;
+class XMLATextPool;
 
 class QUILLET_API XMLAResultArray {
 public:
@@ -61,25 +64,46 @@ public:
     XMLACell* getColumn(unsigned nRowIndex, int nColumnIndex);
 
     // A copy of the text that the array keeps until it is destroyed, for cells to share
-    // (XMLAResultRow::setColumnSharedText).
+    // (XMLAResultRow::setColumnSharedText); equal texts share one copy.
     const char* shareText(const char* psText, size_t nLength);
+    // A text for cells of the column: kept once as shareText keeps it while the column's texts
+    // repeat; a column whose texts turn out to be mostly new gets a plain copy per text from then
+    // on, since finding each in a large pool costs more time than the copies cost memory.
+    const char* shareText(const char* psText, size_t nLength, unsigned nColumnIndex);
 
     // One past the highest row index created, unless the owner replaces it (the Execute handler
     // sets the number of cell coordinates); readers treat indices below it as the table's rows.
     unsigned m_nRowCount = 0;
 
 private:
-    XMLAResultRow* findRow(unsigned nRowIndex) const;
-    void storeRow(unsigned nRowIndex, std::unique_ptr<XMLAResultRow>& pRow);
+    // Rows live in the row arena and are destroyed in place.
+    struct RowDestroyer {
+        void operator()(XMLAResultRow* pRow) const noexcept;
+    };
+    using RowPointer = std::unique_ptr<XMLAResultRow, RowDestroyer>;
 
-    std::vector<std::unique_ptr<XMLAResultRow>> m_vRows;               // slot i is row i or null
-    std::map<unsigned, std::unique_ptr<XMLAResultRow>> m_mSparseRows;  // indices >= m_vRows.size()
+    XMLAResultRow* findRow(unsigned nRowIndex) const;
+    void storeRow(unsigned nRowIndex, RowPointer& pRow);
+
+    // Declared before the rows, so that it outlives them.
+    std::unique_ptr<XMLABlockArena> m_pRowArena;
+    std::vector<RowPointer> m_vRows;               // slot i is row i or null
+    std::map<unsigned, RowPointer> m_mSparseRows;  // indices >= m_vRows.size()
     size_t m_nRowsCreated = 0;
     std::vector<std::unique_ptr<XMLAColumnInfo>> m_vColumns;
     std::unordered_map<std::string, unsigned> m_mFirstByName;
     // Keyed by the hierarchy name, a NUL and the column name; the names come as C strings, so
     // the NUL cannot occur in either.
     std::unordered_map<std::string, unsigned> m_mFirstByPair;
-    std::vector<std::unique_ptr<char[]>> m_vSharedTexts;
+    XMLATextPool& textPool();
+
+    std::unique_ptr<XMLATextPool> m_pTextPool;
+    // Per column: how many of its texts were looked up in the pool and how many were found;
+    // a column that stopped pooling has its looked-up count at the largest value.
+    struct TextUse {
+        uint32_t m_nLookedUp = 0;
+        uint32_t m_nFound = 0;
+    };
+    std::vector<TextUse> m_vTextUse;
     REQUEST_CONTEXT* m_pRequestContext;
 };

@@ -26,11 +26,14 @@ XMLAResultRow::XMLAResultRow(InlineCells, XMLAResultArray* pResultArray, unsigne
     setColumnCount(nColumnCount);
 }
 
-XMLAResultRow* XMLAResultRow::create(XMLAResultArray* pResultArray, unsigned nColumnCount,
+size_t XMLAResultRow::storageSize(unsigned nColumnCount) {
+    return sizeof(XMLAResultRow) + size_t(nColumnCount) * sizeof(XMLACell);
+}
+
+XMLAResultRow* XMLAResultRow::create(void* pStorage, XMLAResultArray* pResultArray, unsigned nColumnCount,
                                      REQUEST_CONTEXT* pRequestContext) {
     Brim_ASSERT(NULL != pResultArray);
-    void* pBlock = ::operator new(sizeof(XMLAResultRow) + size_t(nColumnCount) * sizeof(XMLACell));
-    return ::new (pBlock) XMLAResultRow(InlineCells(), pResultArray, nColumnCount, pRequestContext);
+    return ::new (pStorage) XMLAResultRow(InlineCells(), pResultArray, nColumnCount, pRequestContext);
 }
 
 XMLAResultRow::~XMLAResultRow() {

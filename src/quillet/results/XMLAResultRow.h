@@ -1,9 +1,9 @@
 // XMLAResultRow: one row of an XMLAResultArray, a fixed number of XMLACell values by column
 // index. Response handlers fill rows through setColumnValue (which parses the text by datatype
 // and records it in the array's column info), setColumnError and setColumnNull; hosts read the
-// cells through XMLARowset. Rows the array creates carry their cells in the same allocation as
-// the row, because an Execute answer makes one row per cell and a second allocation per row
-// would cost as much memory as the cells themselves.
+// cells through XMLARowset. Rows the array creates carry their cells in the same storage as the
+// row, because an Execute answer makes one row per cell and a second allocation per row would
+// cost as much memory as the cells themselves.
 #pragma once
 
 #include "quillet/platform/base/BrimDBDatatype.h"
@@ -24,8 +24,8 @@ public:
     XMLAResultRow(const XMLAResultRow&) = delete;
     XMLAResultRow& operator=(const XMLAResultRow&) = delete;
 
-    // Rows made by create live in one block with their cells, so delete must hand the block
-    // back whole rather than by the size of the row alone.
+    // Rows made with new are plain heap objects; the rows an array makes live in the array's
+    // storage with their cells and are destroyed in place by the array, never deleted.
     static void* operator new(size_t nSize);
     static void operator delete(void* pRow);
 
@@ -51,8 +51,10 @@ public:
 private:
     friend class XMLAResultArray;
 
-    // A row whose first nColumnCount cells lie directly behind it in one allocation.
-    static XMLAResultRow* create(XMLAResultArray* pResultArray, unsigned nColumnCount,
+    // The bytes a row with nColumnCount cells directly behind it takes, and such a row made in
+    // storage of that size and the row's alignment.
+    static size_t storageSize(unsigned nColumnCount);
+    static XMLAResultRow* create(void* pStorage, XMLAResultArray* pResultArray, unsigned nColumnCount,
                                  REQUEST_CONTEXT* pRequestContext);
     struct InlineCells {};
     XMLAResultRow(InlineCells, XMLAResultArray* pResultArray, unsigned nColumnCount,

@@ -177,6 +177,34 @@ TEST(CellsAndDefaults, DefaultsErrorCellsNilAndRepeatedOrdinals) {
     EXPECT_EQ(describe(cells, 3, 2), "i:10");
 }
 
+// Ordinals are read as parseInt32 reads them, whether short plain digits or anything else.
+TEST(CellsAndDefaults, OrdinalTextsReadAsIntegers) {
+    const struct {
+        const char* psOrdinal;
+        unsigned nRow;
+    } vCases[] = {{"7", 7}, {"0007", 7}, {"+7", 7}, {"123456789", 123456789}, {"1234567890", 1234567890}};
+    // Three axes of 1100 tuples span the largest ordinal.
+    std::string sAxesInfo = "<AxesInfo>";
+    std::string sAxes = "<Axes>";
+    for (const char* psAxis : {"Axis0", "Axis1", "Axis2"}) {
+        sAxesInfo += std::string("<AxisInfo name='") + psAxis + "'/>";
+        sAxes += std::string("<Axis name='") + psAxis + "'><Tuples>";
+        for (int n = 0; n < 1100; ++n) sAxes += "<Tuple/>";
+        sAxes += "</Tuples></Axis>";
+    }
+    sAxesInfo += "</AxesInfo>";
+    sAxes += "</Axes>";
+    for (const auto& c : vCases) {
+        ExecuteParse parse("<root><OlapInfo>" + sAxesInfo + "<CellInfo><Value name='VALUE'/></CellInfo></OlapInfo>" +
+                           sAxes + "<CellData><Cell CellOrdinal='" + c.psOrdinal +
+                           "'><Value>v</Value></Cell></CellData></root>");
+        ASSERT_EQ(parse.m_nResult, 1) << c.psOrdinal << parse.m_sError;
+        XMLARowset& cells = *parse.dataset().m_pCellRowset;
+        EXPECT_EQ(describe(cells, c.nRow, 0), "s:v") << c.psOrdinal;
+        EXPECT_EQ(describe(cells, c.nRow - 1, 0), "gap") << c.psOrdinal;
+    }
+}
+
 TEST(CellsAndDefaults, TypeAndNilAreKnownByTheSchemaInstanceNamespaceNotByPrefix) {
     const char* const psInstance = "http://www.w3.org/2001/XMLSchema-instance";
     const struct {
@@ -190,6 +218,8 @@ TEST(CellsAndDefaults, TypeAndNilAreKnownByTheSchemaInstanceNamespaceNotByPrefix
         {"i", psInstance, "<Value i:nil='true'/>", "null"},
         {"xsi", "urn:not-the-instance", "<Value xsi:type='xsd:int'>7</Value>", "s:7"},
         {"xsi", "urn:not-the-instance", "<Value xsi:nil='true'/>", "s:"},
+        {"xsi", psInstance, "<Value type='xsd:int' nil='true'>7</Value>", "s:7"},
+        {"xsi", psInstance, "<Value t='d' xsi:type='xsd:int'>7</Value>", "i:7"},
     };
     for (const auto& c : vCases) {
         ExecuteParse parse(std::string("<root xmlns:") + c.psPrefix + "='" + c.psNamespace +
@@ -278,6 +308,28 @@ TEST(PropertyTags, ManyDeclaredTagsAreEachFound) {
     XMLARowset& tuples = parse.dataset().m_pAxisRowsets[0];
     ASSERT_EQ(tuples.columnCount(), 40u);
     for (int n : {0, 17, 39}) EXPECT_EQ(describe(tuples, 0, n), "s:" + std::to_string(n));
+}
+
+// More tags than the handler remembers with their columns: the ones beyond are found in their
+// map, in every tuple, and undeclared tags stay unstored however often they come.
+TEST(PropertyTags, TagsBeyondTheRememberedOnesAreFoundInEveryTuple) {
+    std::string sDeclared;
+    std::string sValues;
+    for (int n = 0; n < 60; ++n) {
+        const std::string sTag = "P" + std::to_string(n);
+        sDeclared += "<" + sTag + " name='" + sTag + "'/>";
+        sValues += "<Q>q</Q><" + sTag + ">" + std::to_string(n) + "</" + sTag + ">";
+    }
+    const std::string sTuple = "<Tuple><Member Hierarchy='H'>" + sValues + "</Member></Tuple>";
+    ExecuteParse parse("<root><OlapInfo><AxesInfo><AxisInfo name='A'><HierarchyInfo name='H'>" + sDeclared +
+                       "</HierarchyInfo></AxisInfo></AxesInfo></OlapInfo><Axes><Axis name='A'><Tuples>" + sTuple +
+                       sTuple + "</Tuples></Axis></Axes></root>");
+    ASSERT_EQ(parse.m_nResult, 1) << parse.m_sError;
+    XMLARowset& tuples = parse.dataset().m_pAxisRowsets[0];
+    ASSERT_EQ(tuples.columnCount(), 60u);
+    for (unsigned nRow : {0u, 1u}) {
+        for (int n : {0, 23, 24, 47, 59}) EXPECT_EQ(describe(tuples, nRow, n), "s:" + std::to_string(n)) << nRow;
+    }
 }
 
 TEST(ServerMessages, ExceptionRaisesTheServerErrorWithItsRecords) {
@@ -389,6 +441,12 @@ TEST(MalformedDatasets, UnexpectedElementsMissingAttributesAndBadValues) {
         {sAxes + "<Member/>", QUILLET_ERROR_MISSING_ATTRIBUTE, {"Hierarchy", "Member"}},
         {"<CellData><Cell/>", QUILLET_ERROR_MISSING_ATTRIBUTE, {"CellOrdinal", "Cell"}},
         {"<CellData><Cell CellOrdinal='x'/>", QUILLET_ERROR_BAD_NUMERIC_PARSE, {"Int32", "x"}},
+        {"<CellData><Cell CellOrdinal=''/>", QUILLET_ERROR_BAD_NUMERIC_PARSE, {"Int32", ""}},
+        {"<CellData><Cell CellOrdinal='2147483648'/>", QUILLET_ERROR_BAD_NUMERIC_PARSE, {"Int32", "2147483648"}},
+        {"<CellData><Cell CellOrdinal='1 '/>", QUILLET_ERROR_BAD_NUMERIC_PARSE, {"Int32", "1 "}},
+        // Only the unprefixed name is the ordinal: an attribute of that local name in a
+        // namespace is another attribute.
+        {"<CellData><Cell xsi:CellOrdinal='0'/>", QUILLET_ERROR_MISSING_ATTRIBUTE, {"CellOrdinal", "Cell"}},
         {sCell + "<Cell CellOrdinal='0'><Value xsi:type='xsd:duration'>",
          QUILLET_ERROR_UNSUPPORTED_DATATYPE,
          {"xsd:duration"}},

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -84,6 +86,51 @@ TEST(I18NConverterTest, SmallTargetReportsTruncationAndNeededLength) {
     char16_t units[2];
     EXPECT_EQ(converter.toUnicode(units, 2, "abc", 3, &status), 3);
     EXPECT_EQ(status, I18N_CONVERSION_TRUNCATED_ERROR);
+}
+
+// UTF-8 output copies ASCII runs itself and hands the rest to ICU: the report must not depend on
+// where the text stops being ASCII or where the target ends.
+TEST(I18NConverterTest, AsciiAndMixedTextAtTheTargetsEdge) {
+    const struct {
+        std::u16string sText;
+        int32_t nSourceLength;
+        int32_t nCapacity;
+        int32_t nResult;
+        I18NErrorCodes eStatus;
+        std::string sBytes;
+    } cases[] = {
+        {u"abc", -1, 4, 3, I18N_SUCCESS, "abc"},
+        {u"abc", -1, 3, 3, I18N_CONVERSION_TRUNCATED_ERROR, ""},
+        {u"abc", -1, 0, 3, I18N_CONVERSION_TRUNCATED_ERROR, ""},
+        {u"abcdef", 3, 4, 3, I18N_SUCCESS, "abc"},
+        {u"abc", 3, 3, 3, I18N_CONVERSION_TRUNCATED_ERROR, ""},
+        {std::u16string(u"a\0b", 3), 3, 8, 3, I18N_SUCCESS, std::string("a\0b", 3)},
+        {u"ab\u00E9", -1, 5, 4, I18N_SUCCESS, "ab\xC3\xA9"},
+        {u"ab\u00E9", -1, 4, 4, I18N_CONVERSION_TRUNCATED_ERROR, ""},
+        {u"ab\u00E9", -1, 2, 4, I18N_CONVERSION_TRUNCATED_ERROR, ""},
+        {u"ab\u00E9cd", 4, 8, 5, I18N_SUCCESS, "ab\xC3\xA9" "c"},
+        {u"\u00E9ab", -1, 8, 4, I18N_SUCCESS, "\xC3\xA9" "ab"},
+    };
+    I18NConverter converter("UTF-8");
+    for (const auto& c : cases) {
+        char bytes[16];
+        std::fill(std::begin(bytes), std::end(bytes), 'x');
+        I18NErrorCodes status = I18N_FORMAT_ERROR;
+        const int32_t nResult = c.nSourceLength < 0
+                                    ? converter.fromUnicode(c.nCapacity == 0 ? nullptr : bytes, c.nCapacity,
+                                                            c.sText.c_str(), &status)
+                                    : converter.fromUnicode(bytes, c.nCapacity, c.sText.c_str(), c.nSourceLength,
+                                                            &status);
+        const std::string sCase = std::to_string(c.nCapacity) + " bytes for " + std::to_string(c.sText.size()) + " units";
+        EXPECT_EQ(nResult, c.nResult) << sCase;
+        EXPECT_EQ(status, c.eStatus) << sCase;
+        if (c.eStatus == I18N_SUCCESS) {
+            EXPECT_EQ(std::string(bytes, static_cast<size_t>(nResult)), c.sBytes) << sCase;
+            EXPECT_EQ(bytes[nResult], '\0') << sCase;
+        } else if (c.nCapacity > 0) {
+            EXPECT_EQ(bytes[0], '\0') << sCase;
+        }
+    }
 }
 
 TEST(I18NConverterTest, StatefulEncodingStartsAfreshEveryCall) {

@@ -224,6 +224,53 @@ TEST(XMLAResultRow, SharedTextsAreBorrowedByTheCellsAndKeptByTheArray) {
     EXPECT_STREQ(pFirst->getColumn(0)->c_str(vBuffer), "own");
 }
 
+// Shared texts are pooled: equal texts come back as one copy, different ones (texts that
+// differ only after an embedded NUL, the empty text, texts longer than a pool block) stay apart,
+// and every copy survives the pool's growth.
+TEST(XMLAResultArray, EqualSharedTextsAreOneCopy) {
+    XMLAResultArray array(nullptr);
+    std::vector<std::string> vTexts = {"", std::string("a\0b", 3), std::string("a\0c", 3),
+                                       std::string(70000, 'L'), std::string(20000, 'M')};
+    for (int n = 0; n < 20000; ++n) vTexts.push_back("#,##0." + std::to_string(n));
+    std::vector<const char*> vCopies;
+    for (const std::string& sText : vTexts) vCopies.push_back(array.shareText(sText.data(), sText.size()));
+    std::map<const char*, size_t> mSeen;
+    for (size_t n = 0; n < vTexts.size(); ++n) {
+        ASSERT_EQ(std::string(vCopies[n], vTexts[n].size()), vTexts[n]) << n;
+        EXPECT_EQ(vCopies[n][vTexts[n].size()], '\0') << n;
+        EXPECT_TRUE(mSeen.emplace(vCopies[n], n).second) << n << " shares the copy of " << mSeen[vCopies[n]];
+        const std::string sAgain = vTexts[n];
+        EXPECT_EQ(array.shareText(sAgain.data(), sAgain.size()), vCopies[n]) << n;
+    }
+}
+
+// Texts shared by column are pooled while the column repeats itself; a column of new texts gets
+// copies from its 1025th text on, and every text reads back unchanged either way.
+TEST(XMLAResultArray, ColumnsOfMostlyNewTextsGetCopies) {
+    XMLAResultArray array(nullptr);
+    array.addColumn("FMTVALUE");
+    array.addColumn("FORMAT_STRING");
+    const std::string sFormat = "#,##0.00";
+    const char* psFormat = array.shareText(sFormat.data(), sFormat.size(), 1);
+    std::vector<std::string> vValues;
+    for (int n = 0; n < 3000; ++n) vValues.push_back(std::to_string(n * 7919 % 100000) + ".25");
+    std::vector<const char*> vCopies;
+    for (const std::string& sValue : vValues) {
+        vCopies.push_back(array.shareText(sValue.data(), sValue.size(), 0));
+        EXPECT_EQ(array.shareText(sFormat.data(), sFormat.size(), 1), psFormat);
+    }
+    for (size_t n = 0; n < vValues.size(); ++n) {
+        EXPECT_EQ(vCopies[n], vValues[n]) << n;
+        const char* psAgain = array.shareText(vValues[n].data(), vValues[n].size(), 0);
+        EXPECT_STREQ(psAgain, vValues[n].c_str()) << n;
+        EXPECT_NE(psAgain, vCopies[n]) << n;
+    }
+    // The column-free form, and an index beyond the columns, still pool: the first 1024 texts
+    // of column 0 are found there.
+    EXPECT_EQ(array.shareText(vValues[0].data(), vValues[0].size()), vCopies[0]);
+    EXPECT_EQ(array.shareText(vValues[1].data(), vValues[1].size(), 2), vCopies[1]);
+}
+
 TEST(XMLAResultRow, CellCountCanBeReplacedAndACellWithoutColumnInfoIsRefused) {
     XMLAResultArray array(nullptr);
     array.addColumn("A");

@@ -7,6 +7,7 @@
 #include "quillet/platform/trace/VexaRequestContext.h"
 #include "quillet/results/XMLAResultRow.h"
 
+#include <cstddef>
 #include <map>
 #include <string>
 
@@ -15,10 +16,15 @@ namespace xmla_execute {
 // Every error of the handler is raised from within startElement, the SAX callback.
 inline constexpr char kStartElement[] = "XMLAExecuteResponseHandler::startElement";
 inline constexpr char kSlicerAxis[] = "SlicerAxis";
-// Up to this many declared tags, a property element is compared with each of them.
-inline constexpr size_t kScannedTagLimit = 16;
 // The error code of every cell the server reported as an error, whatever code it sent.
 inline constexpr int kCellErrorCode = 32;
+// How many property tags the handler remembers with their columns: every tag of an ordinary
+// answer (a few cell properties, a few member properties per hierarchy), and a bound on the
+// linear search for an answer with very many.
+inline constexpr size_t kTagColumnCacheSize = 48;
+// How many type attribute texts the handler remembers with their datatypes: more than the
+// vocabulary has, in either form.
+inline constexpr size_t kTypeTextCount = 16;
 
 // Cell and tuple defaults are stored untyped, as text, each kept once by the row's array.
 inline void applyDefaults(XMLAResultRow* pRow, const std::map<int, const char*>& mDefaults) {

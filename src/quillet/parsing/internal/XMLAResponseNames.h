@@ -12,6 +12,7 @@
 
 #include <xercesc/util/XercesDefs.hpp>
 
+#include <cstddef>
 #include <string>
 
 class BrimByteBuffer;
@@ -42,6 +43,11 @@ inline bool xmlaIsName(const XMLCh* pName, const Text& sName) {
 const char* xmlaNarrowName(I18NConverter& converter, const XMLCh* pName, BrimByteBuffer& scratch,
                            REQUEST_CONTEXT* pRequestContext);
 
+// Appends nLength units of character data to the text, converted with the converter straight
+// into the text's own storage; a conversion failure raises as XMLAUtils::encodeString does.
+void xmlaAppendText(I18NConverter& converter, const XMLCh* pChars, size_t nLength, BrimByteBuffer& text,
+                    BrimByteBuffer& scratch, REQUEST_CONTEXT* pRequestContext);
+
 class XMLAEnvelopeElement {
 public:
     // A namespace that must equal the catalogue text, or one that may also extend it after a colon.
@@ -61,9 +67,9 @@ private:
 };
 
 // An attribute name as text (for messages and attribute lists) and as UTF-16 (for looking it up
-// among the parser's attributes without converting them). An attribute of a namespace also
-// keeps the namespace and its local name, by which it is looked up whatever prefix the answer
-// binds to the namespace.
+// among the parser's attributes without converting them), with the local part of the name, which
+// rules out most attributes before their whole name is asked for. An attribute of a namespace
+// also keeps the namespace, by which it is looked up whatever prefix the answer binds to it.
 struct XMLAAttributeName {
     explicit XMLAAttributeName(const char* psName);
     XMLAAttributeName(const char* psName, const char* psNamespace);

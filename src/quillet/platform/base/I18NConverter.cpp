@@ -70,6 +70,29 @@ bool refuseArguments(Unit* target, int32_t capacity, const void* source, I18NErr
     return true;
 }
 
+// Copies the leading ASCII units of the source (sourceLength units, or up to its NUL when
+// negative) as bytes. When the whole source is ASCII and fits with its terminator, the target is
+// terminated and the length returned; otherwise -1 - the number of units copied, the rest being
+// left to the full conversion.
+int32_t copyAscii(char* target, int32_t capacity, const char16_t* source, int32_t sourceLength) {
+    int32_t n = 0;
+    if (sourceLength < 0) {
+        for (; n < capacity && source[n] != 0 && source[n] < 0x80; ++n) target[n] = static_cast<char>(source[n]);
+        if (n < capacity && source[n] == 0) {
+            target[n] = 0;
+            return n;
+        }
+        return -1 - n;
+    }
+    const int32_t nLimit = sourceLength < capacity ? sourceLength : capacity;
+    for (; n < nLimit && source[n] < 0x80; ++n) target[n] = static_cast<char>(source[n]);
+    if (n == sourceLength && n < capacity) {
+        target[n] = 0;
+        return n;
+    }
+    return -1 - n;
+}
+
 }  // namespace
 
 I18NConverter::I18NConverter(const char* psEncoding) : m_sEncoding(psEncoding != nullptr ? psEncoding : "UTF-8") {
@@ -112,8 +135,17 @@ int32_t I18NConverter::fromUnicode(char* target, int32_t capacity, const char16_
     UErrorCode error = U_ZERO_ERROR;
     int32_t length = 0;
     if (m_bUtf8) {
+        // Nearly all response text is ASCII, which is its own UTF-8: the ASCII run at the start
+        // is copied here, and ICU converts only from the first other unit on.
+        const int32_t nAscii = copyAscii(target, capacity, source, sourceLength);
+        if (nAscii >= 0) {
+            return finish(target, capacity, nAscii, U_ZERO_ERROR, status);
+        }
+        const int32_t nCopied = -1 - nAscii;
         // Refuses unpaired surrogates (U_INVALID_CHAR_FOUND) as the stopping converter does.
-        u_strToUTF8(target, capacity, &length, source, sourceLength, &error);
+        u_strToUTF8(target + nCopied, capacity - nCopied, &length, source + nCopied,
+                    sourceLength < 0 ? -1 : sourceLength - nCopied, &error);
+        length += nCopied;
     } else {
         length = ucnv_fromUChars(m_pConverter, target, capacity, source, sourceLength, &error);
     }
