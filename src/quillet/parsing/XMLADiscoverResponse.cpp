@@ -171,8 +171,12 @@ void XMLADiscoverResponseHandler::addRow(const XMLCh* pLocalName) {
         brimAssertFailed(BRIM_HERE, "Brim_ASSERT(m_sLocalName == ormeti18nres_XMLA_row_char);");
     }
     m_eState = InRowset;
-    m_pCurrentRow = m_pResultArray->newRow();
-    for (size_t i = 0; i < m_vRowValues.size(); ++i) {
+    // Cells up to the last column the row names: a row of one value among many columns must
+    // not cost a cell for every column.
+    size_t nWidth = m_vRowValues.size();
+    while (nWidth > 0 && m_vRowValues[nWidth - 1] == nullptr) --nWidth;
+    m_pCurrentRow = m_pResultArray->newRow(m_pResultArray->getRowCount(), static_cast<unsigned>(nWidth));
+    for (size_t i = 0; i < nWidth; ++i) {
         if (m_vRowValues[i] != nullptr) m_pCurrentRow->setColumnSharedText(static_cast<unsigned>(i), m_vRowValues[i]);
     }
 }

@@ -159,14 +159,19 @@ void XMLAResultArray::storeRow(unsigned nRowIndex, RowPointer& pRow) {
     m_vRows[nRowIndex] = std::move(pRow);
 }
 
-XMLAResultRow* XMLAResultArray::newRow(unsigned nRowIndex) {
+XMLAResultRow* XMLAResultArray::newRow(unsigned nRowIndex) { return newRow(nRowIndex, columnCount()); }
+
+XMLAResultRow* XMLAResultArray::newRow(unsigned nRowIndex, unsigned nColumnCount) {
     if (XMLAResultRow* pExisting = findRow(nRowIndex)) return pExisting;
+    // At least one cell while the array has columns, so that a row's own getColumn never meets
+    // a row without cells unless the array had none.
+    const unsigned nCells = columnCount() == 0 ? 0 : std::max(1u, std::min(nColumnCount, columnCount()));
     XMLAResultRow* pRow = nullptr;
     try {
         if (!m_pRowArena) m_pRowArena = std::make_unique<XMLABlockArena>();
         // On a failure below, the row's storage stays unused in the arena until the array goes.
-        void* pStorage = m_pRowArena->allocate(XMLAResultRow::storageSize(columnCount()), alignof(XMLAResultRow));
-        RowPointer pNew(XMLAResultRow::create(pStorage, this, columnCount(), m_pRequestContext));
+        void* pStorage = m_pRowArena->allocate(XMLAResultRow::storageSize(nCells), alignof(XMLAResultRow));
+        RowPointer pNew(XMLAResultRow::create(pStorage, this, nCells, m_pRequestContext));
         pRow = pNew.get();
         storeRow(nRowIndex, pNew);
     } catch (BrimThrowable& e) {

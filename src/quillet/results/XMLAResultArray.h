@@ -52,6 +52,11 @@ public:
     // The row at that index, created with one NULL cell per current column when there is
     // none; the row count grows to cover it.
     XMLAResultRow* newRow(unsigned nRowIndex);
+    // The same with cells for the first nColumnCount columns only (at most the column count,
+    // at least one while there are columns): the columns beyond read as NULL through getColumn
+    // and the rowsets. A
+    // Discover row that names few of many columns costs only what it holds.
+    XMLAResultRow* newRow(unsigned nRowIndex, unsigned nColumnCount);
     // newRow at the number of rows that exist, which appends when rows were made densely.
     XMLAResultRow* newRow();
 

@@ -40,7 +40,12 @@ int XMLARowset::nextRow() {
 XMLACell* XMLARowset::getColumn(int nColumnIndex) {
     if (m_nCurrentRow == kBeforeFirstRow) return nullptr;
     Brim_ASSERT(NULL != m_pCurrentRow);
-    return m_pCurrentRow->getColumn(static_cast<unsigned>(nColumnIndex));
+    const unsigned nColumn = static_cast<unsigned>(nColumnIndex);
+    // A row may hold cells for its first columns only; the other columns read as NULL.
+    if (nColumn >= m_pCurrentRow->columnCount()) {
+        return nColumn < columnCount() ? XMLACell::getNullCell(nullptr) : nullptr;
+    }
+    return m_pCurrentRow->getColumn(nColumn);
 }
 
 XMLACell* XMLARowset::getRowColumn(unsigned nRowIndex, int nColumnIndex) {

@@ -11,6 +11,8 @@
 #include "quillet/results/XMLACell.h"
 #include "quillet/results/XMLAColumnInfo.h"
 #include "quillet/results/XMLAResultArray.h"
+#include "quillet/results/XMLAResultRow.h"
+#include "quillet/results/XMLARowset.h"
 
 #include <cstring>
 #include <memory>
@@ -56,6 +58,31 @@ TEST_F(DiscoverResponseTest, ColumnNamesBeyondLatin1StayWholeAndApart) {
     EXPECT_EQ(columnNames(), (std::vector<std::string>{sCyrillic, sLatin}));
     EXPECT_EQ(text(0, sCyrillic.c_str()), "1");
     EXPECT_EQ(text(0, sLatin.c_str()), "2");
+}
+
+TEST_F(DiscoverResponseTest, RowsHoldCellsOnlyUpToTheLastColumnTheyName) {
+    // One wide row, then rows that name few or none of its columns: each of those must cost
+    // what it holds, not a cell for every column, and still read as NULL in the rest.
+    std::string sAnswer = "<root><row>";
+    for (int n = 0; n < 300; ++n) sAnswer += "<C" + std::to_string(n) + ">" + std::to_string(n) + "</C" + std::to_string(n) + ">";
+    sAnswer += "</row><row/><row><C2>two</C2></row></root>";
+    parse(sAnswer);
+    ASSERT_EQ(table().getRowCount(), 3u);
+    XMLAResultRow* pRow = nullptr;
+    for (const auto& expected : {std::make_pair(0u, 300u), std::make_pair(1u, 1u), std::make_pair(2u, 3u)}) {
+        ASSERT_EQ(table().getRow(expected.first, &pRow), 1);
+        EXPECT_EQ(pRow->columnCount(), expected.second) << "row " << expected.first;
+    }
+    EXPECT_EQ(text(0, "C299"), "299");
+    EXPECT_EQ(text(2, "C2"), "two");
+    XMLARowset rowset(m_handler.m_pResultArray);
+    m_handler.m_pResultArray = nullptr;
+    for (unsigned nRow : {1u, 2u}) {
+        XMLACell* pCell = rowset.getRowColumn(nRow, 299);
+        ASSERT_NE(pCell, nullptr) << "row " << nRow;
+        EXPECT_TRUE(pCell->isNull());
+    }
+    EXPECT_EQ(rowset.getRowColumn(1, 300), nullptr);
 }
 
 TEST_F(DiscoverResponseTest, MondrianDataSources) {
