@@ -24,6 +24,7 @@ void XMLAExecuteResponseHandler::declareAxis() {
     }
     try {
         m_vAxes.push_back(std::make_unique<XMLAAxisDetail>(psName, m_pRequestContext));
+        m_mAxesByName.emplace(psName, m_vAxes.back().get());
     } catch (const std::exception& e) {
         brimRaiseStd(e, BRIM_HERE, xmla_execute::kStartElement);
     }

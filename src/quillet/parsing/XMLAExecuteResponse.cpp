@@ -161,10 +161,8 @@ void XMLAExecuteResponseHandler::forgetTagColumns() {
 }
 
 XMLAAxisDetail* XMLAExecuteResponseHandler::getAxisByName(const char* psName) {
-    for (const auto& pAxis : m_vAxes) {
-        if (pAxis->m_sName == psName) return pAxis.get();
-    }
-    return nullptr;
+    const auto it = m_mAxesByName.find(psName);
+    return it == m_mAxesByName.end() ? nullptr : it->second;
 }
 
 // --- SAX callbacks ------------------------------------------------------------------------

@@ -267,6 +267,9 @@ private:
     XMLAAxisDetail* m_pCurrentAxis = nullptr;
     XMLAResultRow* m_pCurrentRow = nullptr;
     std::vector<std::unique_ptr<XMLAAxisDetail>> m_vAxes;
+    // The first axis declared under each name: an answer of thousands of axes must not pay a
+    // search through all of them for every Axis element.
+    std::unordered_map<std::string, XMLAAxisDetail*> m_mAxesByName;
     XMLAResultArray* m_pCellResultArray = nullptr;
     int m_nNextCellOrdinal = 0;
     BrimDBDatatype m_eCurrentDatatype = brimDTypeUnknown;
