@@ -53,7 +53,7 @@ bool PloverGzipInputStream::start() {
     return true;
 }
 
-bool PloverGzipInputStream::refill() {
+void PloverGzipInputStream::refill() {
     while (!m_bSourceEnded) {
         m_compressed.reset();
         if (m_source.read(m_compressed, COMPRESSED_BLOCK) < 0) {
@@ -61,10 +61,9 @@ bool PloverGzipInputStream::refill() {
         } else if (m_compressed.getCount() > 0) {
             m_zStream.next_in = reinterpret_cast<Bytef*>(m_compressed.getData());
             m_zStream.avail_in = static_cast<uInt>(m_compressed.getCount());
-            return true;
+            return;
         }
     }
-    return false;
 }
 
 int PloverGzipInputStream::read(BrimByteBuffer& buffer, int nMaximum) {
@@ -84,12 +83,14 @@ int PloverGzipInputStream::read(BrimByteBuffer& buffer, int nMaximum) {
     m_zStream.avail_out = nRoom;
 
     while (m_zStream.avail_out == nRoom) {
-        if (m_zStream.avail_in == 0 && !refill()) {
-            if (!m_bStreamEnded) raise("the compressed data ends too early");
-            m_bEnded = true;
-            break;
-        }
+        // Once the source has ended the decoder is still asked: it may hold output of input it
+        // has already taken, and only its own answer tells a whole stream from a cut one.
+        if (m_zStream.avail_in == 0) refill();
         if (m_bStreamEnded) {
+            if (m_zStream.avail_in == 0) {
+                m_bEnded = true;
+                break;
+            }
             // gzip allows further members after the first; no other stream has anything after its end.
             if (!m_bGzipWrapper) raise("data follows the end of the compressed stream");
             inflateReset(&m_zStream);
@@ -98,7 +99,10 @@ int PloverGzipInputStream::read(BrimByteBuffer& buffer, int nMaximum) {
         const int nResult = inflate(&m_zStream, Z_NO_FLUSH);
         if (nResult == Z_STREAM_END) {
             m_bStreamEnded = true;
-        } else if (nResult != Z_OK && nResult != Z_BUF_ERROR) {
+        } else if (nResult == Z_BUF_ERROR) {
+            // No progress was possible: the decoder needs input that will not come.
+            if (m_zStream.avail_in == 0 && m_bSourceEnded) raise("the compressed data ends too early");
+        } else if (nResult != Z_OK) {
             raise(m_zStream.msg != nullptr ? m_zStream.msg : "the data is not compressed as its encoding says");
         }
     }

@@ -34,7 +34,8 @@ public:
 
 private:
     bool start();
-    bool refill();
+    // More compressed bytes, or none once the source has ended.
+    void refill();
     [[noreturn]] void raise(const std::string& sWhy) const;
 
     KivInputStream& m_source;
