@@ -161,13 +161,17 @@ size_t fuzzReadBack(XMLARowset& rowset, unsigned nRowLimit, FuzzDigest& digest) 
         nCells += pRow->columnCount();
         digest += "\nrow " + std::to_string(nRow) + ":";
         rowset.setRow(nRow);
-        // One column past the end too: a host may ask for it and must get no cell.
-        for (unsigned nColumn = 0; nColumn <= rowset.columnCount(); ++nColumn) {
+        // The row's own cells, the first column beyond them (NULL while the array has it) and
+        // the first beyond the array (no cell): a read-back that costs what the row holds.
+        const auto readColumn = [&](unsigned nColumn) {
             const XMLACell* pCell = rowset.getColumn(static_cast<int>(nColumn));
             digest += " ";
             if (pCell != nullptr) readCell(*pCell, digest);
             fuzzRefusing([&] { readThroughRowset(rowset, static_cast<int>(nColumn)); });
-        }
+        };
+        const unsigned nOwn = pRow->columnCount() < rowset.columnCount() ? pRow->columnCount() : rowset.columnCount();
+        for (unsigned nColumn = 0; nColumn <= nOwn; ++nColumn) readColumn(nColumn);
+        if (nOwn < rowset.columnCount()) readColumn(rowset.columnCount());
     }
     digest += "\n";
     return nCells;
