@@ -3,7 +3,7 @@
 #include "CliDiscoverRequest.h"
 #include "CliErrors.h"
 #include "CliPrint.h"
-#include "CliSummary.h"
+#include "CliRequests.h"
 
 #include "quillet/platform/base/I18NString.h"
 #include "quillet/results/XMLADataset.h"
@@ -31,24 +31,33 @@ int runLive(const CliOptions& options, const Request& request) {
 
 }  // namespace
 
+void cliDiscoverAndPrint(XMLAConnector& connector, const std::string& sType,
+                         const std::vector<std::string>& vRestrictions, const CliOptions& options,
+                         const CliStopwatch& stopwatch) {
+    XMLADiscoverQuery query(cliRequestType(sType));
+    cliAddRestrictions(query, vRestrictions);
+    const unsigned long long nBefore = connector.getBytesReceived();
+    XMLARowset* pRowset = connector.discover(query, 0);
+    if (pRowset != nullptr) printRowset(*pRowset, options, connector.getBytesReceived() - nBefore, stopwatch.seconds());
+}
+
+void cliExecuteAndPrint(XMLAConnector& connector, const std::string& sStatement, const CliOptions& options,
+                        const CliStopwatch& stopwatch) {
+    const unsigned long long nBefore = connector.getBytesReceived();
+    const std::unique_ptr<XMLADataset> pDataset(connector.execute(I18NString(sStatement), 0));
+    printDataset(*pDataset, options, connector.getBytesReceived() - nBefore, stopwatch.seconds());
+}
+
 int runDiscover(const std::string& sType, const std::vector<std::string>& vRestrictions, const CliOptions& options) {
     const CliStopwatch stopwatch;
     return runLive(options, [&](XMLAConnector& connector) {
-        XMLADiscoverQuery query(cliRequestType(sType));
-        cliAddRestrictions(query, vRestrictions);
-        const unsigned long long nBefore = connector.getBytesReceived();
-        XMLARowset* pRowset = connector.discover(query, 0);
-        if (pRowset != nullptr) printRowset(*pRowset, options, connector.getBytesReceived() - nBefore, stopwatch.seconds());
+        cliDiscoverAndPrint(connector, sType, vRestrictions, options, stopwatch);
     });
 }
 
 int runExecute(const std::string& sStatement, const CliOptions& options) {
     const CliStopwatch stopwatch;
-    return runLive(options, [&](XMLAConnector& connector) {
-        const unsigned long long nBefore = connector.getBytesReceived();
-        const std::unique_ptr<XMLADataset> pDataset(connector.execute(I18NString(sStatement), 0));
-        printDataset(*pDataset, options, connector.getBytesReceived() - nBefore, stopwatch.seconds());
-    });
+    return runLive(options, [&](XMLAConnector& connector) { cliExecuteAndPrint(connector, sStatement, options, stopwatch); });
 }
 
 int runCancel(const std::string& sRequestId, const CliOptions& options) {

@@ -126,6 +126,13 @@ void writeJson(const CliGrid& grid, std::ostream& out) {
 
 }  // namespace
 
+const std::map<std::string, CliFormat>& cliFormatNames() {
+    static const std::map<std::string, CliFormat> s_mNames = {{"table", CliFormat::eTable}, {"csv", CliFormat::eCsv},
+                                                             {"tsv", CliFormat::eTsv},     {"json", CliFormat::eJson},
+                                                             {"none", CliFormat::eNone}};
+    return s_mNames;
+}
+
 std::string csvField(const std::string& sText) {
     if (sText.find_first_of(",\"\r\n") == std::string::npos) return sText;
     std::string sQuoted = "\"";

@@ -6,9 +6,13 @@
 #include "CliGrid.h"
 
 #include <iosfwd>
+#include <map>
 #include <string>
 
 enum class CliFormat { eTable, eCsv, eTsv, eJson, eNone };
+
+// The formats by the names the options and the shell's \format take.
+const std::map<std::string, CliFormat>& cliFormatNames();
 
 // eNone writes nothing: the caller prints its summary line instead.
 void writeGrid(const CliGrid& grid, CliFormat eFormat, std::ostream& out);

@@ -4,29 +4,17 @@
 // Ctrl-C cancels the running statement and returns to the prompt; at the prompt it is ignored.
 #include "CliCommands.h"
 #include "CliConnection.h"
-#include "CliDiscoverRequest.h"
 #include "CliErrors.h"
-#include "CliPrint.h"
-#include "CliSummary.h"
-
-#include "quillet/platform/base/I18NString.h"
-#include "quillet/results/XMLADataset.h"
-#include "quillet/results/XMLADiscoverQuery.h"
+#include "CliRequests.h"
 
 #include <editline/readline.h>
 #include <signal.h>
 
 #include <cstdlib>
 #include <iostream>
-#include <map>
-#include <memory>
 #include <sstream>
 
 namespace {
-
-const std::map<std::string, CliFormat> SHELL_FORMATS = {{"table", CliFormat::eTable}, {"csv", CliFormat::eCsv},
-                                                        {"tsv", CliFormat::eTsv},     {"json", CliFormat::eJson},
-                                                        {"none", CliFormat::eNone}};
 
 std::vector<std::string> words(const std::string& sLine) {
     std::istringstream in(sLine);
@@ -76,8 +64,8 @@ private:
     bool runBackslashCommand(const std::string& sLine) {
         const std::vector<std::string> vWords = words(sLine);
         if (vWords[0] == "\\q") return false;
-        if (vWords[0] == "\\format" && vWords.size() == 2 && SHELL_FORMATS.count(vWords[1]) != 0) {
-            m_options.eFormat = SHELL_FORMATS.at(vWords[1]);
+        if (vWords[0] == "\\format" && vWords.size() == 2 && cliFormatNames().count(vWords[1]) != 0) {
+            m_options.eFormat = cliFormatNames().at(vWords[1]);
         } else if (vWords[0] == "\\d" && vWords.size() >= 2) {
             discover(vWords[1], std::vector<std::string>(vWords.begin() + 2, vWords.end()));
         } else {
@@ -100,21 +88,13 @@ private:
 
     void execute(const std::string& sStatement) {
         runGuarded([&](const CliStopwatch& stopwatch) {
-            XMLAConnector& connector = m_connection.connector();
-            const unsigned long long nBefore = connector.getBytesReceived();
-            const std::unique_ptr<XMLADataset> pDataset(connector.execute(I18NString(sStatement), 0));
-            printDataset(*pDataset, m_options, connector.getBytesReceived() - nBefore, stopwatch.seconds());
+            cliExecuteAndPrint(m_connection.connector(), sStatement, m_options, stopwatch);
         });
     }
 
     void discover(const std::string& sType, const std::vector<std::string>& vRestrictions) {
         runGuarded([&](const CliStopwatch& stopwatch) {
-            XMLADiscoverQuery query(cliRequestType(sType));
-            cliAddRestrictions(query, vRestrictions);
-            XMLAConnector& connector = m_connection.connector();
-            const unsigned long long nBefore = connector.getBytesReceived();
-            XMLARowset* pRowset = connector.discover(query, 0);
-            if (pRowset != nullptr) printRowset(*pRowset, m_options, connector.getBytesReceived() - nBefore, stopwatch.seconds());
+            cliDiscoverAndPrint(m_connection.connector(), sType, vRestrictions, m_options, stopwatch);
         });
     }
 

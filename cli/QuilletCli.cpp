@@ -13,17 +13,12 @@
 #include <fstream>
 #include <iostream>
 #include <sstream>
-#include <map>
 
 namespace {
 
-const std::map<std::string, CliFormat> FORMATS = {{"table", CliFormat::eTable}, {"csv", CliFormat::eCsv},
-                                                  {"tsv", CliFormat::eTsv},     {"json", CliFormat::eJson},
-                                                  {"none", CliFormat::eNone}};
-
 void addOutputOptions(CLI::App& command, CliOptions& options) {
     command.add_option("--format", options.eFormat, "Output: table, csv (RFC 4180), tsv, json, or none (a summary line)")
-        ->transform(CLI::CheckedTransformer(FORMATS, CLI::ignore_case))
+        ->transform(CLI::CheckedTransformer(cliFormatNames(), CLI::ignore_case))
         ->option_text("table|csv|tsv|json|none");
     command.add_flag("--concise", options.bConcise, "Execute answers come in the concise form");
     command.add_option("--dictionary-limit", options.nDictionaryLimit,
