@@ -4,24 +4,15 @@
 #include "quillet/results/XMLACell.h"
 #include "quillet/util/XMLAUtils.h"
 
-#include <cstdio>
+#include <string>
 
 namespace {
 
-std::string dateText(unsigned nYear, unsigned nMonth, unsigned nDay) {
-    char szText[32];
-    std::snprintf(szText, sizeof szText, "%04u-%02u-%02u", nYear, nMonth, nDay);
-    return szText;
-}
-
-// Fractions count milliseconds; they are printed only when there is one.
-std::string timeText(unsigned nHour, unsigned nMinute, unsigned nSecond, unsigned nFraction) {
-    char szText[48];
-    if (nFraction == 0) {
-        std::snprintf(szText, sizeof szText, "%02u:%02u:%02u", nHour, nMinute, nSecond);
-    } else {
-        std::snprintf(szText, sizeof szText, "%02u:%02u:%02u.%03u", nHour, nMinute, nSecond, nFraction % 1000);
-    }
+// Dates and times in their XML Schema forms, as the value codec prints them.
+template <typename Record>
+std::string printed(void (*print)(const Record&, char*, int*), const Record& value) {
+    char szText[XMLA_PRINT_BUFFER_SIZE];
+    print(value, szText, nullptr);
     return szText;
 }
 
@@ -39,18 +30,17 @@ CliValue CliValue::fromCell(const XMLACell* pCell) {
         case brimDTypeDate: {
             BrimDate2 date{};
             pCell->getDate2Value(date);
-            return text(dateText(date.year, date.month, date.day));
+            return text(printed(&XMLAUtils::printDate2, date));
         }
         case brimDTypeTime: {
             BrimTime2 time{};
             pCell->getTime2Value(time);
-            return text(timeText(time.hour, time.minute, time.second, time.fraction));
+            return text(printed(&XMLAUtils::printTime2, time));
         }
         case brimDTypeDateTime: {
             BrimTimestamp2 stamp{};
             pCell->getTimestamp2Value(stamp);
-            return text(dateText(stamp.year, stamp.month, stamp.day) + "T" +
-                        timeText(stamp.hour, stamp.minute, stamp.second, stamp.fraction));
+            return text(printed(&XMLAUtils::printTimestamp2, stamp));
         }
         default: {
             char szBuffer[XMLA_PRINT_BUFFER_SIZE];

@@ -2,6 +2,8 @@
 // types, and the table's alignment and cut-off.
 #include "CliOutput.h"
 
+#include "quillet/results/XMLACell.h"
+
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -90,4 +92,14 @@ TEST(CliOutputTest, TableAlignsNumbersRightAndCutsLongTexts) {
                                                     std::string(60, '-') + "-+------\n"
                                                     "M\xC3\xBCnchen" + std::string(53, ' ') + " |     7\n" +
                                                     sCut + " |  1234\n");
+}
+
+TEST(CliOutputTest, DateAndTimeCellsReadAsTheirXmlSchemaText) {
+    XMLACell date;
+    date.setDate2Value(BrimDate2{2024, 1, 31});
+    XMLACell stamp;
+    stamp.setTimestamp2Value(BrimTimestamp2{2024, 1, 31, 12, 30, 5, 250});
+    EXPECT_EQ(CliValue::fromCell(&date).sText, "2024-01-31");
+    EXPECT_EQ(CliValue::fromCell(&stamp).sText, "2024-01-31T12:30:05.250");
+    EXPECT_EQ(CliValue::fromCell(&stamp).eKind, CliValue::eText);
 }
