@@ -8,6 +8,7 @@
 #include "quillet/parsing/XMLASAXParser.h"
 #include "quillet/platform/base/BrimThrowable.h"
 #include "quillet/platform/soap/PloverException.h"
+#include "quillet/platform/soap/PloverHeaderList.h"
 #include "quillet/platform/soap/PloverSession.h"
 #include "quillet/platform/trace/VexaTraceLogger.h"
 #include "quillet/results/XMLADiscoverQuery.h"
@@ -16,14 +17,6 @@
 #include <string>
 
 namespace {
-
-bool isHeaderSafe(const std::string& sValue) {
-    for (const char c : sValue) {
-        const unsigned char u = static_cast<unsigned char>(c);
-        if ((u < 0x20 && u != '\t') || u == 0x7f) return false;
-    }
-    return true;
-}
 
 // The objects that read one attempt's answer as a rowset; every attempt gets new ones.
 class RowsetAttempt {
@@ -66,7 +59,7 @@ void XMLAConnector::beginRequest() {
     // The request id travels as an HTTP header, where a line break would start a header of the
     // server's choosing; the toolkit refuses it too, but only as a broken connection, which
     // the cycle would retry.
-    if (!isHeaderSafe(m_sRequestId)) {
+    if (!PloverHeaderList::isValueSafe(m_sRequestId)) {
         Brim_THROW(XMLAException::CreateInvalidHeaderValueException(
                        "RequestId", m_pRequestContext, m_pTraceLogger),
                    "XMLAConnector::beginRequest");

@@ -13,14 +13,14 @@ bool isTokenCharacter(unsigned char c) {
            std::strchr("!#$%&'*+-.^_`|~", c) != nullptr;
 }
 
-bool isValueSafe(const std::string& sValue) {
+}  // namespace
+
+bool PloverHeaderList::isValueSafe(const std::string& sValue) {
     return std::none_of(sValue.begin(), sValue.end(), [](char c) {
         const unsigned char u = static_cast<unsigned char>(c);
         return (u < 0x20 && u != '\t') || u == 0x7f;
     });
 }
-
-}  // namespace
 
 bool PloverHeaderList::equalNames(const std::string& sLeft, const std::string& sRight) {
     return sLeft.size() == sRight.size() &&

@@ -24,6 +24,9 @@ public:
     const std::vector<Entry>& getEntries() const { return m_vEntries; }
 
     static bool equalNames(const std::string& sLeft, const std::string& sRight);
+    // False for a value with a line break or another control character (tab aside), which
+    // would end the field and start one of the sender's choosing; set refuses such a value.
+    static bool isValueSafe(const std::string& sValue);
 
 private:
     std::vector<Entry> m_vEntries;
