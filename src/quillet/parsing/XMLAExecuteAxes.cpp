@@ -104,7 +104,8 @@ void XMLAExecuteResponseHandler::startProperty(State eState, const XMLCh* pLocal
 }
 
 int XMLAExecuteResponseHandler::findTagColumn(const XMLCh* pLocalName, const XMLATagToColumnMap& mTagToColumn) {
-    if (const XMLATagColumns::Entry* pEntry = m_pTagColumns->find(&mTagToColumn, pLocalName)) {
+    m_pCurrentTagName = pLocalName;
+    if (const XMLATagColumns::Entry* pEntry = m_pTagColumns->findElementName(&mTagToColumn, pLocalName)) {
         m_pCurrentTag = &pEntry->m_sTag;
         return pEntry->m_nColumn;
     }

@@ -94,10 +94,16 @@ void XMLAExecuteResponseHandler::scanAttributes(const Attributes& attributes) {
             // A one-letter name of the concise form, which must have no prefix.
             bMatch = attributes.getQName(i)[1] == 0;
         } else if (!pName->m_sNamespace.empty()) {
+            // The parser hands out one text per namespace for the whole document, so the text
+            // found right once is known again by its address.
             const XMLCh* pUri = attributes.getURI(i);
-            bMatch = pUri != nullptr && xmlaIsName(pUri, pName->m_sNamespace);
+            bMatch = pUri != nullptr && (pUri == m_vNamespaceSeen[eSlot] || xmlaIsName(pUri, pName->m_sNamespace));
+            if (bMatch) m_vNamespaceSeen[eSlot] = pUri;
         } else {
-            bMatch = xmlaIsName(attributes.getQName(i), pName->m_sUnits);
+            // An attribute without a prefix has its local name for its whole name.
+            const XMLCh* pQName = attributes.getQName(i);
+            bMatch = (pQName == pLocalName && pName->m_sUnits.size() == pName->m_sLocalUnits.size()) ||
+                     xmlaIsName(pQName, pName->m_sUnits);
         }
         if (bMatch) {
             m_vAttributeAt[eSlot] = static_cast<int>(i);
@@ -166,6 +172,13 @@ XMLAAxisDetail* XMLAExecuteResponseHandler::getAxisByName(const char* psName) {
 }
 
 // --- SAX callbacks ------------------------------------------------------------------------
+
+void XMLAExecuteResponseHandler::startDocument() {
+    // Texts the parser handed out for the previous document are known by address no longer.
+    forgetTagColumns();
+    for (const XMLCh*& pSeen : m_vNamespaceSeen) pSeen = nullptr;
+    m_pCurrentTagName = nullptr;
+}
 
 void XMLAExecuteResponseHandler::startElement(const XMLCh* const uri, const XMLCh* const localname,
                                               const XMLCh* const qname, const Attributes& attributes) {
@@ -427,7 +440,7 @@ void XMLAExecuteResponseHandler::endInState(const XMLCh* const uri, const XMLCh*
             if (conciseEquals(pName, m_names.m_sMember, 'M')) m_eState = InTuple;
             break;
         case InMemberProperty:
-            if (xmlaIsName(pName, *m_pCurrentTag)) storeMemberProperty();
+            if (isCurrentTag(pName)) storeMemberProperty();
             break;
         case InCellData:
             if (xmlaIsName(pName, m_names.m_sCellData)) m_eState = InRoot;
@@ -436,7 +449,7 @@ void XMLAExecuteResponseHandler::endInState(const XMLCh* const uri, const XMLCh*
             if (conciseEquals(pName, m_names.m_sCell, 'C')) m_eState = InCellData;
             break;
         case InCellProperty:
-            if (xmlaIsName(pName, *m_pCurrentTag)) storeCellProperty();
+            if (isCurrentTag(pName)) storeCellProperty();
             break;
         case InCellError:
             if (xmlaIsName(pName, m_names.m_sError)) m_eState = InCellProperty;

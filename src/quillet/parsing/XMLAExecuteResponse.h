@@ -133,6 +133,7 @@ public:
                       const XERCES_CPP_NAMESPACE::Attributes& attributes) override;
     void endElement(const XMLCh* const uri, const XMLCh* const localname, const XMLCh* const qname) override;
     void characters(const XMLCh* const chars, const XMLSize_t length) override;
+    void startDocument() override;
 
     // Raise the answer's SOAP fault, then its server exception, with psFunction (the connector
     // operation) as the raising function; nothing when the answer reported neither.
@@ -213,6 +214,11 @@ private:
     void startProperty(State eState, const XMLCh* pLocalName, const XMLATagToColumnMap& mTagToColumn);
     // Points m_pCurrentTag at the tag and answers its column in the map (-1 for none).
     int findTagColumn(const XMLCh* pLocalName, const XMLATagToColumnMap& mTagToColumn);
+    // Whether the element ending is named as the property being read: the parser reports an
+    // element's end tag in the same text as its start, so most ends need no compare.
+    bool isCurrentTag(const XMLCh* pLocalName) const {
+        return pLocalName == m_pCurrentTagName || xmlaIsName(pLocalName, *m_pCurrentTag);
+    }
     void forgetTagColumns();
     void startCell();
     void storeMemberProperty();
@@ -243,6 +249,8 @@ private:
     // The tag of the property being read: an entry's tag, or m_sCurrentTag for a tag beyond
     // the bound.
     const std::u16string* m_pCurrentTag = &m_sCurrentTag;
+    // The name of the property being read as the parser reported its start.
+    const XMLCh* m_pCurrentTagName = nullptr;
     // The column of the property being read; -1 when its tag added none.
     int m_nCurrentColumn = -1;
     BrimByteBuffer m_bufText{256};
@@ -255,6 +263,9 @@ private:
     const XERCES_CPP_NAMESPACE::Attributes* m_pAttributes = nullptr;
     // Where scanAttributes found each slot's attribute; -1 when the element has none.
     int m_vAttributeAt[SlotCount] = {-1, -1, -1, -1, -1, -1};
+    // For the slots matched by namespace, the parser's text of that namespace once it was
+    // found; null before, and again at each document's start.
+    const XMLCh* m_vNamespaceSeen[SlotCount] = {};
     int m_bAttributesNoted = 0;
     XMLAttributeList m_vAttributes;
     // The attribute value converted last; used for nothing else, so that it stays readable

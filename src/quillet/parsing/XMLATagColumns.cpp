@@ -8,12 +8,22 @@ XMLATagColumns::XMLATagColumns(size_t nLimit) : m_nLimit(nLimit) {
 }
 
 const XMLATagColumns::Entry* XMLATagColumns::find(const void* pKey, const XMLCh* pTag) {
+    return search(pKey, pTag, false);
+}
+
+const XMLATagColumns::Entry* XMLATagColumns::findElementName(const void* pKey, const XMLCh* pTag) {
+    return search(pKey, pTag, true);
+}
+
+const XMLATagColumns::Entry* XMLATagColumns::search(const void* pKey, const XMLCh* pTag, bool bByAddress) {
     const size_t nEntries = m_vEntries.size();
     const size_t nStart = m_nLast < nEntries ? m_vEntries[m_nLast].m_nFollower : 0;
     for (size_t n = 0, i = nStart; n < nEntries; ++n, ++i) {
         if (i >= nEntries) i = 0;
-        const Entry& entry = m_vEntries[i];
-        if (entry.m_pKey == pKey && xmlaIsName(pTag, entry.m_sTag)) {
+        Entry& entry = m_vEntries[i];
+        if (entry.m_pKey != pKey) continue;
+        if ((bByAddress && entry.m_pSeen == pTag) || xmlaIsName(pTag, entry.m_sTag)) {
+            if (bByAddress) entry.m_pSeen = pTag;
             if (m_nLast < nEntries) m_vEntries[m_nLast].m_nFollower = i;
             m_nLast = i;
             return &entry;
@@ -25,7 +35,7 @@ const XMLATagColumns::Entry* XMLATagColumns::find(const void* pKey, const XMLCh*
 const XMLATagColumns::Entry* XMLATagColumns::add(const void* pKey, const std::u16string& sTag, int nColumn) {
     const size_t nEntries = m_vEntries.size();
     if (nEntries >= m_nLimit) return nullptr;
-    m_vEntries.push_back(Entry{pKey, sTag, nColumn, 0});
+    m_vEntries.push_back(Entry{pKey, sTag, nColumn, 0, nullptr});
     if (m_nLast < nEntries) m_vEntries[m_nLast].m_nFollower = nEntries;
     m_nLast = nEntries;
     return &m_vEntries.back();

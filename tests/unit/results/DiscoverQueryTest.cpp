@@ -62,9 +62,9 @@ TEST(XMLARestrictions, WritesOneElementPerPairWithTheValueEscaped) {
     EXPECT_EQ(written(list), "");
     list.addEntry("CUBE_NAME", "Sales & <Plan>");
     list.addEntry("CUBE_NAME", "\"HR\"");
-    list.addEntry("Gr\xC3\xB6\xC3\x9Fe_1.a-b", "x");
+    list.addEntry("Gr\xC3\xB6\xC3\x9F" "e_1.a-b", "x");
     EXPECT_EQ(written(list), "<CUBE_NAME>Sales &amp; &lt;Plan&gt;</CUBE_NAME><CUBE_NAME>&quot;HR&quot;</CUBE_NAME>"
-                             "<Gr\xC3\xB6\xC3\x9Fe_1.a-b>x</Gr\xC3\xB6\xC3\x9Fe_1.a-b>");
+                             "<Gr\xC3\xB6\xC3\x9F" "e_1.a-b>x</Gr\xC3\xB6\xC3\x9F" "e_1.a-b>");
 }
 
 TEST(XMLARestrictions, NamesThatAreNoElementNamesAreRefusedNotWritten) {

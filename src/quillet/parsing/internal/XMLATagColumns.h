@@ -20,12 +20,18 @@ public:
         std::u16string m_sTag;
         int m_nColumn;
         size_t m_nFollower;
+        // The parser's text the tag was last found in, for findElementName; null before.
+        const XMLCh* m_pSeen;
     };
 
     explicit XMLATagColumns(size_t nLimit);
 
     // The entry of the tag under the key, or null. Entries never move while they are kept.
     const Entry* find(const void* pKey, const XMLCh* pTag);
+    // find for a name exactly as the parser reported an element: through one document the
+    // parser hands every element of a name the same text, so an entry knows the text it was
+    // found in again by its address alone. Entries must be cleared before each document.
+    const Entry* findElementName(const void* pKey, const XMLCh* pTag);
     // Remembers the tag's column and answers its entry; null, remembering nothing, when the bound
     // is reached. Raises std::bad_alloc.
     const Entry* add(const void* pKey, const std::u16string& sTag, int nColumn);
@@ -33,6 +39,8 @@ public:
     void clear();
 
 private:
+    const Entry* search(const void* pKey, const XMLCh* pTag, bool bByAddress);
+
     std::vector<Entry> m_vEntries;
     size_t m_nLimit;
     // The entry found or added last; the number of entries for none.

@@ -65,7 +65,7 @@ void BrimByteBuffer::append(const char* pData, size_t nLength) {
     m_pData[m_nCount] = '\0';
 }
 
-void BrimByteBuffer::setCount(size_t nCount) {
+void BrimByteBuffer::setCountBeyondStorage(size_t nCount) {
     if (!m_pData) reserve(nCount);
     Brim_ASSERT(nCount <= m_nCapacity);
     m_nCount = nCount;

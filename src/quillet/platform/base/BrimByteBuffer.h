@@ -40,10 +40,16 @@ public:
     }
     size_t getCount() const { return m_nCount; }
     size_t capacity() const { return m_nCapacity; }
-    void setCount(size_t nCount);
+    void setCount(size_t nCount) {
+        if (!m_pData || nCount > m_nCapacity) return setCountBeyondStorage(nCount);
+        m_nCount = nCount;
+        m_pData[m_nCount] = '\0';
+    }
 
 private:
     void grow(size_t nNeeded);
+    // setCount without storage, or past its capacity (an assertion failure).
+    void setCountBeyondStorage(size_t nCount);
 
     std::unique_ptr<char[]> m_pData;
     size_t m_nCount = 0;

@@ -38,6 +38,8 @@ public:
 
     // The name the converter was built with.
     const char* getEncoding() const;
+    // Whether the converter works and writes UTF-8, where every ASCII unit stands for itself.
+    bool isUtf8() const { return m_bUtf8 && m_pConverter != nullptr; }
 
 private:
     std::string m_sEncoding;
