@@ -113,12 +113,24 @@ const char* XMLAResultArray::shareText(const char* psText, size_t nLength, unsig
     try {
         if (nColumnIndex >= m_vTextUse.size()) m_vTextUse.resize(size_t(nColumnIndex) + 1);
         TextUse& use = m_vTextUse[nColumnIndex];
-        if (use.m_nLookedUp == kCopyingColumn) return textPool().copy(psText, nLength);
-        bool bFound = false;
-        const char* psShared = textPool().intern(psText, nLength, &bFound);
-        ++use.m_nLookedUp;
-        if (bFound) ++use.m_nFound;
-        if (use.m_nLookedUp == kTextUseSample && use.m_nFound < kTextUseSample / 4) use.m_nLookedUp = kCopyingColumn;
+        for (const RecentText& recent : use.m_vRecent) {
+            if (recent.m_psText != nullptr && recent.m_nLength == nLength &&
+                std::memcmp(recent.m_psText, psText, nLength) == 0) {
+                return recent.m_psText;
+            }
+        }
+        const char* psShared = nullptr;
+        if (use.m_nLookedUp == kCopyingColumn) {
+            psShared = textPool().copy(psText, nLength);
+        } else {
+            bool bFound = false;
+            psShared = textPool().intern(psText, nLength, &bFound);
+            ++use.m_nLookedUp;
+            if (bFound) ++use.m_nFound;
+            if (use.m_nLookedUp == kTextUseSample && use.m_nFound < kTextUseSample / 4) use.m_nLookedUp = kCopyingColumn;
+        }
+        use.m_vRecent[use.m_nNextRecent] = RecentText{psShared, nLength};
+        use.m_nNextRecent = (use.m_nNextRecent + 1) % kRecentTextCount;
         return psShared;
     } catch (const std::exception& e) {
         brimRaiseStd(e, BRIM_HERE, "XMLAResultArray::shareText");
@@ -147,6 +159,10 @@ void XMLAResultArray::storeRow(unsigned nRowIndex, RowPointer& pRow) {
     const size_t nSlotLimit = std::max(kMinimumSlots, kSlotsPerRow * (m_nRowsCreated + 1));
     if (nRowIndex >= nSlotLimit) {
         m_mSparseRows.emplace(nRowIndex, std::move(pRow));
+        return;
+    }
+    if (nRowIndex == m_vRows.size() && m_mSparseRows.empty()) {
+        m_vRows.push_back(std::move(pRow));
         return;
     }
     m_vRows.resize(size_t(nRowIndex) + 1);

@@ -105,9 +105,18 @@ private:
     std::unique_ptr<XMLATextPool> m_pTextPool;
     // Per column: how many of its texts were looked up in the pool and how many were found;
     // a column that stopped pooling has its looked-up count at the largest value.
+    // The column's last few texts are given again, without a look-up, for an equal text: a
+    // cell's format string repeats with the measure, and a few measures take turns.
+    static constexpr size_t kRecentTextCount = 4;
+    struct RecentText {
+        const char* m_psText = nullptr;
+        size_t m_nLength = 0;
+    };
     struct TextUse {
         uint32_t m_nLookedUp = 0;
         uint32_t m_nFound = 0;
+        RecentText m_vRecent[kRecentTextCount];
+        size_t m_nNextRecent = 0;
     };
     std::vector<TextUse> m_vTextUse;
     REQUEST_CONTEXT* m_pRequestContext;

@@ -23,7 +23,7 @@ XMLAResultRow::XMLAResultRow(InlineCells, XMLAResultArray* pResultArray, unsigne
                              REQUEST_CONTEXT* pRequestContext)
     : m_nInlineCapacity(nColumnCount), m_pResultArray(pResultArray), m_pRequestContext(pRequestContext) {
     // Cannot fail: the storage is already there and cells construct without allocating.
-    setColumnCount(nColumnCount);
+    if (nColumnCount != 0) constructCells(inlineCells(), nColumnCount);
 }
 
 size_t XMLAResultRow::storageSize(unsigned nColumnCount) {
@@ -73,6 +73,10 @@ void XMLAResultRow::setColumnCount(unsigned nColumnCount) {
             brimRaiseStd(e, BRIM_HERE, "XMLAResultRow::setColumnCount");
         }
     }
+    constructCells(pCells, nColumnCount);
+}
+
+void XMLAResultRow::constructCells(XMLACell* pCells, unsigned nColumnCount) {
     for (unsigned n = 0; n < nColumnCount; ++n) {
         ::new (static_cast<void*>(pCells + n)) XMLACell();
         pCells[n].setContext(m_pRequestContext);

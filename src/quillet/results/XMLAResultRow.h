@@ -61,6 +61,8 @@ private:
                   REQUEST_CONTEXT* pRequestContext);
 
     XMLACell* inlineCells();
+    // Makes nColumnCount NULL cells in pCells, which hold no cells, and takes them as the row's.
+    void constructCells(XMLACell* pCells, unsigned nColumnCount);
     void destroyCells();
 
     unsigned m_nColumnCount = 0;
