@@ -70,12 +70,13 @@ void XMLAExecuteResponseHandler::startProperty(State eState, const XMLCh* pLocal
     m_nCurrentColumn = findTagColumn(pLocalName, mTagToColumn);
     m_eCurrentDatatype = brimDTypeUnknown;
     m_bufText.reset();
-    if (m_bConcise != 0) {
-        const char* psIndex = getAttribute(IndexSlot);
-        if (psIndex != nullptr) {
-            m_sDictionaryIndex = psIndex;
-        } else {
-            m_sDictionaryIndex.clear();
+    m_bDictionaryIndex = 0;
+    if (m_bConcise != 0 && m_vAttributeAt[IndexSlot] >= 0) {
+        const XMLCh* pIndex = m_pAttributes->getValue(static_cast<XMLSize_t>(m_vAttributeAt[IndexSlot]));
+        // An empty index names no entry.
+        if (pIndex[0] != 0) {
+            m_bDictionaryIndex = 1;
+            m_nDictionaryIndex = decodeDictionaryIndex(pIndex);
         }
     }
     const int nTypeAt = m_vAttributeAt[TypeSlot];
@@ -101,6 +102,18 @@ void XMLAExecuteResponseHandler::startProperty(State eState, const XMLCh* pLocal
     } catch (const std::exception& e) {
         brimRaiseStd(e, BRIM_HERE, xmla_execute::kStartElement);
     }
+}
+
+int32_t XMLAExecuteResponseHandler::decodeDictionaryIndex(const XMLCh* pIndex) {
+    // Indices are a few base-62 digits, decoded from the parser's text where it is that short
+    // and ASCII; a longer text, too long for any index, decodes the same way once converted.
+    constexpr size_t kShortIndex = 16;
+    char vDigits[kShortIndex + 1];
+    size_t n = 0;
+    for (; n < kShortIndex && pIndex[n] != 0 && pIndex[n] < 0x80; ++n) vDigits[n] = static_cast<char>(pIndex[n]);
+    if (pIndex[n] != 0) return XMLAUtils::decodeBase62(convertAttributeValue(pIndex));
+    vDigits[n] = '\0';
+    return XMLAUtils::decodeBase62(vDigits);
 }
 
 int XMLAExecuteResponseHandler::findTagColumn(const XMLCh* pLocalName, const XMLATagToColumnMap& mTagToColumn) {
@@ -134,7 +147,7 @@ void XMLAExecuteResponseHandler::storeMemberProperty() {
 
 const char* XMLAExecuteResponseHandler::resolveValue(bool bMemberProperty, size_t* pnLength) {
     m_nResolvedIndex = -1;
-    if (m_sDictionaryIndex.empty()) {
+    if (m_bDictionaryIndex == 0) {
         const bool bMayEnter = bMemberProperty || m_pCurrentTag->empty() || (*m_pCurrentTag)[0] != u'A';
         if (bMayEnter && m_vStringDictionary.size() < m_nStringDictionaryLimit) {
             m_vStringDictionary.emplace_back(m_bufText.getContents(), m_bufText.getCount());
@@ -150,11 +163,11 @@ const char* XMLAExecuteResponseHandler::resolveValue(bool bMemberProperty, size_
                           "Cell tag should not have a text value when a string dictionary index attribute is "
                           "specified.");
     }
-    const int32_t nIndex = XMLAUtils::decodeBase62(m_sDictionaryIndex.c_str());
+    const int32_t nIndex = m_nDictionaryIndex;
     Brim_ASSERT_NAMED(nIndex >= 0, "String dictionary index failed to decode.");
     Brim_ASSERT_NAMED(static_cast<size_t>(nIndex) < m_vStringDictionary.size(),
                       "String dictionary index is out of bounds.");
-    m_sDictionaryIndex.clear();
+    m_bDictionaryIndex = 0;
     m_nResolvedIndex = nIndex;
     const std::string& sEntry = m_vStringDictionary[static_cast<size_t>(nIndex)];
     *pnLength = sEntry.size();

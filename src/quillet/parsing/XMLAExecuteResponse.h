@@ -214,6 +214,8 @@ private:
     void startProperty(State eState, const XMLCh* pLocalName, const XMLATagToColumnMap& mTagToColumn);
     // Points m_pCurrentTag at the tag and answers its column in the map (-1 for none).
     int findTagColumn(const XMLCh* pLocalName, const XMLATagToColumnMap& mTagToColumn);
+    // The index attribute's value as XMLAUtils::decodeBase62 decodes its text.
+    int32_t decodeDictionaryIndex(const XMLCh* pIndex);
     // Whether the element ending is named as the property being read: the parser reports an
     // element's end tag in the same text as its start, so most ends need no compare.
     bool isCurrentTag(const XMLCh* pLocalName) const {
@@ -301,7 +303,10 @@ private:
     int m_bConcise;
     std::vector<std::string> m_vStringDictionary;
     unsigned m_nStringDictionaryLimit;
-    std::string m_sDictionaryIndex;
+    // The property being read named a dictionary entry, decoded at its start (negative for an
+    // index that does not decode).
+    int m_bDictionaryIndex = 0;
+    int32_t m_nDictionaryIndex = 0;
     // The dictionary index of the value resolveValue gave last; -1 for a value sent as text.
     int32_t m_nResolvedIndex = -1;
     BrimByteBuffer m_bufScratch{256};
