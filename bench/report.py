@@ -2,7 +2,8 @@
 """Prints bench/run's table from the results of one run.
 
 Arguments: the Google Benchmark JSON output of quillet_benchmarks, the JSON line of
-quillet_bench_memory and the JSON line of quillet_bench_parse. Each suite's ratio is its time
+quillet_bench_memory, the JSON line of quillet_bench_parse and that of the quillet parse run
+(its peak RSS). Each suite's ratio is its time
 over the bare parse of the same bytes (the benchmark's label names that answer); with
 repetitions the fastest one is used, and the spread (coefficient of variation) is shown beside
 it. Below the table each performance target is checked.
@@ -61,6 +62,7 @@ def main():
     repetitions, runs = load_suites(sys.argv[1])
     memory = load_line(sys.argv[2])
     rss = load_line(sys.argv[3])
+    command = load_line(sys.argv[4])
     baselines = {r["label"]: r for n, r in runs.items() if n.startswith("BareParse/")}
 
     full = runs.get("BareParse/ExecuteFull")
@@ -85,6 +87,8 @@ def main():
     rows.append(("peak heap bytes per cell during the parse", "", "%.1f" % memory["peak_bytes_per_cell"], "", ""))
     rows.append(("peak RSS, parse process streaming the full form (MB)", "", "%.1f" % (rss["max_rss_kb"] / 1024.0),
                  "", ""))
+    rows.append(("peak RSS, quillet parse of the full form (MB)", "", "%.1f" % (command["max_rss_kb"] / 1024.0),
+                 "", ""))
     width = [max(len(r[i]) for r in rows) for i in range(len(rows[0]))]
     for i, row in enumerate(rows):
         print("| " + " | ".join(c.ljust(width[k]) if k == 0 else c.rjust(width[k]) for k, c in enumerate(row)) + " |")
@@ -106,6 +110,11 @@ def main():
         checks.append(("streaming end to end within 10 % of the parse", "%.2f x" % ratio, ratio <= 1.10))
         cpu = runs["ExecuteHttp/Streaming"]["cpu_seconds"] / runs["ExecuteParse/Full"]["cpu_seconds"]
         checks.append(("  (the client's CPU time, streaming over the parse's)", "%.2f x" % cpu, None))
+    # The dataset's counted bytes against the larger of the two streaming parses' peaks.
+    dataset_mb = memory["dataset_bytes"] / 1048576.0
+    peak_mb = max(rss["max_rss_kb"], command["max_rss_kb"]) / 1024.0
+    checks.append(("peak RSS streaming at most the dataset + 32 MB (%.1f MB)" % dataset_mb,
+                   "+%.1f MB" % (peak_mb - dataset_mb), peak_mb - dataset_mb <= 32))
     if "ReadCells/Value" in runs:
         value = rate("ReadCells/Value") / 1e6
         checks.append(("typed accessors read at least 30 M cells/s", "%.1f M/s" % value, value >= 30))
