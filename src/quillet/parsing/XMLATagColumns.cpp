@@ -11,10 +11,6 @@ const XMLATagColumns::Entry* XMLATagColumns::find(const void* pKey, const XMLCh*
     return search(pKey, pTag, false);
 }
 
-const XMLATagColumns::Entry* XMLATagColumns::findElementName(const void* pKey, const XMLCh* pTag) {
-    return search(pKey, pTag, true);
-}
-
 const XMLATagColumns::Entry* XMLATagColumns::search(const void* pKey, const XMLCh* pTag, bool bByAddress) {
     const size_t nEntries = m_vEntries.size();
     const size_t nStart = m_nLast < nEntries ? m_vEntries[m_nLast].m_nFollower : 0;

@@ -31,7 +31,18 @@ public:
     // find for a name exactly as the parser reported an element: through one document the
     // parser hands every element of a name the same text, so an entry knows the text it was
     // found in again by its address alone. Entries must be cleared before each document.
-    const Entry* findElementName(const void* pKey, const XMLCh* pTag);
+    const Entry* findElementName(const void* pKey, const XMLCh* pTag) {
+        // Most look-ups are decided here: the entry that followed the last one found, by address.
+        if (m_nLast < m_vEntries.size()) {
+            const size_t nNext = m_vEntries[m_nLast].m_nFollower;
+            const Entry& next = m_vEntries[nNext];
+            if (next.m_pSeen == pTag && next.m_pKey == pKey) {
+                m_nLast = nNext;
+                return &next;
+            }
+        }
+        return search(pKey, pTag, true);
+    }
     // Remembers the tag's column and answers its entry; null, remembering nothing, when the bound
     // is reached. Raises std::bad_alloc.
     const Entry* add(const void* pKey, const std::u16string& sTag, int nColumn);
