@@ -3,6 +3,9 @@
 #include <xercesc/util/PlatformUtils.hpp>
 #include <xercesc/util/TransService.hpp>
 #include <xercesc/util/XMLException.hpp>
+#include <xercesc/util/XMLString.hpp>
+
+#include <cstring>
 
 XERCES_CPP_NAMESPACE_USE
 
@@ -54,6 +57,41 @@ std::string declaredEncoding(const std::string& sDeclaration) {
         return nEnd == std::string::npos ? "" : sDeclaration.substr(n + 1, nEnd - n - 1);
     }
     return "";
+}
+
+// The reader's names for UTF-8, in any case.
+bool isUtf8Name(const std::string& sEncoding) {
+    std::string sUpper;
+    for (char c : sEncoding) sUpper += c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+    return sUpper == "UTF-8" || sUpper == "UTF8";
+}
+
+// The top bit of each byte of the word that is 0xF5 or more: (b & 0x7F) + 0x0B reaches 0x80
+// exactly when the low seven bits are 0x75 or more, with no carry into the next byte, and b's
+// own top bit must be set too.
+uint64_t bytesBeyondUtf8(const XMLByte* pEight) {
+    constexpr uint64_t kLow = 0x7F7F7F7F7F7F7F7FULL;
+    constexpr uint64_t kAdd = 0x0B0B0B0B0B0B0B0BULL;
+    constexpr uint64_t kTop = 0x8080808080808080ULL;
+    uint64_t nWord = 0;
+    std::memcpy(&nWord, pEight, 8);
+    return ((nWord & kLow) + kAdd) & nWord & kTop;
+}
+
+// The first byte from 0xF5 up, which no UTF-8 sequence holds, or null; every byte of a large
+// answer passes here, 32 at a time.
+const XMLByte* findByteBeyondUtf8(const XMLByte* pData, size_t nLength) {
+    size_t i = 0;
+    for (; i + 32 <= nLength; i += 32) {
+        if ((bytesBeyondUtf8(pData + i) | bytesBeyondUtf8(pData + i + 8) | bytesBeyondUtf8(pData + i + 16) |
+             bytesBeyondUtf8(pData + i + 24)) != 0) {
+            break;
+        }
+    }
+    for (; i < nLength; ++i) {
+        if (pData[i] >= 0xF5) return pData + i;
+    }
+    return nullptr;
 }
 
 // The EBCDIC code pages agree on the characters that prolog markup is made of, except "!"
@@ -246,6 +284,12 @@ void XMLAPrologScreen::endDeclaration() {
     }
 }
 
+bool XMLAPrologScreen::readsAsUtf8() const {
+    if (m_nUnitWidth != 1 || m_bEbcdic || m_bInDeclaration) return false;
+    const std::string sEncoding = declaredEncoding(m_sDeclaration);
+    return sEncoding.empty() || isUtf8Name(sEncoding);
+}
+
 void XMLAPrologScreen::feedDeclared(const unsigned char* pData, size_t nLength) {
     std::vector<unsigned char> vBytes;
     if (!m_vUndecoded.empty()) {
@@ -299,6 +343,25 @@ XMLAPrologGuardStream::~XMLAPrologGuardStream() {
     delete m_pStream;
 }
 
+XMLAPrologGuardStream::XMLAPrologGuardStream(BinInputStream* pStream, XMLAInputRefusal* pRefusal,
+                                             const XMLCh* psEncoding)
+    : m_pStream(pStream), m_pRefusal(pRefusal), m_eImposed(NoEncoding) {
+    if (psEncoding != nullptr) {
+        char* psName = XMLString::transcode(psEncoding);
+        m_eImposed = isUtf8Name(psName) ? Utf8Encoding : OtherEncoding;
+        XMLString::release(&psName);
+    }
+}
+
+void XMLAPrologGuardStream::refuseByte(unsigned nByte, uint64_t nOffset) {
+    XMLAInputRefusal refusal;
+    refusal.m_bRefused = true;
+    refusal.m_eReason = XMLAInputRefusal::ByteBeyondUtf8;
+    refusal.m_nByte = nByte;
+    refusal.m_nOffset = nOffset;
+    *m_pRefusal = refusal;
+}
+
 XMLSize_t XMLAPrologGuardStream::readBytes(XMLByte* const toFill, const XMLSize_t maxToRead) {
     if (m_pRefusal->m_bRefused) return 0;
     XMLSize_t nRead = m_pStream->readBytes(toFill, maxToRead);
@@ -312,13 +375,35 @@ XMLSize_t XMLAPrologGuardStream::readBytes(XMLByte* const toFill, const XMLSize_
             nRead += nMore;
         }
     }
+    const XMLByte* pBeyond = m_bCheckUtf8 || m_screen.getVerdict() == XMLAPrologScreen::Undecided
+                                 ? findByteBeyondUtf8(toFill, nRead)
+                                 : nullptr;
     if (m_screen.getVerdict() == XMLAPrologScreen::Undecided) {
+        // Until the encoding is known, the first such byte is only noted.
+        if (pBeyond != nullptr && !m_bEarlyByte) {
+            m_bEarlyByte = true;
+            m_nEarlyByte = *pBeyond;
+            m_nEarlyOffset = m_nOffset + static_cast<uint64_t>(pBeyond - toFill);
+        }
+        pBeyond = nullptr;
         m_screen.feed(toFill, nRead);
         if (m_screen.getVerdict() == XMLAPrologScreen::Refused) {
-            *m_pRefusal = XMLADoctypeRefusal{true, m_screen.getLine(), m_screen.getColumn()};
+            *m_pRefusal = XMLAInputRefusal{true, m_screen.getLine(), m_screen.getColumn()};
             return 0;
         }
+        if (m_screen.getVerdict() == XMLAPrologScreen::Passed) {
+            m_bCheckUtf8 = m_eImposed == Utf8Encoding || (m_eImposed == NoEncoding && m_screen.readsAsUtf8());
+            if (m_bCheckUtf8 && m_bEarlyByte) {
+                refuseByte(m_nEarlyByte, m_nEarlyOffset);
+                return 0;
+            }
+        }
     }
+    if (pBeyond != nullptr) {
+        refuseByte(*pBeyond, m_nOffset + static_cast<uint64_t>(pBeyond - toFill));
+        return 0;
+    }
+    m_nOffset += nRead;
     return nRead;
 }
 
@@ -332,7 +417,7 @@ BinInputStream* XMLAGuardedInputSource::makeStream() const {
     BinInputStream* pStream = m_source.makeStream();
     if (pStream == nullptr) return nullptr;
     try {
-        return new (getMemoryManager()) XMLAPrologGuardStream(pStream, &m_refusal);
+        return new (getMemoryManager()) XMLAPrologGuardStream(pStream, &m_refusal, getEncoding());
     } catch (...) {
         delete pStream;
         throw;
@@ -340,5 +425,5 @@ BinInputStream* XMLAGuardedInputSource::makeStream() const {
 }
 
 void XMLADoctypeLexicalGuard::startDTD(const XMLCh* const, const XMLCh* const, const XMLCh* const) {
-    throw XMLADoctypeRefusal{true, 0, 0};
+    throw XMLAInputRefusal{true, 0, 0};
 }

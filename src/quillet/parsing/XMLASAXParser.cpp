@@ -19,6 +19,8 @@
 #include <xercesc/util/XMLURL.hpp>
 #include <xercesc/util/XMLUni.hpp>
 
+#include <cstdio>
+
 XERCES_CPP_NAMESPACE_USE
 
 namespace {
@@ -59,6 +61,7 @@ const XMLCh* propertyName(BrimISAX_Parser::SAXProperty property) {
 const char* const XMLASAXParser::s_psDoctypeRefused =
     "DOCTYPE refused: a response must not carry a document type declaration";
 const char* const XMLASAXParser::s_psNestingRefused = "Nesting refused: elements more than 1024 levels deep";
+const char* const XMLASAXParser::s_psByteBeyondUtf8Refused = "Encoding refused: a UTF-8 response holds a byte UTF-8 never uses";
 
 XMLASAXParser::XMLASAXParser(DefaultHandler* pDefaultHandler) : m_pDefaultHandler(pDefaultHandler) {
     Brim_ASSERT(BrimXercesPlatform::isInitialized());
@@ -141,7 +144,7 @@ int XMLASAXParser::parse(InputSource& source) {
         }
     } catch (const OutOfMemoryException&) {
         raiseXercesOutOfMemory(BRIM_HERE, "XMLASAXParser::parse");
-    } catch (const XMLADoctypeRefusal& refusal) {
+    } catch (const XMLAInputRefusal& refusal) {
         recordRefusal(refusal);
         return 0;
     } catch (const XMLANestingRefusal& refusal) {
@@ -155,8 +158,15 @@ int XMLASAXParser::parse(InputSource& source) {
     return 1;
 }
 
-void XMLASAXParser::recordRefusal(const XMLADoctypeRefusal& refusal) {
-    recordFailure(-1, refusal.m_nLine, refusal.m_nColumn, XMLString::replicate(s_psDoctypeRefused));
+void XMLASAXParser::recordRefusal(const XMLAInputRefusal& refusal) {
+    if (refusal.m_eReason == XMLAInputRefusal::Doctype) {
+        recordFailure(-1, refusal.m_nLine, refusal.m_nColumn, XMLString::replicate(s_psDoctypeRefused));
+        return;
+    }
+    char vText[160];
+    std::snprintf(vText, sizeof vText, "%s (0x%02X at byte %llu)", s_psByteBeyondUtf8Refused, refusal.m_nByte,
+                  static_cast<unsigned long long>(refusal.m_nOffset));
+    recordFailure(-1, 0, 0, XMLString::replicate(vText));
 }
 
 int XMLASAXParser::parse(const char* buffer, int length) {

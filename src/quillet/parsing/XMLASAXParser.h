@@ -25,7 +25,7 @@ XERCES_CPP_NAMESPACE_END
 
 class KivInputStream;
 class XMLADoctypeLexicalGuard;
-struct XMLADoctypeRefusal;
+struct XMLAInputRefusal;
 class XMLANestingGuard;
 
 // The reader features and properties a caller may set by number.
@@ -49,6 +49,9 @@ public:
     static const char* const s_psDoctypeRefused;
     // The text of a rejected document whose elements nested deeper than any answer does.
     static const char* const s_psNestingRefused;
+    // The start of the text of a rejected UTF-8 document holding a byte UTF-8 never uses; the
+    // byte and its offset follow.
+    static const char* const s_psByteBeyondUtf8Refused;
 
     explicit XMLASAXParser(XERCES_CPP_NAMESPACE::DefaultHandler* pDefaultHandler);
     virtual ~XMLASAXParser();
@@ -81,7 +84,7 @@ public:
 
 private:
     void recordFailure(int nCode, int nLine, int nColumn, char* pText);
-    void recordRefusal(const XMLADoctypeRefusal& refusal);
+    void recordRefusal(const XMLAInputRefusal& refusal);
     void configureReader();
 
     XERCES_CPP_NAMESPACE::SAX2XMLReader* m_parserImpl = nullptr;

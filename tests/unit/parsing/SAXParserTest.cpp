@@ -1,6 +1,6 @@
 // XMLASAXParser: results of accepted and rejected documents, the four ways in, the input
 // adapters' positions, handler exceptions passing through, reader settings, and the refusal of
-// documents that carry a DOCTYPE.
+// documents that carry a DOCTYPE or, in UTF-8, a byte UTF-8 never uses.
 #include "ParsingTestSupport.h"
 
 #include "quillet/errors/internal/XMLAInterruptedException.h"
@@ -317,6 +317,47 @@ TEST_F(DoctypeRefusalTest, DoctypeTextOutsideThePrologIsData) {
     EXPECT_EQ(m_handler.m_sText, "<!DOCTYPE b><!DOCTYPE c>");
     EXPECT_EQ(parseText(utf16(sDocument, false, true)), 1);
     EXPECT_EQ(parseText(ebcdic("<?xml version=\"1.0\" encoding=\"IBM037\"?>\n" + sDocument, "IBM037")), 1);
+}
+
+// --- Bytes beyond UTF-8 -------------------------------------------------------------------
+
+// The reader's UTF-8 decoder passes over a sequence led by 0xF5 to 0xF7 without a word when
+// more than 32 characters precede it in one block; those bytes are refused before it reads them.
+TEST_F(SAXParserTest, BytesUtf8NeverUsesAreRefusedInUtf8DocumentsOnly) {
+    const std::string sLong(40, 'x');
+    const std::string sBeyond = "\xF6\xAD\xBA\xAF";
+    const struct {
+        const char* psName;
+        std::string sDocument;
+        long nRefusedAt;  // the byte's offset, or -1 for a document read as it stands
+        std::string sText;
+    } vCases[] = {
+        {"UTF-8 by default", "<a>" + sLong + sBeyond + "y</a>", 43, ""},
+        {"declared utf-8", "<?xml version='1.0' encoding='utf-8'?><a>" + sLong + sBeyond + "</a>", 81, ""},
+        {"behind a byte order mark", "\xEF\xBB\xBF<a>" + sLong + "\xF5\x80\x80\x80</a>", 46, ""},
+        {"in a comment of the prolog", "<!-- \xF7\x80\x80\x80 --><a/>", 5, ""},
+        {"declared ISO-8859-1", "<?xml version='1.0' encoding='ISO-8859-1'?><a>\xF5\xF6\xF7\xFF</a>", -1,
+         "\xC3\xB5\xC3\xB6\xC3\xB7\xC3\xBF"},
+        {"UTF-16 holding the byte", utf16("<a>\xF6</a>", false, true), -1, "\xC3\xB6"},
+    };
+    for (const auto& c : vCases) {
+        ChunkedKivStream oneByteAtATime(c.sDocument, {1});
+        for (const bool bStreamed : {false, true}) {
+            m_handler.m_sText.clear();
+            const int nResult = bStreamed ? m_parser.parse(oneByteAtATime) : parseText(c.sDocument);
+            if (c.nRefusedAt < 0) {
+                EXPECT_EQ(nResult, 1) << c.psName << ": " << (m_parser.errorString() ? m_parser.errorString() : "");
+                EXPECT_EQ(m_handler.m_sText, c.sText) << c.psName;
+                continue;
+            }
+            EXPECT_EQ(nResult, 0) << c.psName;
+            ASSERT_NE(m_parser.errorString(), nullptr) << c.psName;
+            const std::string sError = m_parser.errorString();
+            EXPECT_EQ(sError.rfind(XMLASAXParser::s_psByteBeyondUtf8Refused, 0), 0u) << c.psName << ": " << sError;
+            EXPECT_NE(sError.find("at byte " + std::to_string(c.nRefusedAt) + ")"), std::string::npos)
+                << c.psName << ": " << sError;
+        }
+    }
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 // Refuses XML documents that carry a document type declaration, by reading the raw bytes of
-// their prolog before the XML scanner does. SOAP messages never have one, and a DOCTYPE is how
+// their prolog before the XML scanner does, and UTF-8 documents that hold a byte UTF-8 never
+// uses (0xF5 to 0xFF), which the reader's UTF-8 decoder can skip without a word when it comes
+// after enough text in one block. SOAP messages never have one, and a DOCTYPE is how
 // a hostile answer asks a parser to read local files, reach the network or expand entities
 // without bound; refusing it at the byte level keeps every scanner away from it and reports the
 // line and column of the declaration. XMLASAXParser wraps every input source with
@@ -24,12 +26,17 @@ XERCES_CPP_NAMESPACE_BEGIN
 class XMLTranscoder;
 XERCES_CPP_NAMESPACE_END
 
-// A DOCTYPE met in a document; XMLASAXParser turns it into a rejected document. Line and
-// column are 0 when the position is not known. The lexical guard throws one.
-struct XMLADoctypeRefusal {
+// A DOCTYPE, or a byte beyond UTF-8, met in a document; XMLASAXParser turns it into a rejected
+// document. Line and column are 0 when the position is not known. The lexical guard throws one.
+struct XMLAInputRefusal {
+    enum Reason { Doctype, ByteBeyondUtf8 };
     bool m_bRefused = false;
     int m_nLine = 0;
     int m_nColumn = 0;
+    Reason m_eReason = Doctype;
+    // For ByteBeyondUtf8: the byte and its offset in the document.
+    unsigned m_nByte = 0;
+    uint64_t m_nOffset = 0;
 };
 
 // The byte screen: fed the document's bytes in order, in chunks of any size, it finds out
@@ -52,6 +59,9 @@ public:
     Verdict getVerdict() const { return m_eVerdict; }
     int getLine() const { return m_nDoctypeLine; }
     int getColumn() const { return m_nDoctypeColumn; }
+    // Once passed: whether the reader takes the document as UTF-8 (one-byte units, not EBCDIC,
+    // an XML declaration naming UTF-8 or no encoding, or none at all).
+    bool readsAsUtf8() const;
 
 private:
     enum State { Prolog, Lt, LtBang, LtBangDash, Comment, CommentDash, CommentDashDash, PI, PIQuestion, Doctype };
@@ -93,12 +103,14 @@ private:
 // Passes the bytes of another stream through the screen. When the screen refuses, the read that
 // holds the DOCTYPE and every later one deliver nothing, so the scanner never sees it, and the
 // refusal is recorded (a throw from the scanner's first read would leak inside Xerces). Once
-// the prolog is over it only forwards. Its first read returns the bytes that Xerces' encoding
-// detection needs (unless the document is shorter). Owns the wrapped stream.
+// the prolog is over it only forwards, looking in a document read as UTF-8 for bytes beyond
+// UTF-8, which it refuses the same way. Its first read returns the bytes that Xerces' encoding
+// detection needs (unless the document is shorter). Owns the wrapped stream. psEncoding is the
+// encoding the source imposes on the reader, or null.
 class XMLAPrologGuardStream : public XERCES_CPP_NAMESPACE::BinInputStream {
 public:
-    XMLAPrologGuardStream(XERCES_CPP_NAMESPACE::BinInputStream* pStream, XMLADoctypeRefusal* pRefusal)
-        : m_pStream(pStream), m_pRefusal(pRefusal) {}
+    XMLAPrologGuardStream(XERCES_CPP_NAMESPACE::BinInputStream* pStream, XMLAInputRefusal* pRefusal,
+                          const XMLCh* psEncoding);
     ~XMLAPrologGuardStream() override;
     XMLAPrologGuardStream(const XMLAPrologGuardStream&) = delete;
     XMLAPrologGuardStream& operator=(const XMLAPrologGuardStream&) = delete;
@@ -109,10 +121,23 @@ public:
     const XMLCh* getEncoding() const override { return m_pStream->getEncoding(); }
 
 private:
+    // Records the refusal of the byte at the offset into the document.
+    void refuseByte(unsigned nByte, uint64_t nOffset);
+
     XERCES_CPP_NAMESPACE::BinInputStream* m_pStream;
-    XMLADoctypeRefusal* m_pRefusal;
+    XMLAInputRefusal* m_pRefusal;
     XMLAPrologScreen m_screen;
     bool m_bFirstRead = true;
+    // The source's imposed encoding: none, UTF-8, or another.
+    enum Imposed { NoEncoding, Utf8Encoding, OtherEncoding } m_eImposed;
+    // Bytes delivered so far.
+    uint64_t m_nOffset = 0;
+    // The first byte beyond UTF-8 met before the encoding was known, and its offset.
+    bool m_bEarlyByte = false;
+    unsigned m_nEarlyByte = 0;
+    uint64_t m_nEarlyOffset = 0;
+    // The document reads as UTF-8, so every byte delivered is looked at.
+    bool m_bCheckUtf8 = false;
 };
 
 // Presents another input source to the reader with its stream behind the guard. The names,
@@ -123,12 +148,12 @@ public:
     XERCES_CPP_NAMESPACE::BinInputStream* makeStream() const override;
 
     // What the guard stream met, once the reader is done with the source.
-    const XMLADoctypeRefusal& getRefusal() const { return m_refusal; }
+    const XMLAInputRefusal& getRefusal() const { return m_refusal; }
 
 private:
     const XERCES_CPP_NAMESPACE::InputSource& m_source;
     // Written by the stream, which the reader makes from a const source.
-    mutable XMLADoctypeRefusal m_refusal;
+    mutable XMLAInputRefusal m_refusal;
 };
 
 // The reader's lexical handler: refuses a DOCTYPE that the byte screen could not see and hands
