@@ -352,6 +352,24 @@ TEST(ConnectorLogging, FilesPerRequestSecretsMaskedPathsContained) {
     }
 }
 
+// The comment lines a logged attachment gets are parsed with it, so the server's header values
+// must not end them early.
+TEST(ConnectorLogging, AttachmentHeaderValuesWithHyphensStayInsideTheirComments) {
+    TestHttpServer server;
+    const std::string& sLogs = connectorLogsDirectory();
+    CapturingLogger logger;
+    std::unique_ptr<XMLAConnector> pConnector =
+        connectTo(server, "/xmla?attachments=rowset&attachment_id=%3Ca--b--%3E-", logger);
+    pConnector->setLogDiscover(1);
+    const std::vector<std::string> vBefore = filesIn(sLogs);
+    EXPECT_EQ(discoverCubeRows(*pConnector), 3u);
+    std::string sAttachment;
+    for (const std::string& sName : addedFiles(vBefore, sLogs)) {
+        if (endsWith(sName, "_attachment_1.xml")) sAttachment = readFile(sLogs + "/" + sName);
+    }
+    EXPECT_NE(sAttachment.find("<!--Content-id: <a- -b- ->- -->"), std::string::npos) << sAttachment;
+}
+
 TEST(ConnectorLogging, AFailedExecuteLogsItsFailureAsTheAnswer) {
     TestHttpServer server;
     const std::string& sLogs = connectorLogsDirectory();

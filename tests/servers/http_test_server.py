@@ -29,6 +29,7 @@ Scenarios (paths):
                       small empty envelope). A fixture ending in .xml is a bare body answered 200 text/xml.
                       attachments=rowset,gzip (one per item; each a one-row rowset whose CATALOG_NAME is
                       "attachment N"; gzip parts carry Content-Encoding)
+                      attachment_id=TEXT  the Content-ID of every attachment (default <attachmentN@...>)
                       truncate=N  the body is cut to N bytes, and the answer says that length
                       cut=TEXT    the body stops right after the first TEXT (at once when absent), the
                                   connection closes, and the client sees an answer cut short
@@ -220,13 +221,14 @@ def large_answer(mib):
     return Answer(200, "OK", headers, blocks(), length)
 
 
-def multipart_body(envelope, attachments, preamble=False, closed=True):
+def multipart_body(envelope, attachments, preamble=False, closed=True, content_id=None):
     """The envelope part, then one part per (content, gzipped) attachment, framed by BOUNDARY."""
     parts = [b"This is a multi-part message in MIME format.\r\n"] if preamble else []
     parts.append(("--%s\r\nContent-Type: text/xml; charset=utf-8\r\nContent-ID: %s\r\n\r\n"
                   % (BOUNDARY, ENVELOPE_CONTENT_ID)).encode("ascii") + envelope)
     for number, (content, gzipped) in enumerate(attachments, start=1):
-        head = "\r\n--%s\r\nContent-Type: text/xml\r\nContent-ID: <attachment%d@quillet.test>\r\n" % (BOUNDARY, number)
+        attachment_id = content_id if content_id is not None else "<attachment%d@quillet.test>" % number
+        head = "\r\n--%s\r\nContent-Type: text/xml\r\nContent-ID: %s\r\n" % (BOUNDARY, attachment_id)
         if gzipped:
             head += "Content-Encoding: gzip\r\n"
             content = gzip.compress(content)
@@ -286,7 +288,8 @@ def xmla_answer(fixtures, name, query):
         body = body[:int(query["truncate"])]
     kinds = [k for k in query.get("attachments", "").split(",") if k]
     if kinds:
-        body = multipart_body(body, [(rowset_attachment(n), kind == "gzip") for n, kind in enumerate(kinds, start=1)])
+        body = multipart_body(body, [(rowset_attachment(n), kind == "gzip") for n, kind in enumerate(kinds, start=1)],
+                              content_id=query.get("attachment_id"))
         headers = [h for h in headers if h[0].lower() != "content-type"]
         headers.append(("Content-Type", multipart_content_type()))
     return Answer(status, reason, headers, [body], len(body))

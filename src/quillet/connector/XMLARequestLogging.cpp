@@ -4,6 +4,7 @@
 
 #include "quillet/lib/internal/QuilletLogsDirectory.h"
 #include "quillet/lib/internal/OrmetI18Nres.h"
+#include "quillet/platform/base/BrimByteBuffer.h"
 #include "quillet/platform/base/BrimThrowable.h"
 #include "quillet/platform/base/internal/BrimFmDir.h"
 #include "quillet/platform/soap/PloverAttachmentReader.h"
@@ -27,6 +28,17 @@ bool isPlainDirectoryName(const std::string& sName) {
         if (c == '/' || c == '\\' || u < 0x20 || u == 0x7f) return false;
     }
     return true;
+}
+
+// A header value the server chose, written into a comment line that is then parsed with the
+// attachment: no two hyphens may meet there, nor may one end the text before the closing
+// "-->", so a space goes after each hyphen that another hyphen or the end would follow.
+void appendCommentText(BrimByteBuffer& buffer, const char* psText) {
+    if (psText == nullptr) return;
+    for (const char* p = psText; *p != '\0'; ++p) {
+        buffer.append(*p);
+        if (*p == '-' && (p[1] == '-' || p[1] == '\0')) buffer.append(' ');
+    }
 }
 
 // The format entries of one action: request, answer, attachment (0 for none).
@@ -125,9 +137,9 @@ void XMLAConnector::logResponseAtt(int action, PloverAttachmentReader* attachmen
     BrimByteBuffer& buffer = *m_pSOAPResponseBuffer;
     const size_t nReceived = buffer.getCount();
     buffer.append("\n<!--Content-id: ");
-    buffer.append(attachment->getContentId());
+    appendCommentText(buffer, attachment->getContentId());
     buffer.append("-->\n<!--Content-type: ");
-    buffer.append(attachment->getContentType());
+    appendCommentText(buffer, attachment->getContentType());
     buffer.append("-->\n<!--isGzipped: ");
     buffer.append(std::to_string(attachment->isGzipped()).c_str());
     buffer.append("-->\n<!--Content-length-received : ");
