@@ -42,21 +42,18 @@ const char* xmlaNarrowName(I18NConverter& converter, const XMLCh* pName, BrimByt
 
 void xmlaAppendText(I18NConverter& converter, const XMLCh* pChars, size_t nLength, BrimByteBuffer& text,
                     BrimByteBuffer& scratch, REQUEST_CONTEXT* pRequestContext) {
-    const size_t nCount = text.getCount();
-    // Nearly every text of an answer is a short run of ASCII, which is its own UTF-8: copied
-    // here while it fits, without the converter.
-    if (converter.isUtf8() && nLength <= text.capacity() - nCount) {
-        char* pTarget = text.getData() + nCount;
-        size_t n = 0;
-        while (n < nLength && pChars[n] < 0x80) {
-            pTarget[n] = static_cast<char>(pChars[n]);
-            ++n;
-        }
-        if (n == nLength) {
-            text.setCount(nCount + nLength);
-            return;
-        }
+    // Nearly every text of an answer is a short run of ASCII, which is its own UTF-8: the run
+    // that fits the buffer is copied here, and only what follows it goes to the converter.
+    if (converter.isUtf8()) {
+        char* pTarget = text.getData() + text.getCount();
+        const size_t nRoom = text.capacity() - text.getCount();
+        const size_t nRun = I18NConverter::copyAsciiRun(pTarget, pChars, std::min(nLength, nRoom));
+        text.setCount(text.getCount() + nRun);
+        pChars += nRun;
+        nLength -= nRun;
+        if (nLength == 0) return;
     }
+    const size_t nCount = text.getCount();
     // Three bytes hold any UTF-16 unit in UTF-8; a conversion that needs more, or fails, is done
     // again the general way, which grows its buffer or raises.
     const size_t nRoom = 3 * nLength + 1;

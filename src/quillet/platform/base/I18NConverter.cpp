@@ -85,7 +85,7 @@ int32_t copyAscii(char* target, int32_t capacity, const char16_t* source, int32_
         return -1 - n;
     }
     const int32_t nLimit = sourceLength < capacity ? sourceLength : capacity;
-    for (; n < nLimit && source[n] < 0x80; ++n) target[n] = static_cast<char>(source[n]);
+    n = static_cast<int32_t>(I18NConverter::copyAsciiRun(target, source, static_cast<size_t>(nLimit)));
     if (n == sourceLength && n < capacity) {
         target[n] = 0;
         return n;

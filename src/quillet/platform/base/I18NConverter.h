@@ -9,6 +9,7 @@
 // UTF-8. Not thread-safe; one converter per user.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -40,6 +41,13 @@ public:
     const char* getEncoding() const;
     // Whether the converter works and writes UTF-8, where every ASCII unit stands for itself.
     bool isUtf8() const { return m_bUtf8 && m_pConverter != nullptr; }
+    // Copies the leading ASCII units of the source, at most nLength of them, as bytes, and
+    // answers how many; writes no terminator. For UTF-8 that is the whole conversion of the run.
+    static size_t copyAsciiRun(char* target, const char16_t* source, size_t nLength) {
+        size_t n = 0;
+        for (; n < nLength && source[n] < 0x80; ++n) target[n] = static_cast<char>(source[n]);
+        return n;
+    }
 
 private:
     std::string m_sEncoding;
