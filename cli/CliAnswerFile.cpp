@@ -96,9 +96,9 @@ void CliAnswerFile::checkIsAnswer(const std::string& sName) const {
     const size_t nContent = nBodyEnd == std::string::npos ? nBodyEnd : nextElement(m_sHead, nBodyEnd + 1);
     if (nContent == std::string::npos) return;
     const std::string sContent = elementName(m_sHead, nContent);
-    const std::string sResponse = "Response";
-    const bool bAnswer = sContent == "Fault" || (sContent.size() > sResponse.size() &&
-                                                 sContent.compare(sContent.size() - sResponse.size(), sResponse.size(), sResponse) == 0);
+    const size_t nSuffix = std::char_traits<char>::length("Response");
+    const bool bAnswer = sContent == "Fault" || (sContent.size() > nSuffix &&
+                                                 sContent.compare(sContent.size() - nSuffix, nSuffix, "Response") == 0);
     if (!bAnswer && !sContent.empty()) {
         throw std::runtime_error(sName + " holds no XMLA answer but a request (" + sContent + ")");
     }
