@@ -92,7 +92,7 @@ int main(int argc, char** argv) {
     CLI::App* pExecute = app.add_subcommand("execute", "Run an MDX statement and print its dataset");
     const CLI::Option* pMdx =
         pExecute->add_option("MDX", sStatement, "The statement; without it, --file or standard input");
-    pExecute->add_option("--file", sStatementFile, "Read the statement from this file")->check(CLI::ExistingFile);
+    pExecute->add_option("--file", sStatementFile, "Read the statement from this file");
     addConnectionOptions(*pExecute, options);
     pExecute->footer("Examples:\n  quillet execute 'SELECT [Measures].[Unit Sales] ON 0, [Product].Children ON 1 FROM [Sales]'\n"
                      "  quillet execute --file query.mdx --format csv > result.csv");

@@ -143,6 +143,8 @@ TEST(CliParseCommandTest, FailuresHaveTheirExitStatusAndOneLine) {
         {"execute '' --url " + sNoServer, 2, "the statement is empty"},
         {"execute --url " + sNoServer + " < " + blank.quoted(), 2, "the statement is empty"},
         {"execute --url " + sNoServer + " --file " + blank.quoted(), 2, "the statement is empty"},
+        {"execute --url " + sNoServer + " --file /nonexistent/query.mdx", 1,
+         "cannot open /nonexistent/query.mdx: No such file or directory"},
     };
     for (const Case& c : aCases) {
         // The execute cases fail before they would need a server.
