@@ -120,16 +120,36 @@ TEST(CliLiveTest, ALoggedAnswerParsesBackToTheSameOutput) {
 
 TEST(CliLiveTest, FailuresEndWithTheirExitStatus) {
     TestHttpServer server;
-    const std::string sStalled =
-        "http://127.0.0.1:" + std::to_string(server.port()) + "/fixture/mondrian/01_discover_datasources.http?stall=20000";
+    const std::string sServer = "http://127.0.0.1:" + std::to_string(server.port());
+    const std::string sStalled = sServer + "/fixture/mondrian/01_discover_datasources.http?stall=20000";
     int nClosedPort = 0;
     {
         const TestHttpServer gone;
         nClosedPort = gone.port();
     }
-    EXPECT_EQ(run({"discover", "MDSCHEMA_CUBES", "--retries", "0"}, "http://127.0.0.1:" + std::to_string(nClosedPort) + "/xmla")
-                  .nStatus,
-              3);
+    struct Case {
+        std::string sUrl;
+        int nStatus;
+        const char* psErr;
+    };
+    const Case aCases[] = {
+        {"http://127.0.0.1:" + std::to_string(nClosedPort) + "/xmla", 3, "quillet: cannot reach the server: the connection to"},
+        {sServer + "/status/401", 6, "The server refused the user name or password."},
+        {sServer + "/status/403", 6, "The server refused the user name or password."},
+        {sServer + "/status/404", 3, "no XMLA service at path /status/404"},
+        {sServer + "/status/500", 3, "HTTP error 500"},
+        {sServer + "/xmla?truncate=300", 1, "Malformed response"},
+    };
+    for (const Case& c : aCases) {
+        const Finished result = run({"discover", "MDSCHEMA_CUBES", "--catalog", "SalesDemo", "--retries", "0"}, c.sUrl);
+        SCOPED_TRACE(c.sUrl);
+        EXPECT_EQ(result.nStatus, c.nStatus) << result.sErr;
+        EXPECT_NE(result.sErr.find(c.psErr), std::string::npos) << result.sErr;
+        // In the user's words: no part of the library named, the error number at the end.
+        EXPECT_EQ(result.sErr.find("Plover"), std::string::npos) << result.sErr;
+        EXPECT_EQ(result.sErr.find('\n'), result.sErr.size() - 1) << result.sErr;
+        EXPECT_NE(result.sErr.find(" (error "), std::string::npos) << result.sErr;
+    }
 
     const auto start = std::chrono::steady_clock::now();
     const Finished timedOut = run({"discover", "MDSCHEMA_CUBES", "--timeout", "1"}, sStalled);
@@ -170,8 +190,9 @@ TEST(CliLiveTest, HttpsTrustIsTheUsersChoice) {
     const Case aCases[] = {
         {{"--url", "https://127.0.0.1:" + sPort + "/xmla", "--cafile", certificates.file("ca.pem")}, 0, ""},
         {{"--url", "https://127.0.0.1:" + sPort + "/xmla"}, 3, "TLS connection"},
+        {{"--url", "https://127.0.0.1:" + sPort + "/xmla"}, 3, "--cafile FILE trusts the authority"},
         // The certificate names 127.0.0.1 only.
-        {{"--url", "https://localhost:" + sPort + "/xmla", "--insecure"}, 0, "warning: --insecure"},
+        {{"--url", "https://localhost:" + sPort + "/xmla", "--insecure"}, 0, "warning: TLS verification is off"},
     };
     for (const Case& c : aCases) {
         std::vector<std::string> vArguments = {"discover", "MDSCHEMA_CUBES", "--catalog", "SalesDemo", "--retries", "0"};
@@ -180,6 +201,8 @@ TEST(CliLiveTest, HttpsTrustIsTheUsersChoice) {
         SCOPED_TRACE(c.vArguments[1]);
         EXPECT_EQ(result.nStatus, c.nStatus) << result.sErr;
         EXPECT_NE(result.sErr.find(c.psErr), std::string::npos) << result.sErr;
+        // Warned once, not by the command and the library each.
+        EXPECT_EQ(result.sErr.find("not checked"), result.sErr.rfind("not checked")) << result.sErr;
     }
 }
 
@@ -214,4 +237,25 @@ TEST(CliLiveTest, PropertiesTravelWithTheRequest) {
               std::string::npos)
         << server.lastRequest().sBody;
     EXPECT_EQ(run({"discover", "MDSCHEMA_CUBES", "--property", "Timeout"}, sUrl).nStatus, 2);
+}
+
+TEST(CliLiveTest, TheStatementIsSentAsTheUserWroteIt) {
+    TestHttpServer server;
+    const std::string sUrl = "http://127.0.0.1:" + std::to_string(server.port()) + "/xmla";
+    const TestTempDir files;
+    const std::string sFile = files.file("query.mdx");
+    // Saved by an editor that starts UTF-8 files with a byte-order mark.
+    std::ofstream(sFile, std::ios::binary) << "\xEF\xBB\xBFSELECT FROM [Sales]";
+    const Finished result = run({"execute", "--file", sFile, "--catalog", "SalesDemo", "--format", "none"}, sUrl);
+    ASSERT_EQ(result.nStatus, 0) << result.sErr;
+    EXPECT_NE(server.lastRequest().sBody.find("<Statement>SELECT FROM [Sales]</Statement>"), std::string::npos)
+        << server.lastRequest().sBody;
+
+    // No terminal to ask for the password on, and no variable named: refused before anything is sent.
+    const size_t nRequests = server.requests().size();
+    const Finished noPassword = run({"discover", "MDSCHEMA_CUBES", "--catalog", "SalesDemo", "--user", "alice"}, sUrl);
+    EXPECT_EQ(noPassword.nStatus, 2) << noPassword.sErr;
+    EXPECT_NE(noPassword.sErr.find("--user alice needs a password: name the environment variable"), std::string::npos)
+        << noPassword.sErr;
+    EXPECT_EQ(server.requests().size(), nRequests);
 }
