@@ -1,5 +1,7 @@
 #include "CliErrors.h"
 
+#include "CliVisibleText.h"
+
 #include "quillet/errors/XMLAException.h"
 #include "quillet/platform/soap/PloverException.h"
 #include "quillet/platform/trace/VexException.h"
@@ -10,13 +12,14 @@
 
 namespace {
 
-// Messages are joined by line feeds; the report is one line.
+// Messages are joined by line feeds; the report is one line, and shows the server's control
+// characters rather than sending them to the terminal.
 std::string oneLine(std::string sText) {
     while (!sText.empty() && (sText.back() == '\n' || sText.back() == '\r')) sText.pop_back();
     for (char& c : sText) {
-        if (c == '\n' || c == '\r') c = ' ';
+        if (c == '\n' || c == '\r' || c == '\t') c = ' ';
     }
-    return sText;
+    return cliVisibleText(sText);
 }
 
 int statusOfCode(int nCode) {

@@ -23,6 +23,13 @@ void addOutputOptions(CLI::App& command, CliOptions& options) {
     command.add_flag("--concise", options.bConcise, "Execute answers come in the concise form");
     command.add_option("--dictionary-limit", options.nDictionaryLimit,
                        "Strings the concise form's dictionary may hold");
+    command.add_option("--max-width", options.nMaxWidth, "Table: the columns a value may take before it is cut; 0 shows all")
+        ->capture_default_str();
+    command.add_flag("--expanded{on}", options.eExpanded,
+                     "Table: one field per line; =auto (the default) when a row is wider than the terminal, =off never")
+        ->transform(CLI::CheckedTransformer(cliExpandedNames(), CLI::ignore_case))
+        ->option_text("[=on|off|auto]");
+    command.add_flag("--no-pager", options.bNoPager, "Table: never page long output on a terminal (or set PAGER empty)");
 }
 
 void addConnectionOptions(CLI::App& command, CliOptions& options) {

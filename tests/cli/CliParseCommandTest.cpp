@@ -2,6 +2,7 @@
 // exit status and message of each kind of failure.
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -39,6 +40,13 @@ CommandRun runCommand(const std::string& sArguments) {
 }
 
 std::string fixture(const char* psName) { return std::string("'") + QUILLET_TEST_FIXTURES + "/" + psName + "'"; }
+
+// A small answer of the test's own, kept in a temporary file.
+std::string writtenAnswer(const std::string& sName, const std::string& sBody) {
+    const std::string sPath = testing::TempDir() + "quillet_" + sName + "_" + std::to_string(getpid()) + ".xml";
+    std::ofstream(sPath, std::ios::binary) << sBody;
+    return "'" + sPath + "'";
+}
 
 }  // namespace
 
@@ -109,4 +117,72 @@ TEST(CliParseCommandTest, FailuresHaveTheirExitStatusAndOneLine) {
         EXPECT_EQ(run.nStatus, c.nStatus) << c.sArguments << ": " << run.sErr;
         EXPECT_NE(run.sErr.find(c.psMessage), std::string::npos) << c.sArguments << " said: " << run.sErr;
     }
+}
+
+TEST(CliParseCommandTest, CsvAndTsvHoldOnlyTheHeaderAndTheRows) {
+    for (const char* psFormat : {"csv", "tsv"}) {
+        const CommandRun run = runCommand(std::string("parse --format ") + psFormat + " " +
+                                          fixture("mondrian/20_execute_md_tuple_2axes_slicer_content_data.http"));
+        ASSERT_EQ(run.nStatus, 0) << run.sErr;
+        EXPECT_EQ(run.sOut.rfind("Product", 0), 0u) << run.sOut;
+        EXPECT_EQ(run.sErr, "Slicer: Q1\n");
+    }
+}
+
+TEST(CliParseCommandTest, AFaultStringCannotWriteToTheTerminal) {
+    const std::string sFault = writtenAnswer("fault_controls",
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<SOAP-ENV:Envelope xmlns:SOAP-ENV=\"http://schemas.xmlsoap.org/soap/envelope/\"><SOAP-ENV:Body>"
+        "<SOAP-ENV:Fault><faultcode>SOAP-ENV:Client</faultcode>"
+        "<faultstring>No member \xC2\x9B" "2J&#127;\tthere</faultstring></SOAP-ENV:Fault>"
+        "</SOAP-ENV:Body></SOAP-ENV:Envelope>");
+    const CommandRun run = runCommand("parse " + sFault);
+    EXPECT_EQ(run.nStatus, 4);
+    EXPECT_NE(run.sErr.find("No member \\u009b2J\\x7f there"), std::string::npos) << run.sErr;
+    EXPECT_EQ(run.sErr.find("\xC2\x9B"), std::string::npos) << run.sErr;
+}
+
+TEST(CliParseCommandTest, OutputThatCannotBeWrittenFails) {
+    const std::string sAnswer = fixture("mondrian/03_mdschema_cubes.http");
+    struct Case {
+        const char* psRedirection;
+        const char* psMessage;
+    };
+    const Case aCases[] = {
+        {">/dev/full", "quillet: cannot write the output: No space left on device\n"},
+        {">&-", "quillet: cannot write the output: Bad file descriptor\n"},
+    };
+    for (const Case& c : aCases) {
+        for (const char* psFormat : {"table", "csv", "none"}) {
+            const CommandRun run = runCommand("parse --format " + std::string(psFormat) + " " + sAnswer + " " + c.psRedirection);
+            EXPECT_EQ(run.nStatus, 1) << c.psRedirection << " " << psFormat;
+            EXPECT_EQ(run.sErr, c.psMessage) << c.psRedirection << " " << psFormat;
+        }
+    }
+}
+
+TEST(CliParseCommandTest, AReaderThatWentAwayEndsTheCommandQuietly) {
+    // The command's SIGPIPE ignored, as some hosts start their children: the write fails with
+    // EPIPE instead of ending the process.
+    int aPipe[2];
+    ASSERT_EQ(pipe(aPipe), 0);
+    close(aPipe[0]);
+    const std::string sErrFile = testing::TempDir() + "quillet_pipe_stderr_" + std::to_string(getpid()) + ".txt";
+    const std::string sAnswer = std::string(QUILLET_TEST_FIXTURES) + "/mondrian/03_mdschema_cubes.http";
+    const pid_t nPid = fork();
+    if (nPid == 0) {
+        signal(SIGPIPE, SIG_IGN);
+        dup2(aPipe[1], STDOUT_FILENO);
+        freopen(sErrFile.c_str(), "w", stderr);
+        execl(QUILLET_COMMAND, QUILLET_COMMAND, "parse", sAnswer.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(aPipe[1]);
+    int nWait = 0;
+    ASSERT_EQ(waitpid(nPid, &nWait, 0), nPid);
+    EXPECT_TRUE(WIFSIGNALED(nWait) && WTERMSIG(nWait) == SIGPIPE) << "status " << nWait;
+    std::ifstream err(sErrFile);
+    std::ostringstream text;
+    text << err.rdbuf();
+    EXPECT_EQ(text.str(), "");
 }
