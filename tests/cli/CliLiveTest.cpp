@@ -148,6 +148,11 @@ TEST(CliLiveTest, ShellRunsStatementsOnATerminal) {
     ASSERT_TRUE(shell.waitForOutput("quillet> ", seconds(30))) << shell.output();
     shell.type("\\d MDSCHEMA_CUBES\r");
     EXPECT_TRUE(shell.waitForOutput("QuilletSales", seconds(30))) << shell.output();
+    shell.type("\\x\r");
+    EXPECT_TRUE(shell.waitForOutput("Expanded display is on.", seconds(5))) << shell.output();
+    shell.type("\\d MDSCHEMA_CUBES\r");
+    EXPECT_TRUE(shell.waitForOutput("-[ RECORD 1 ]", seconds(30))) << shell.output();
+    EXPECT_TRUE(shell.waitForOutput("CUBE_NAME ", seconds(5))) << shell.output();
     shell.type("\\format csv\r");
     ASSERT_TRUE(shell.waitForOutput("quillet> ", seconds(5)));
     // A statement over two lines, ended by ';'.
