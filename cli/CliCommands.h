@@ -3,6 +3,7 @@
 #pragma once
 
 #include "CliOutput.h"
+#include "CliResultGrids.h"
 
 #include <string>
 #include <vector>
@@ -18,6 +19,8 @@ struct CliOptions {
     CliExpanded eExpanded = CliExpanded::eAuto;
     size_t nMaxWidth = 60;
     bool bNoPager = false;
+    // Unset (eAuto), captions in the machine formats and captions told apart in the table.
+    CliLabels eLabels = CliLabels::eAuto;
 
     // The server: an address such as http://host:8080/xmla, and who asks. The password comes
     // from the environment variable named, or from a prompt on the terminal; never from the

@@ -79,7 +79,8 @@ void printDataset(XMLADataset& dataset, const CliOptions& options, size_t nBytes
     } else {
         // People read the server's formatted values; programs get the values themselves.
         const bool bForPeople = options.eFormat == CliFormat::eTable;
-        printGrid(*makeDatasetGrid(dataset, bForPeople), options);
+        const CliLabels eLabels = bForPeople || options.eLabels != CliLabels::eAuto ? options.eLabels : CliLabels::eCaption;
+        printGrid(*makeDatasetGrid(dataset, bForPeople, eLabels), options);
     }
     flushOutput();
 }

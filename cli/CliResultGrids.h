@@ -6,7 +6,9 @@
 
 #include "CliGrid.h"
 
+#include <map>
 #include <memory>
+#include <string>
 
 class XMLADataset;
 class XMLARowset;
@@ -23,6 +25,14 @@ private:
     XMLARowset& m_rowset;
 };
 
+// How the members of the axes are labelled: by caption, by unique name, by both
+// ("Q1 ([Time].[2024].[Q1])"), or by caption save where an axis shows a caption for more than
+// one member (Q1 of each year): those show their unique names.
+enum class CliLabels { eAuto, eCaption, eUnique, eBoth };
+
+// caption, unique and both, as --labels takes them.
+const std::map<std::string, CliLabels>& cliLabelNames();
+
 // The grid that shows the dataset best, valid while the dataset lives. bFormatted prefers the
 // server's formatted values to the raw ones (for people rather than programs).
-std::unique_ptr<CliGrid> makeDatasetGrid(XMLADataset& dataset, bool bFormatted);
+std::unique_ptr<CliGrid> makeDatasetGrid(XMLADataset& dataset, bool bFormatted, CliLabels eLabels);

@@ -29,6 +29,10 @@ void addOutputOptions(CLI::App& command, CliOptions& options) {
                      "Table: one field per line; =auto (the default) when a row is wider than the terminal, =off never")
         ->transform(CLI::CheckedTransformer(cliExpandedNames(), CLI::ignore_case))
         ->option_text("[=on|off|auto]");
+    command.add_option("--labels", options.eLabels,
+                       "Members by caption, unique name or both (default: captions, unique names where captions repeat in the table)")
+        ->transform(CLI::CheckedTransformer(cliLabelNames(), CLI::ignore_case))
+        ->option_text("unique|caption|both");
     command.add_flag("--no-pager", options.bNoPager, "Table: never page long output on a terminal (or set PAGER empty)");
 }
 

@@ -186,3 +186,50 @@ TEST(CliParseCommandTest, AReaderThatWentAwayEndsTheCommandQuietly) {
     text << err.rdbuf();
     EXPECT_EQ(text.str(), "");
 }
+
+TEST(CliParseCommandTest, MembersWhoseCaptionsRepeatAreToldApart) {
+    const auto member = [](const char* psYear, const char* psQuarter) {
+        return std::string("<Tuple><Member Hierarchy=\"Time\"><UName>[Time].[") + psYear + "].[" + psQuarter +
+               "]</UName><Caption>" + psQuarter + "</Caption></Member></Tuple>";
+    };
+    const std::string sAnswer = writtenAnswer("quarters",
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<SOAP-ENV:Envelope xmlns:SOAP-ENV=\"http://schemas.xmlsoap.org/soap/envelope/\"><SOAP-ENV:Body>"
+        "<ExecuteResponse xmlns=\"urn:schemas-microsoft-com:xml-analysis\"><return>"
+        "<root xmlns=\"urn:schemas-microsoft-com:xml-analysis:mddataset\"><OlapInfo><AxesInfo>"
+        "<AxisInfo name=\"Axis0\"><HierarchyInfo name=\"Measures\"><UName name=\"[Measures].[MEMBER_UNIQUE_NAME]\"/>"
+        "<Caption name=\"[Measures].[MEMBER_CAPTION]\"/></HierarchyInfo></AxisInfo>"
+        "<AxisInfo name=\"Axis1\"><HierarchyInfo name=\"Time\"><UName name=\"[Time].[MEMBER_UNIQUE_NAME]\"/>"
+        "<Caption name=\"[Time].[MEMBER_CAPTION]\"/></HierarchyInfo></AxisInfo>"
+        "</AxesInfo><CellInfo><Value name=\"VALUE\"/></CellInfo></OlapInfo><Axes>"
+        "<Axis name=\"Axis0\"><Tuples><Tuple><Member Hierarchy=\"Measures\"><UName>[Measures].[Sales]</UName>"
+        "<Caption>Sales</Caption></Member></Tuple></Tuples></Axis>"
+        "<Axis name=\"Axis1\"><Tuples>" + member("2023", "Q1") + member("2023", "Q2") + member("2024", "Q1") +
+        "</Tuples></Axis></Axes>"
+        "<CellData><Cell CellOrdinal=\"0\"><Value>1</Value></Cell><Cell CellOrdinal=\"1\"><Value>2</Value></Cell>"
+        "<Cell CellOrdinal=\"2\"><Value>3</Value></Cell></CellData>"
+        "</root></return></ExecuteResponse></SOAP-ENV:Body></SOAP-ENV:Envelope>");
+    struct Case {
+        const char* psOptions;
+        const char* psExpected;
+    };
+    const Case aCases[] = {
+        // Only the captions that repeat on the axis show their unique names.
+        {"", "Time               | Sales\n"
+             "-------------------+------\n"
+             "[Time].[2023].[Q1] | 1\n"
+             "Q2                 | 2\n"
+             "[Time].[2024].[Q1] | 3\n"
+             "(3 rows)\n"},
+        {"--labels caption", "Q1   | 1\nQ2   | 2\nQ1   | 3\n"},
+        {"--format csv", "Time,Sales\r\nQ1,1\r\nQ2,2\r\nQ1,3\r\n"},
+        {"--format csv --labels unique",
+         "Time,[Measures].[Sales]\r\n[Time].[2023].[Q1],1\r\n[Time].[2023].[Q2],2\r\n[Time].[2024].[Q1],3\r\n"},
+        {"--format tsv --labels both", "Time\tSales ([Measures].[Sales])\nQ1 ([Time].[2023].[Q1])\t1\n"},
+    };
+    for (const Case& c : aCases) {
+        const CommandRun run = runCommand(std::string("parse ") + c.psOptions + " " + sAnswer);
+        EXPECT_EQ(run.nStatus, 0) << c.psOptions << ": " << run.sErr;
+        EXPECT_NE(run.sOut.find(c.psExpected), std::string::npos) << c.psOptions << " printed:\n" << run.sOut;
+    }
+}
