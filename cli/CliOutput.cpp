@@ -56,6 +56,8 @@ std::string jsonValue(const CliValue& value) {
         case CliValue::eNumber:
             if (isJsonNumber(value.sText)) return value.sText;
             return jsonString(value.sText);
+        case CliValue::eBoolean:
+            return value.sText;
         case CliValue::eText:
             break;
     }

@@ -1,5 +1,7 @@
 #include "CliResultGrids.h"
 
+#include "CliRowsetColumns.h"
+
 #include "quillet/platform/base/I18NString.h"
 #include "quillet/results/XMLAColumnInfo.h"
 #include "quillet/results/XMLADataset.h"
@@ -18,13 +20,6 @@ bool endsWith(std::string_view text, std::string_view suffix) {
 }
 
 constexpr std::string_view SLICER_AXIS = "SlicerAxis";
-
-// An axis of the cell space: not the slicer, and handed over with its tuples (the dataset keeps
-// the last axis without its array when the axis count was not the one expected).
-bool isDataAxis(const XMLADataset& dataset, unsigned nAxis) {
-    const XMLAEdgeInfo& edge = dataset.m_pEdgeInfo[nAxis];
-    return edge.m_sName != SLICER_AXIS && (edge.m_nDimensionCount == 0 || dataset.m_pAxisRowsets[nAxis].columnCount() > 0);
-}
 
 // The cell of a rowset, or null for a row slot that holds no row (an empty cell) or no row.
 const XMLACell* cellAt(XMLARowset& rowset, size_t nRow, int nColumn) {
@@ -135,7 +130,7 @@ public:
         for (unsigned nAxis = 0; nAxis < dataset.m_nAxisCount; ++nAxis) {
             const XMLAEdgeInfo& edge = dataset.m_pEdgeInfo[nAxis];
             XMLARowset& rowset = dataset.m_pAxisRowsets[nAxis];
-            if (isDataAxis(dataset, nAxis)) {
+            if (cliIsDataAxis(dataset, nAxis)) {
                 m_vAxes.emplace_back(edge, rowset, eLabels);
             } else if (edge.m_sName == SLICER_AXIS && rowset.columnCount() > 0) {
                 const CliAxis slicer(edge, rowset, eLabels);
@@ -255,6 +250,24 @@ private:
 
 }  // namespace
 
+// The dataset keeps the last axis without its array when the axis count was not the one expected.
+bool cliIsDataAxis(const XMLADataset& dataset, unsigned nAxis) {
+    const XMLAEdgeInfo& edge = dataset.m_pEdgeInfo[nAxis];
+    return edge.m_sName != SLICER_AXIS && (edge.m_nDimensionCount == 0 || dataset.m_pAxisRowsets[nAxis].columnCount() > 0);
+}
+
+size_t cliSlicerMemberCount(const XMLADataset& dataset) {
+    for (unsigned nAxis = 0; nAxis < dataset.m_nAxisCount; ++nAxis) {
+        const XMLAEdgeInfo& edge = dataset.m_pEdgeInfo[nAxis];
+        if (edge.m_sName == SLICER_AXIS && edge.m_nTupleCount > 0) return edge.m_nDimensionCount;
+    }
+    return 0;
+}
+
+CliRowsetGrid::CliRowsetGrid(XMLARowset& rowset) : m_rowset(rowset) {
+    for (size_t c = 0; c < columnCount(); ++c) m_vColumnKinds.push_back(cliRowsetColumnKind(header(c)));
+}
+
 size_t CliRowsetGrid::columnCount() const { return m_rowset.columnCount(); }
 
 std::string CliRowsetGrid::header(size_t nColumn) const {
@@ -264,7 +277,7 @@ std::string CliRowsetGrid::header(size_t nColumn) const {
 size_t CliRowsetGrid::rowCount() const { return m_rowset.rowCount(); }
 
 CliValue CliRowsetGrid::value(size_t nRow, size_t nColumn) const {
-    return CliValue::fromCell(cellAt(m_rowset, nRow, static_cast<int>(nColumn)));
+    return cliTypedRowsetValue(m_vColumnKinds[nColumn], CliValue::fromCell(cellAt(m_rowset, nRow, static_cast<int>(nColumn))));
 }
 
 const std::map<std::string, CliLabels>& cliLabelNames() {
@@ -276,7 +289,7 @@ const std::map<std::string, CliLabels>& cliLabelNames() {
 std::unique_ptr<CliGrid> makeDatasetGrid(XMLADataset& dataset, bool bFormatted, CliLabels eLabels) {
     size_t nAxes = 0;
     for (unsigned nAxis = 0; nAxis < dataset.m_nAxisCount; ++nAxis) {
-        if (isDataAxis(dataset, nAxis)) ++nAxes;
+        if (cliIsDataAxis(dataset, nAxis)) ++nAxes;
     }
     if (nAxes == 0) return std::make_unique<CliSingleValueGrid>(dataset, bFormatted, eLabels);
     if (nAxes <= 2) return std::make_unique<CliPivotGrid>(dataset, bFormatted, eLabels);

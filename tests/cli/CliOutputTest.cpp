@@ -3,6 +3,7 @@
 // display width of server texts.
 #include "CliDisplayWidth.h"
 #include "CliOutput.h"
+#include "CliRowsetColumns.h"
 #include "CliVisibleText.h"
 
 #include "quillet/results/XMLACell.h"
@@ -229,4 +230,24 @@ TEST(CliOutputTest, ExpandedDisplayShowsOneFieldPerLine) {
     EXPECT_EQ(written(wide, CliFormat::eTable, style),
               "Slicer: 2024\n-[ RECORD 1 ]-------------+--\nA rather long column name | v\n");
     EXPECT_EQ(written(FixedGrid({"Name"}, {}), CliFormat::eTable, style), "Slicer: 2024\n(0 rows)\n");
+}
+
+TEST(CliOutputTest, RowsetColumnsKeepTheirTypesInJson) {
+    struct Case {
+        const char* psColumn;
+        const char* psText;
+        const char* psJson;
+    };
+    const Case aCases[] = {
+        {"IS_VIRTUAL", "true", "true"},         {"IS_VIRTUAL", "1", "\"1\""},
+        {"IsRequired", "false", "false"},       {"LEVEL_NUMBER", "4.0", "4.0"},
+        {"LEVEL_NUMBER", "-2", "-2"},           {"LEVEL_NUMBER", "1e5", "\"1e5\""},
+        {"LEVEL_NUMBER", "", "\"\""},           {"LEVEL_NUMBER", "0x10", "\"0x10\""},
+        {"CUBE_NAME", "2024", "\"2024\""},      {"CUBE_NAME", "true", "\"true\""},
+    };
+    for (const Case& c : aCases) {
+        const FixedGrid grid({c.psColumn}, {{cliTypedRowsetValue(cliRowsetColumnKind(c.psColumn), CliValue::text(c.psText))}});
+        const std::string sJson = written(grid, CliFormat::eJson);
+        EXPECT_NE(sJson.find(std::string("\n[") + c.psJson + "]]}"), std::string::npos) << c.psColumn << " " << sJson;
+    }
 }

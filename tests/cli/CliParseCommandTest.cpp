@@ -71,7 +71,12 @@ TEST(CliParseCommandTest, PrintsEveryShapeOfAnswer) {
         {"--format json mondrian/31_execute_unicode_content_data.http", "[\"Berlin\",138]"},
         {"mondrian/29_execute_zero_axes_content_data.http", "Value\n------\n11,045\n"},
         {"--format csv mondrian/03_mdschema_cubes.http", ",\"Sales fact, one row per sale\"\r\n"},
-        {"--format none mondrian/24_execute_empty_cells_content_data.http", "axes=3 tuples=7 cells=4 bytes="},
+        // The standard columns of a rowset in their types.
+        {"--format json mondrian/03_mdschema_cubes.http", "\"2026-12-22T14:59:37\",true,false,false,false,\"Inventory\""},
+        {"--format json mondrian/08_mdschema_members_level.http", "\"[Store].[City]\",2,2,\"Montr"},
+        // The slicer apart from the axes.
+        {"--format none mondrian/24_execute_empty_cells_content_data.http", "axes=2 tuples=6 slicer=2 cells=4 bytes="},
+        {"--format none mondrian/29_execute_zero_axes_content_data.http", "axes=0 tuples=0 slicer=0 cells=1 bytes="},
         // NON EMPTY that removes every tuple: the row axis' header alone.
         {"--format tsv mondrian/35_execute_non_empty_no_rows_content_data.http", "Product\n"},
     };
