@@ -41,7 +41,7 @@ void writeTable(const CliGrid& grid, const CliOptions& options) {
     const std::string sPager = cliPagerCommand(options.bNoPager);
     // Room is left for the prompt that follows.
     const bool bPage = !sPager.empty() && terminal.nRows > 0 &&
-                       (table.lineCount() >= terminal.nRows || table.width() > terminal.nColumns);
+                       (table.lineCount() >= terminal.nRows || (terminal.nColumns > 0 && table.width() > terminal.nColumns));
     if (bPage) {
         const CliPager pager(sPager);
         table.write(std::cout);

@@ -63,6 +63,11 @@ CliPager::CliPager(const std::string& sCommand) {
     if (pipe(aPipe) != 0) return;
     m_nPid = fork();
     if (m_nPid == 0) {
+        // The pager takes Ctrl-C as it sees fit, whatever the command had set for a request.
+        sigset_t none;
+        sigemptyset(&none);
+        sigprocmask(SIG_SETMASK, &none, nullptr);
+        signal(SIGINT, SIG_DFL);
         dup2(aPipe[0], STDIN_FILENO);
         close(aPipe[0]);
         close(aPipe[1]);
