@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
+#include <map>
 #include <sstream>
 
 namespace {
@@ -25,9 +26,12 @@ void addOutputOptions(CLI::App& command, CliOptions& options) {
                        "Strings the concise form's dictionary may hold");
     command.add_option("--max-width", options.nMaxWidth, "Table: the columns a value may take before it is cut; 0 shows all")
         ->capture_default_str();
-    command.add_flag("--expanded{on}", options.eExpanded,
+    // A flag given without a value reads "true".
+    std::map<std::string, CliExpanded> mExpanded = cliExpandedNames();
+    mExpanded.emplace("true", CliExpanded::eOn);
+    command.add_flag("--expanded", options.eExpanded,
                      "Table: one field per line; =auto (the default) when a row is wider than the terminal, =off never")
-        ->transform(CLI::CheckedTransformer(cliExpandedNames(), CLI::ignore_case))
+        ->transform(CLI::CheckedTransformer(mExpanded, CLI::ignore_case))
         ->option_text("[=on|off|auto]");
     command.add_option("--labels", options.eLabels,
                        "Members by caption, unique name or both (default: captions, unique names where captions repeat in the table)")
