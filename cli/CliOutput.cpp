@@ -109,8 +109,9 @@ size_t CliTable::lineCount() const {
 
 void CliTable::write(std::ostream& out) const {
     for (const std::string& sNote : m_grid.notes()) out << tableText(sNote, 0) << '\n';
+    // Rows without a single column (<row/> alone) still count.
     if (m_vWidths.empty() || (m_bExpanded && m_grid.rowCount() == 0)) {
-        out << rowCountText(0) << '\n';
+        out << rowCountText(m_grid.rowCount()) << '\n';
     } else if (m_bExpanded) {
         writeRecords(out);
     } else {

@@ -184,6 +184,7 @@ TEST(CliOutputTest, TableWidthLimitFooterAndEmptyResults) {
     // Columns without rows keep their header; a rowset without columns is only its count.
     EXPECT_EQ(written(FixedGrid({"Product"}, {}), CliFormat::eTable), "Slicer: 2024\nProduct\n-------\n(0 rows)\n");
     EXPECT_EQ(written(FixedGrid({}, {}), CliFormat::eTable), "Slicer: 2024\n(0 rows)\n");
+    EXPECT_EQ(written(FixedGrid({}, {{}, {}}), CliFormat::eTable), "Slicer: 2024\n(2 rows)\n");
 }
 
 TEST(CliOutputTest, ExpandedDisplayShowsOneFieldPerLine) {
