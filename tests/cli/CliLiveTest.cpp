@@ -67,6 +67,11 @@ TEST(CliLiveTest, MondrianResultsInEachFormat) {
                      "WHERE [Time].[2024]"},
          0, "Slicer: 2024\nStore       | Unit Sales\n", ""},
         {{"execute", "SELECT FROM [Sales]", "--format", "none"}, 0, "axes=0 tuples=0 slicer=0 cells=1 bytes=", ""},
+        // Quarters of two years: the table tells the two Q1 apart.
+        {{"execute", "SELECT {[Measures].[Unit Sales]} ON 0, [Time].[Quarter].Members ON 1 FROM [Sales]"},
+         0, "\n[Time].[2023].[Q4] |", ""},
+        {{"discover", "MDSCHEMA_DIMENSIONS", "--restrict", "CUBE_NAME=Sales", "--format", "json"},
+         0, "\"Sales Cube - Store Dimension\",false,false,0,true]", ""},
         {{"execute", "SELECT FROM [NoSuchCube]"}, 4, "", "SOAP-ENV:Client.00HSBD01"},
         {{"discover", "NO_SUCH_ROWSET"}, 2, "", "unknown request type NO_SUCH_ROWSET"},
         {{"discover", "MDSCHEMA_CUBES", "--restrict", "CUBE_NAME><X/=1"}, 2, "", "is no XML element name"},
