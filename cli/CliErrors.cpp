@@ -1,5 +1,8 @@
 #include "CliErrors.h"
 
+#include "CliPrint.h"
+#include "CliVisibleText.h"
+
 #include "quillet/errors/XMLAException.h"
 #include "quillet/platform/soap/PloverException.h"
 #include "quillet/platform/trace/VexException.h"
@@ -11,13 +14,14 @@
 
 namespace {
 
-// Messages are joined by line feeds; the report is one line.
+// Messages are joined by line feeds; the report is one line, and shows the server's control
+// characters rather than sending them to the terminal.
 std::string oneLine(std::string sText) {
     while (!sText.empty() && (sText.back() == '\n' || sText.back() == '\r')) sText.pop_back();
     for (char& c : sText) {
-        if (c == '\n' || c == '\r') c = ' ';
+        if (c == '\n' || c == '\r' || c == '\t') c = ' ';
     }
-    return sText;
+    return cliVisibleText(sText);
 }
 
 int statusOfCode(int nCode) {
@@ -86,5 +90,6 @@ int reportFailure(const std::exception& failure, std::ostream& err) {
         return reportTransportFailure(*pTransport, err);
     }
     err << "quillet: " << oneLine(failure.what()) << '\n';
+    if (dynamic_cast<const CliOutputFailure*>(&failure) != nullptr) return CLI_EXIT_OUTPUT;
     return dynamic_cast<const std::invalid_argument*>(&failure) != nullptr ? CLI_EXIT_USAGE : CLI_EXIT_FAILURE;
 }

@@ -5,7 +5,6 @@
 #include <exception>
 #include <iosfwd>
 
-// 7 stands for output that could not be written.
 enum CliExitStatus : int {
     CLI_EXIT_OK = 0,
     // A file or an answer that cannot be read: missing, not an answer, malformed.
@@ -18,6 +17,8 @@ enum CliExitStatus : int {
     CLI_EXIT_TIMEOUT = 5,
     // The server refused the user name or password (HTTP 401, 403, 407).
     CLI_EXIT_AUTHORISATION = 6,
+    // Standard output refused the result (CliOutputFailure).
+    CLI_EXIT_OUTPUT = 7,
     CLI_EXIT_CANCELLED = 130
 };
 

@@ -13,7 +13,9 @@
 
 #include <cstdlib>
 #include <iostream>
+#include <map>
 #include <optional>
+#include <sstream>
 
 namespace {
 
@@ -27,6 +29,21 @@ void addOutputOptions(CLI::App& command, CliOptions& options) {
                        "Strings the concise form's dictionary may hold; 0: no limit")
         ->check(CLI::Range(0L, 4294967295L).description(""))
         ->type_name("N");
+    command.add_option("--max-width", options.nMaxWidth, "Table: the columns a value may take before it is cut; 0 shows all")
+        ->type_name("N")
+        ->capture_default_str();
+    // A flag given without a value reads "true".
+    std::map<std::string, CliExpanded> mExpanded = cliExpandedNames();
+    mExpanded.emplace("true", CliExpanded::eOn);
+    command.add_flag("--expanded", options.eExpanded,
+                     "Table: one field per line; =auto (the default) when a row is wider than the terminal, =off never")
+        ->transform(CLI::CheckedTransformer(mExpanded, CLI::ignore_case))
+        ->option_text("[=on|off|auto]");
+    command.add_option("--labels", options.eLabels,
+                       "Members by caption, unique name or both (default: captions, unique names where captions repeat in the table)")
+        ->transform(CLI::CheckedTransformer(cliLabelNames(), CLI::ignore_case))
+        ->option_text("unique|caption|both");
+    command.add_flag("--no-pager", options.bNoPager, "Table: never page long output on a terminal (or set PAGER empty)");
 }
 
 void addConnectionOptions(CLI::App& command, CliOptions& options) {

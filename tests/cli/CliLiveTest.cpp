@@ -66,7 +66,12 @@ TEST(CliLiveTest, MondrianResultsInEachFormat) {
         {{"execute", "SELECT {[Measures].[Unit Sales]} ON 0, [Store].[Country].Members ON 1 FROM [Sales] "
                      "WHERE [Time].[2024]"},
          0, "Slicer: 2024\nStore       | Unit Sales\n", ""},
-        {{"execute", "SELECT FROM [Sales]", "--format", "none"}, 0, "axes=1 tuples=1 cells=1 bytes=", ""},
+        {{"execute", "SELECT FROM [Sales]", "--format", "none"}, 0, "axes=0 tuples=0 slicer=0 cells=1 bytes=", ""},
+        // Quarters of two years: the table tells the two Q1 apart.
+        {{"execute", "SELECT {[Measures].[Unit Sales]} ON 0, [Time].[Quarter].Members ON 1 FROM [Sales]"},
+         0, "\n[Time].[2023].[Q4] |", ""},
+        {{"discover", "MDSCHEMA_DIMENSIONS", "--restrict", "CUBE_NAME=Sales", "--format", "json"},
+         0, "\"Sales Cube - Store Dimension\",false,false,0,true]", ""},
         {{"execute", "SELECT FROM [NoSuchCube]"}, 4, "", "SOAP-ENV:Client.00HSBD01"},
         {{"discover", "NO_SUCH_ROWSET"}, 2, "", "unknown request type NO_SUCH_ROWSET"},
         {{"discover", "MDSCHEMA_CUBES", "--restrict", "CUBE_NAME><X/=1"}, 2, "", "is no XML element name"},
@@ -168,6 +173,11 @@ TEST(CliLiveTest, ShellRunsStatementsOnATerminal) {
     ASSERT_TRUE(shell.waitForOutput("quillet> ", seconds(30))) << shell.output();
     shell.type("\\d MDSCHEMA_CUBES\r");
     EXPECT_TRUE(shell.waitForOutput("QuilletSales", seconds(30))) << shell.output();
+    shell.type("\\x\r");
+    EXPECT_TRUE(shell.waitForOutput("Expanded display is on.", seconds(5))) << shell.output();
+    shell.type("\\d MDSCHEMA_CUBES\r");
+    EXPECT_TRUE(shell.waitForOutput("-[ RECORD 1 ]", seconds(30))) << shell.output();
+    EXPECT_TRUE(shell.waitForOutput("CUBE_NAME ", seconds(5))) << shell.output();
     shell.type("\\format csv\r");
     ASSERT_TRUE(shell.waitForOutput("quillet> ", seconds(5)));
     // A statement over two lines, ended by ';'.

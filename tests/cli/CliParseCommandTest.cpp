@@ -2,6 +2,7 @@
 // exit status and message of each kind of failure.
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -79,7 +80,12 @@ TEST(CliParseCommandTest, PrintsEveryShapeOfAnswer) {
         {"--format json mondrian/31_execute_unicode_content_data.http", "[\"Berlin\",138]"},
         {"mondrian/29_execute_zero_axes_content_data.http", "Value\n------\n11,045\n"},
         {"--format csv mondrian/03_mdschema_cubes.http", ",\"Sales fact, one row per sale\"\r\n"},
-        {"--format none mondrian/24_execute_empty_cells_content_data.http", "axes=3 tuples=7 cells=4 bytes="},
+        // The standard columns of a rowset in their types.
+        {"--format json mondrian/03_mdschema_cubes.http", "\"2026-12-22T14:59:37\",true,false,false,false,\"Inventory\""},
+        {"--format json mondrian/08_mdschema_members_level.http", "\"[Store].[City]\",2,2,\"Montr"},
+        // The slicer apart from the axes.
+        {"--format none mondrian/24_execute_empty_cells_content_data.http", "axes=2 tuples=6 slicer=2 cells=4 bytes="},
+        {"--format none mondrian/29_execute_zero_axes_content_data.http", "axes=0 tuples=0 slicer=0 cells=1 bytes="},
         // NON EMPTY that removes every tuple: the row axis' header alone.
         {"--format tsv mondrian/35_execute_non_empty_no_rows_content_data.http", "Product\n"},
     };
@@ -172,5 +178,120 @@ TEST(CliParseCommandTest, VersionAndHelpWithDefaults) {
     EXPECT_EQ(help.nStatus, 0) << help.sErr;
     for (const char* psDefault : {"--format FORMAT=table ", "--retries N=1 ", "--timeout SECONDS=0 "}) {
         EXPECT_NE(help.sOut.find(psDefault), std::string::npos) << psDefault << " in:\n" << help.sOut;
+    }
+}
+
+TEST(CliParseCommandTest, CsvAndTsvHoldOnlyTheHeaderAndTheRows) {
+    for (const char* psFormat : {"csv", "tsv"}) {
+        const CommandRun run = runCommand(std::string("parse --format ") + psFormat + " " +
+                                          fixture("mondrian/20_execute_md_tuple_2axes_slicer_content_data.http"));
+        ASSERT_EQ(run.nStatus, 0) << run.sErr;
+        EXPECT_EQ(run.sOut.rfind("Product", 0), 0u) << run.sOut;
+        EXPECT_EQ(run.sErr, "Slicer: Q1\n");
+    }
+}
+
+TEST(CliParseCommandTest, AFaultStringCannotWriteToTheTerminal) {
+    const TempFile fault("fault_controls.xml",
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<SOAP-ENV:Envelope xmlns:SOAP-ENV=\"http://schemas.xmlsoap.org/soap/envelope/\"><SOAP-ENV:Body>"
+        "<SOAP-ENV:Fault><faultcode>SOAP-ENV:Client</faultcode>"
+        "<faultstring>No member \xC2\x9B" "2J&#127;\tthere</faultstring></SOAP-ENV:Fault>"
+        "</SOAP-ENV:Body></SOAP-ENV:Envelope>");
+    const CommandRun run = runCommand("parse " + fault.quoted());
+    EXPECT_EQ(run.nStatus, 4);
+    EXPECT_NE(run.sErr.find("No member \\u009b2J\\x7f there"), std::string::npos) << run.sErr;
+    EXPECT_EQ(run.sErr.find("\xC2\x9B"), std::string::npos) << run.sErr;
+}
+
+TEST(CliParseCommandTest, OutputThatCannotBeWrittenFails) {
+    const std::string sAnswer = fixture("mondrian/03_mdschema_cubes.http");
+    struct Case {
+        const char* psRedirection;
+        const char* psMessage;
+    };
+    const Case aCases[] = {
+        {">/dev/full", "quillet: cannot write the output: No space left on device\n"},
+        {">&-", "quillet: cannot write the output: Bad file descriptor\n"},
+    };
+    for (const Case& c : aCases) {
+        for (const char* psFormat : {"table", "csv", "none"}) {
+            const CommandRun run = runCommand("parse --format " + std::string(psFormat) + " " + sAnswer + " " + c.psRedirection);
+            EXPECT_EQ(run.nStatus, 7) << c.psRedirection << " " << psFormat;
+            EXPECT_EQ(run.sErr, c.psMessage) << c.psRedirection << " " << psFormat;
+        }
+    }
+}
+
+TEST(CliParseCommandTest, AReaderThatWentAwayEndsTheCommandQuietly) {
+    // The command's SIGPIPE ignored, as some hosts start their children: the write fails with
+    // EPIPE instead of ending the process.
+    int aPipe[2];
+    ASSERT_EQ(pipe(aPipe), 0);
+    close(aPipe[0]);
+    const std::string sErrFile = testing::TempDir() + "quillet_pipe_stderr_" + std::to_string(getpid()) + ".txt";
+    const std::string sAnswer = std::string(QUILLET_TEST_FIXTURES) + "/mondrian/03_mdschema_cubes.http";
+    const pid_t nPid = fork();
+    if (nPid == 0) {
+        signal(SIGPIPE, SIG_IGN);
+        dup2(aPipe[1], STDOUT_FILENO);
+        freopen(sErrFile.c_str(), "w", stderr);
+        execl(QUILLET_COMMAND, QUILLET_COMMAND, "parse", sAnswer.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(aPipe[1]);
+    int nWait = 0;
+    ASSERT_EQ(waitpid(nPid, &nWait, 0), nPid);
+    EXPECT_TRUE(WIFSIGNALED(nWait) && WTERMSIG(nWait) == SIGPIPE) << "status " << nWait;
+    std::ifstream err(sErrFile);
+    std::ostringstream text;
+    text << err.rdbuf();
+    EXPECT_EQ(text.str(), "");
+}
+
+TEST(CliParseCommandTest, MembersWhoseCaptionsRepeatAreToldApart) {
+    const auto member = [](const char* psYear, const char* psQuarter) {
+        return std::string("<Tuple><Member Hierarchy=\"Time\"><UName>[Time].[") + psYear + "].[" + psQuarter +
+               "]</UName><Caption>" + psQuarter + "</Caption></Member></Tuple>";
+    };
+    const TempFile answer("quarters.xml",
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<SOAP-ENV:Envelope xmlns:SOAP-ENV=\"http://schemas.xmlsoap.org/soap/envelope/\"><SOAP-ENV:Body>"
+        "<ExecuteResponse xmlns=\"urn:schemas-microsoft-com:xml-analysis\"><return>"
+        "<root xmlns=\"urn:schemas-microsoft-com:xml-analysis:mddataset\"><OlapInfo><AxesInfo>"
+        "<AxisInfo name=\"Axis0\"><HierarchyInfo name=\"Measures\"><UName name=\"[Measures].[MEMBER_UNIQUE_NAME]\"/>"
+        "<Caption name=\"[Measures].[MEMBER_CAPTION]\"/></HierarchyInfo></AxisInfo>"
+        "<AxisInfo name=\"Axis1\"><HierarchyInfo name=\"Time\"><UName name=\"[Time].[MEMBER_UNIQUE_NAME]\"/>"
+        "<Caption name=\"[Time].[MEMBER_CAPTION]\"/></HierarchyInfo></AxisInfo>"
+        "</AxesInfo><CellInfo><Value name=\"VALUE\"/></CellInfo></OlapInfo><Axes>"
+        "<Axis name=\"Axis0\"><Tuples><Tuple><Member Hierarchy=\"Measures\"><UName>[Measures].[Sales]</UName>"
+        "<Caption>Sales</Caption></Member></Tuple></Tuples></Axis>"
+        "<Axis name=\"Axis1\"><Tuples>" + member("2023", "Q1") + member("2023", "Q2") + member("2024", "Q1") +
+        "</Tuples></Axis></Axes>"
+        "<CellData><Cell CellOrdinal=\"0\"><Value>1</Value></Cell><Cell CellOrdinal=\"1\"><Value>2</Value></Cell>"
+        "<Cell CellOrdinal=\"2\"><Value>3</Value></Cell></CellData>"
+        "</root></return></ExecuteResponse></SOAP-ENV:Body></SOAP-ENV:Envelope>");
+    struct Case {
+        const char* psOptions;
+        const char* psExpected;
+    };
+    const Case aCases[] = {
+        // Only the captions that repeat on the axis show their unique names.
+        {"", "Time               | Sales\n"
+             "-------------------+------\n"
+             "[Time].[2023].[Q1] | 1\n"
+             "Q2                 | 2\n"
+             "[Time].[2024].[Q1] | 3\n"
+             "(3 rows)\n"},
+        {"--labels caption", "Q1   | 1\nQ2   | 2\nQ1   | 3\n"},
+        {"--format csv", "Time,Sales\r\nQ1,1\r\nQ2,2\r\nQ1,3\r\n"},
+        {"--format csv --labels unique",
+         "Time,[Measures].[Sales]\r\n[Time].[2023].[Q1],1\r\n[Time].[2023].[Q2],2\r\n[Time].[2024].[Q1],3\r\n"},
+        {"--format tsv --labels both", "Time\tSales ([Measures].[Sales])\nQ1 ([Time].[2023].[Q1])\t1\n"},
+    };
+    for (const Case& c : aCases) {
+        const CommandRun run = runCommand(std::string("parse ") + c.psOptions + " " + answer.quoted());
+        EXPECT_EQ(run.nStatus, 0) << c.psOptions << ": " << run.sErr;
+        EXPECT_NE(run.sOut.find(c.psExpected), std::string::npos) << c.psOptions << " printed:\n" << run.sOut;
     }
 }
