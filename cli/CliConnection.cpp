@@ -19,8 +19,6 @@
 
 namespace {
 
-bool startsWith(const std::string& sText, const char* psPrefix) { return sText.rfind(psPrefix, 0) == 0; }
-
 // Read from the terminal with echo off; empty when there is no terminal to ask.
 std::string promptForPassword(const std::string& sUser) {
     FILE* pTerminal = std::fopen("/dev/tty", "r+");
@@ -85,8 +83,8 @@ CliConnection::CliConnection(const CliOptions& options) : m_options(options), m_
 }
 
 void CliConnection::open() {
-    const int bSecure = startsWith(m_options.sUrl, "https://") ? 1 : 0;
-    m_connector.connect(I18NString(m_options.sUser), I18NString(passwordFor(m_options)), 0, bSecure, -1);
+    // The connector takes TLS from the address's own scheme.
+    m_connector.connect(I18NString(m_options.sUser), I18NString(passwordFor(m_options)), 0, 0, -1);
     if (m_options.sCatalog.empty()) useFirstCatalog();
 }
 

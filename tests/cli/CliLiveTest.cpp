@@ -172,6 +172,8 @@ TEST(CliLiveTest, HttpsTrustIsTheUsersChoice) {
         {{"--url", "https://127.0.0.1:" + sPort + "/xmla"}, 3, "TLS connection"},
         // The certificate names 127.0.0.1 only.
         {{"--url", "https://localhost:" + sPort + "/xmla", "--insecure"}, 0, "warning: --insecure"},
+        // The scheme decides TLS whatever its case.
+        {{"--url", "HTTPS://127.0.0.1:" + sPort + "/xmla", "--cafile", certificates.file("ca.pem")}, 0, ""},
     };
     for (const Case& c : aCases) {
         std::vector<std::string> vArguments = {"discover", "MDSCHEMA_CUBES", "--catalog", "SalesDemo", "--retries", "0"};

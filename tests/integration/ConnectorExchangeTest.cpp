@@ -122,6 +122,20 @@ TEST(ConnectorConnect, InternalDispatcherFromTheConfiguration) {
     EXPECT_NE(sBody.find(">pass&lt;port&gt;</token>"), std::string::npos);
 }
 
+TEST(ConnectorConnect, BracketedIPv6AddressReachesTheServer) {
+    TestHttpServer server(TestHttpServer::Tls{}, "::1");
+    if (!server.unavailable().empty()) GTEST_SKIP() << server.unavailable();
+    XMLAConnector connector(0);
+    connector.setServerAddress(I18NString("http://[::1]:" + std::to_string(server.port()) + "/xmla"));
+    connector.connect(0, 0, 0);
+    EXPECT_EQ(connector.getHost(), "::1");
+    EXPECT_EQ(connector.getPort(), server.port());
+    EXPECT_EQ(discoverCubeRows(connector), 2u);
+    const RecordedRequest request = server.lastRequest();
+    ASSERT_NE(request.header("Host"), nullptr);
+    EXPECT_EQ(*request.header("Host"), "[::1]:" + std::to_string(server.port()));
+}
+
 TEST(ConnectorConnect, PortTextThatIsNoNumberOpensNothing) {
     XMLAConnector connector(0);
     connector.setServerAddress(I18NString("127.0.0.1"));
@@ -514,6 +528,28 @@ TEST(ConnectorRequests, EnumeratorsAreNotSentAndPrepareReturnsARowset) {
 }
 
 }  // namespace
+
+// An https address is spoken to over TLS, whatever the case of its scheme and even with secure
+// sockets off: the credentials never go out in the clear.
+TEST(ConnectorConnect, HttpsAddressInAnyCaseIsSpokenToOverTls) {
+    TestTempDir certificates;
+    makeTestCertificates(certificates.path());
+    TestHttpServer server(TestHttpServer::Tls{certificates.file("server.pem"), certificates.file("server.key")});
+    for (const char* psScheme : {"https", "HTTPS", "hTtPs"}) {
+        SCOPED_TRACE(psScheme);
+        CapturingLogger logger;
+        XMLAConnector connector(0);
+        connector.setServerAddress(
+            I18NString(std::string(psScheme) + "://127.0.0.1:" + std::to_string(server.port()) + "/xmla"));
+        connector.setCertificateAuthorities(certificates.file("ca.pem"));
+        connector.setConnectionLogger(&logger);
+        connector.connect(I18NString("ana"), I18NString("pw"), 0, 0, 0);
+        EXPECT_FALSE(connector.getDataSourceInfo().isEmpty());
+        EXPECT_TRUE(logger.holds("SecureSockets=true")) << psScheme;
+        ASSERT_NE(server.lastRequest().header("Authorization"), nullptr);
+        connector.disconnect();
+    }
+}
 
 TEST(ConnectorConnect, HttpsTrustsTheCertificateAuthoritiesItIsGiven) {
     TestTempDir certificates;

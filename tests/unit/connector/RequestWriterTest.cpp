@@ -2,9 +2,11 @@
 // header blocks and the optional properties; the rules that split a server address.
 #include "quillet/connector/XMLAConnector.h"
 #include "quillet/connector/internal/XMLAServerAddress.h"
+#include "quillet/errors/XMLAException.h"
 #include "quillet/platform/base/BrimThrowable.h"
 #include "quillet/platform/trace/VexException.h"
 #include "quillet/results/XMLADiscoverQuery.h"
+#include "support/ExpectErrors.h"
 
 #include <gtest/gtest.h>
 
@@ -211,24 +213,60 @@ TEST(ServerAddress, SchemePortAndPathRules) {
         const char* psPath;
         XMLAServerAddress expected;
     } vCases[] = {
-        {"https://olap.example:81/xmla/run", "", "", {"olap.example", "81", "/xmla/run"}},
-        {"https://olap.example/xmla", "", "", {"olap.example", "443", "/xmla"}},
-        {"https://olap.example/xmla", "8080", "", {"olap.example", "443", "/xmla"}},
+        {"https://olap.example:81/xmla/run", "", "", {"olap.example", "81", "/xmla/run", 1}},
+        {"https://olap.example/xmla", "", "", {"olap.example", "443", "/xmla", 1}},
+        {"https://olap.example/xmla", "8080", "", {"olap.example", "443", "/xmla", 1}},
         {"http://olap.example/xmla", "82", "", {"olap.example", "82", "/xmla"}},
-        {"httpsx://olap.example/xmla", "", "", {"olap.example", "80", "/xmla"}},
+        // Schemes are case-insensitive.
+        {"HTTPS://olap.example/xmla", "", "", {"olap.example", "443", "/xmla", 1}},
+        {"hTTpS://olap.example:81/xmla", "", "", {"olap.example", "81", "/xmla", 1}},
+        {"HTTP://olap.example/xmla", "82", "", {"olap.example", "82", "/xmla"}},
         {"olap.example", "", "/xmla:81", {"olap.example", "81", "/xmla"}},
         {"olap.example:90", "", "/xmla:81", {"olap.example", "90", "/xmla:81"}},
         {"olap.example", "", "", {"olap.example", "80", ""}},
         {"olap.example/a/b", "7", "/ignored", {"olap.example", "7", "/a/b"}},
         // Credentials in the address are dropped, never read as a port.
         {"http://alice:s3cret@olap.example:81/xmla", "", "", {"olap.example", "81", "/xmla"}},
-        {"https://alice:s3cret@olap.example/xmla", "", "", {"olap.example", "443", "/xmla"}},
+        {"https://alice:s3cret@olap.example/xmla", "", "", {"olap.example", "443", "/xmla", 1}},
+        {"alice:s3:cr@t@olap.example", "", "", {"olap.example", "80", ""}},
+        {"http://alice:[::1]@olap.example/xmla", "", "", {"olap.example", "80", "/xmla"}},
+        // IPv6 addresses stand in brackets, with or without a port after them.
+        {"http://[::1]:8080/xmla", "", "", {"::1", "8080", "/xmla"}},
+        {"https://[2001:db8::7]/xmla", "", "", {"2001:db8::7", "443", "/xmla", 1}},
+        {"[::1]", "", "/xmla:81", {"::1", "81", "/xmla"}},
+        {"http://bob@[::1]:82", "", "", {"::1", "82", ""}},
+        // Not a bracketed address: left for the session to refuse as no host name.
+        {"http://[::1/xmla", "", "", {"[::1", "80", "/xmla"}},
+        {"http://[::1]x:81/xmla", "", "", {"[::1]x:81", "80", "/xmla"}},
     };
     for (const auto& c : vCases) {
-        const XMLAServerAddress address = splitServerAddress(c.psAddress, c.psPort, c.psPath);
+        const XMLAServerAddress address = splitServerAddress(c.psAddress, c.psPort, c.psPath, nullptr);
         EXPECT_EQ(address.m_sHost, c.expected.m_sHost) << c.psAddress;
         EXPECT_EQ(address.m_sPort, c.expected.m_sPort) << c.psAddress;
         EXPECT_EQ(address.m_sPath, c.expected.m_sPath) << c.psAddress;
+        EXPECT_EQ(address.m_bSecure, c.expected.m_bSecure) << c.psAddress;
+    }
+}
+
+// Addresses refused before anything is opened; no message shows any part of the user
+// information (the texts here are all "pw" plus digits).
+TEST(ServerAddress, UnsupportedSchemesAndUncertainUserInformationAreRefused) {
+    const struct {
+        const char* psAddress;
+        int nCode;
+    } vCases[] = {
+        {"ftp://olap.example/xmla", QUILLET_ERROR_UNSUPPORTED_SCHEME},
+        {"httpsx://olap.example/xmla", QUILLET_ERROR_UNSUPPORTED_SCHEME},
+        {"://olap.example/xmla", QUILLET_ERROR_UNSUPPORTED_SCHEME},
+        {"pw1:pw2://pw3@olap.example", QUILLET_ERROR_UNSUPPORTED_SCHEME},
+        {"http://pw1:pw2/pw3@olap.example/xmla", QUILLET_ERROR_AMBIGUOUS_ADDRESS},
+        {"http://pw1:pw2/pw3@olap.example", QUILLET_ERROR_AMBIGUOUS_ADDRESS},
+        {"pw1@pw2/pw3@olap.example", QUILLET_ERROR_AMBIGUOUS_ADDRESS},
+        {"http://olap.example/xmla@pw1", QUILLET_ERROR_AMBIGUOUS_ADDRESS},
+    };
+    for (const auto& c : vCases) {
+        const VexException e = expectVexException([&] { splitServerAddress(c.psAddress, "", "", nullptr); }, c.nCode);
+        EXPECT_EQ(std::string(e.what()).find("pw"), std::string::npos) << e.what();
     }
 }
 
