@@ -464,6 +464,26 @@ TEST(ConnectorRequests, HeaderValueWithALineBreakIsRefusedUnsent) {
     EXPECT_EQ(*server.lastRequest().header("RequestId"), "plain-id");
 }
 
+// A NUL would cut the statement short, so the server would run another one: nothing goes out,
+// and no attempt is retried. A carriage return reaches the server as its reference.
+TEST(ConnectorRequests, TextXmlCannotCarryIsRefusedUnsent) {
+    TestHttpServer server;
+    CapturingLogger logger;
+    std::unique_ptr<XMLAConnector> pConnector = connectTo(server, "/xmla", logger, 2);
+    const I18NString withNul(std::string(EXECUTE_STATEMENT) + '\0' + " WHERE x");
+    expectVexException([&] { delete pConnector->execute(withNul, 1); }, QUILLET_ERROR_UNWRITABLE_TEXT);
+    XMLADiscoverQuery query(XMLADiscoverCubes);
+    query.addRestriction("CUBE_NAME", "Sales\x01");
+    expectVexException([&] { pConnector->discover(query, 0); }, QUILLET_ERROR_UNWRITABLE_TEXT);
+    EXPECT_TRUE(queryRequests(server).empty());
+    EXPECT_FALSE(logger.holds("retrying"));
+
+    XMLADiscoverQuery withReturn(XMLADiscoverCubes);
+    withReturn.addRestriction("CUBE_NAME", "Sa\r\nles");
+    ASSERT_NE(pConnector->discover(withReturn, 0), nullptr);
+    EXPECT_NE(server.lastRequest().sBody.find("<CUBE_NAME>Sa&#13;\nles</CUBE_NAME>"), std::string::npos);
+}
+
 TEST(ConnectorRequests, ConnectionLoggerLinesStayOffWhenThatLoggerIs) {
     TestHttpServer server;
     CapturingLogger trace;

@@ -163,7 +163,8 @@ private:
     void writeCancelRequest(const char* psRequestId);
     void writeMethodOpenTag(long nElementEntry);
     void addOptionalProperties(XMLARestrictions& properties);
-    void writeEscaped(const char* psText);
+    // The text, escaped, as the content of the element named by catalogue entry nElementEntry.
+    void writeEscaped(const std::string& sText, long nElementEntry);
 
     // Request cycle.
     void beginRequest();

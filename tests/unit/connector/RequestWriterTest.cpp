@@ -31,7 +31,9 @@ public:
     }
     static void discover(XMLAConnector& c, XMLADiscoverQuery& q) { c.writeDiscoverRequest(q); }
     static void execute(XMLAConnector& c, const char* psStatement) { c.writeExecuteRequest(I18NString(psStatement)); }
+    static void execute(XMLAConnector& c, const I18NString& statement) { c.writeExecuteRequest(statement); }
     static void prepare(XMLAConnector& c, const char* psStatement) { c.writePrepareRequest(I18NString(psStatement)); }
+    static void prepare(XMLAConnector& c, const I18NString& statement) { c.writePrepareRequest(statement); }
     static void cancel(XMLAConnector& c, const char* psRequestId) { c.writeCancelRequest(psRequestId); }
 };
 
@@ -182,6 +184,16 @@ TEST(RequestWriter, EnvelopesByMethodAndSettings) {
          [](XMLAConnector& c) { XMLAConnectorTestAccess::cancel(c, "id<7>"); },
          g_sHeaderOpen + g_sPassportBlock + g_sLocaleBlock + g_sHeaderClose + "<Cancel" + g_sMethodAttributes +
              "><RequestId>id&lt;7&gt;</RequestId></Cancel>" + g_sClose},
+        {"a carriage return in a statement and in a restriction is written as its reference",
+         {},
+         [](XMLAConnector& c) {
+             XMLAConnectorTestAccess::execute(c, "SELECT\r\n1");
+             XMLADiscoverQuery query(XMLADiscoverCubes);
+             query.addRestriction("CUBE_NAME", "a\rb");
+             XMLAConnectorTestAccess::discover(c, query);
+         },
+         g_sPlainOpen + executeBody("SELECT&#13;\n1", "<Catalog></Catalog>" + sExecuteFormat) +
+             discoverBody("MDSCHEMA_CUBES", "<CUBE_NAME>a&#13;b</CUBE_NAME>", sDiscoverFormat) + g_sClose},
         {"passport switched on but nothing to send: no header",
          {1},
          [](XMLAConnector& c) { XMLAConnectorTestAccess::cancel(c, "r"); },
@@ -204,6 +216,35 @@ TEST(RequestWriter, AnUnwritableRequestTypeIsRefused) {
                      XMLAConnectorTestAccess::cancel(c, nullptr);
                  }),
                  BrimAssertError);
+}
+
+// A NUL would cut the text short and a control character would make the server refuse the
+// document: each is refused, naming the element that was to carry it.
+TEST(RequestWriter, TextsXmlCannotCarryAreRefused) {
+    const I18NString withNul(std::string("SELECT 1\0 DROP", 15));
+    const struct {
+        const char* psElement;
+        Settings settings;
+        std::function<void(XMLAConnector&)> method;
+    } vCases[] = {
+        {"Statement", {}, [&](XMLAConnector& c) { XMLAConnectorTestAccess::execute(c, withNul); }},
+        {"Statement", {}, [](XMLAConnector& c) { XMLAConnectorTestAccess::execute(c, "SELECT \x01"); }},
+        {"Prepare", {}, [&](XMLAConnector& c) { XMLAConnectorTestAccess::prepare(c, withNul); }},
+        {"RequestId", {}, [](XMLAConnector& c) { XMLAConnectorTestAccess::cancel(c, "id\x1B"); }},
+        {"token", {1, "pass\x02"}, [](XMLAConnector& c) { XMLAConnectorTestAccess::cancel(c, "r"); }},
+        {"Catalog", {0, "", "", "Food\x0C"}, [](XMLAConnector& c) { XMLAConnectorTestAccess::execute(c, "x"); }},
+        {"CUBE_NAME", {}, [](XMLAConnector& c) {
+             XMLADiscoverQuery query(XMLADiscoverCubes);
+             query.addRestriction("CUBE_NAME", I18NString(std::string("Sales\0x", 7)));
+             XMLAConnectorTestAccess::discover(c, query);
+         }},
+    };
+    for (const auto& c : vCases) {
+        const VexException e =
+            expectVexException([&] { render(c.settings, c.method); }, QUILLET_ERROR_UNWRITABLE_TEXT);
+        EXPECT_NE(std::string(e.what()).find(std::string("the ") + c.psElement + " element"), std::string::npos)
+            << e.what();
+    }
 }
 
 TEST(ServerAddress, SchemePortAndPathRules) {
