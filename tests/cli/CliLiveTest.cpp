@@ -68,6 +68,7 @@ TEST(CliLiveTest, MondrianResultsInEachFormat) {
          0, "Slicer: 2024\nStore       | Unit Sales\n", ""},
         {{"execute", "SELECT FROM [Sales]", "--format", "none"}, 0, "axes=1 tuples=1 cells=1 bytes=", ""},
         {{"execute", "SELECT FROM [NoSuchCube]"}, 4, "", "SOAP-ENV:Client.00HSBD01"},
+        {{"discover", "DISCOVER_ENUMERATORS", "--format", "csv"}, 0, "\nProviderType,", ""},
         {{"discover", "NO_SUCH_ROWSET"}, 2, "", "unknown request type NO_SUCH_ROWSET"},
         {{"discover", "MDSCHEMA_CUBES", "--restrict", "CUBE_NAME><X/=1"}, 2, "", "is no XML element name"},
     };

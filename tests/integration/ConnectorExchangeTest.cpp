@@ -530,13 +530,17 @@ TEST(ConnectorRequests, CancelIsPostedAndItsAnswerCheckedForAFault) {
     }
 }
 
-TEST(ConnectorRequests, EnumeratorsAreNotSentAndPrepareReturnsARowset) {
+TEST(ConnectorRequests, EnumeratorsAreSentAndPrepareReturnsARowset) {
     TestHttpServer server;
     CapturingLogger logger;
     std::unique_ptr<XMLAConnector> pConnector = connectTo(server, "/xmla", logger);
     XMLADiscoverQuery enumerators(XMLADiscoverEnumerators);
-    EXPECT_EQ(pConnector->discover(enumerators, 0), nullptr);
-    EXPECT_TRUE(queryRequests(server).empty());
+    XMLARowset* pEnumerators = pConnector->discover(enumerators, 0);
+    ASSERT_NE(pEnumerators, nullptr);
+    EXPECT_EQ(pEnumerators, enumerators.getRowset());
+    EXPECT_EQ(pEnumerators->rowCount(), 2u);
+    ASSERT_EQ(queryRequests(server).size(), 1u);
+    EXPECT_NE(server.lastRequest().sBody.find("<RequestType>DISCOVER_ENUMERATORS</RequestType>"), std::string::npos);
 
     XMLADiscoverQuery query(XMLADiscoverCubes);
     XMLARowset* pRowset = pConnector->prepare(query, I18NString("SELECT 1 & 2"));

@@ -119,7 +119,10 @@ void XMLAConnector::writeDiscoverRequest(XMLADiscoverQuery& query) {
     if (eType != XMLADiscoverDataSources && !m_sDataSourceInfo.isEmpty()) {
         properties.addEntry(entry(2053), m_sDataSourceInfo);
     }
-    if (eType != XMLADiscoverProviderProperties && eType != XMLADiscoverFunctions && !m_sCatalog.isEmpty()) {
+    // The server-wide rowsets of properties, enumerators and functions take no catalog: a server
+    // refuses the enumerators request that names one.
+    if (eType != XMLADiscoverProviderProperties && eType != XMLADiscoverEnumerators &&
+        eType != XMLADiscoverFunctions && !m_sCatalog.isEmpty()) {
         properties.addEntry(entry(2054), m_sCatalog);
         // The data-sources rowset has no catalog column: a server refuses the restriction there.
         if (eType != XMLADiscoverDataSources) restrictions.addEntry(entry(2151), m_sCatalog);

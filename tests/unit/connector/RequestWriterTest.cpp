@@ -140,6 +140,12 @@ TEST(RequestWriter, EnvelopesByMethodAndSettings) {
          discoverOf(XMLADiscoverProviderProperties),
          g_sPlainOpen + discoverBody("DISCOVER_PROPERTIES", sCube, "<DataSourceInfo>DS</DataSourceInfo>" + sDiscoverFormat) +
              g_sClose},
+        {"enumerators: no catalog either",
+         {0, "", "", "FoodMart", "DS"},
+         discoverOf(XMLADiscoverEnumerators),
+         g_sPlainOpen +
+             discoverBody("DISCOVER_ENUMERATORS", sCube, "<DataSourceInfo>DS</DataSourceInfo>" + sDiscoverFormat) +
+             g_sClose},
         {"functions with MDX compatibility and prefetch off",
          {0, "", "", "FoodMart", "", "", 0, 1, 1},
          discoverOf(XMLADiscoverFunctions),
