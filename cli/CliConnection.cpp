@@ -20,8 +20,6 @@
 
 namespace {
 
-bool startsWith(const std::string& sText, const char* psPrefix) { return sText.rfind(psPrefix, 0) == 0; }
-
 // Checked before anything is sent: the transport would take "not a url" for a host name.
 void checkServerAddress(const std::string& sUrl) {
     const size_t nHost = sUrl.find("://");
@@ -30,7 +28,9 @@ void checkServerAddress(const std::string& sUrl) {
     const bool bHttp = nHost != std::string::npos && (sScheme == "http" || sScheme == "https");
     const bool bHost = bHttp && sUrl.find_first_of("/?#", nHost + 3) != nHost + 3 && nHost + 3 < sUrl.size();
     if (!bHost || sUrl.find_first_of(" \t\r\n") != std::string::npos) {
-        throw std::invalid_argument("'" + sUrl + "' is no server address: give http://host[:port]/path or https://host[:port]/path");
+        // The address may hold a password, so the message does not repeat it.
+        throw std::invalid_argument("the server address is no http or https URL: give http://host[:port]/path or "
+                                    "https://host[:port]/path");
     }
 }
 
@@ -111,8 +111,8 @@ CliConnection::CliConnection(const CliOptions& options) : m_options(options), m_
 }
 
 void CliConnection::open() {
-    const int bSecure = startsWith(m_options.sUrl, "https://") ? 1 : 0;
-    m_connector.connect(I18NString(m_options.sUser), I18NString(passwordFor(m_options)), 0, bSecure, -1);
+    // The connector takes TLS from the address's own scheme.
+    m_connector.connect(I18NString(m_options.sUser), I18NString(passwordFor(m_options)), 0, 0, -1);
     if (m_options.sCatalog.empty()) useFirstCatalog();
 }
 

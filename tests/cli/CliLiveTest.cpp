@@ -73,6 +73,7 @@ TEST(CliLiveTest, MondrianResultsInEachFormat) {
         {{"discover", "MDSCHEMA_DIMENSIONS", "--restrict", "CUBE_NAME=Sales", "--format", "json"},
          0, "\"Sales Cube - Store Dimension\",false,false,0,true]", ""},
         {{"execute", "SELECT FROM [NoSuchCube]"}, 4, "", "SOAP-ENV:Client.00HSBD01"},
+        {{"discover", "DISCOVER_ENUMERATORS", "--format", "csv"}, 0, "\nProviderType,", ""},
         {{"discover", "NO_SUCH_ROWSET"}, 2, "", "unknown request type NO_SUCH_ROWSET"},
         {{"discover", "MDSCHEMA_CUBES", "--restrict", "CUBE_NAME><X/=1"}, 2, "", "is no XML element name"},
     };
@@ -203,6 +204,8 @@ TEST(CliLiveTest, HttpsTrustIsTheUsersChoice) {
         {{"--url", "https://127.0.0.1:" + sPort + "/xmla"}, 3, "--cafile FILE trusts the authority"},
         // The certificate names 127.0.0.1 only.
         {{"--url", "https://localhost:" + sPort + "/xmla", "--insecure"}, 0, "warning: TLS verification is off"},
+        // The scheme decides TLS whatever its case.
+        {{"--url", "HTTPS://127.0.0.1:" + sPort + "/xmla", "--cafile", certificates.file("ca.pem")}, 0, ""},
     };
     for (const Case& c : aCases) {
         std::vector<std::string> vArguments = {"discover", "MDSCHEMA_CUBES", "--catalog", "SalesDemo", "--retries", "0"};

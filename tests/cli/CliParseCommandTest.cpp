@@ -145,7 +145,9 @@ TEST(CliParseCommandTest, FailuresHaveTheirExitStatusAndOneLine) {
         {"--format csv", 2, "a subcommand is required: discover, execute, shell, cancel, parse\n"},
         {"--frobnicate parse -", 2, "--frobnicate"},
         {"execute X --retries -1", 2, "--retries: Value -1 not in range 0 to 100\n"},
-        {"execute X --url 'not a url'", 2, "'not a url' is no server address"},
+        {"execute X --url 'not a url'", 2, "the server address is no http or https URL"},
+        // A password in an address the command refuses is not repeated.
+        {"execute X --url 'ftp://ana:SECRET@host/xmla'", 2, "the server address is no http or https URL"},
         {"execute '' --url " + sNoServer, 2, "the statement is empty"},
         {"execute --url " + sNoServer + " < " + blank.quoted(), 2, "the statement is empty"},
         {"execute --url " + sNoServer + " --file " + blank.quoted(), 2, "the statement is empty"},
@@ -158,6 +160,7 @@ TEST(CliParseCommandTest, FailuresHaveTheirExitStatusAndOneLine) {
         EXPECT_EQ(run.nStatus, c.nStatus) << c.sArguments << ": " << run.sErr;
         EXPECT_NE(run.sErr.find(c.psMessage), std::string::npos) << c.sArguments << " said: " << run.sErr;
         EXPECT_EQ(run.sErr.rfind("quillet: ", 0), 0u) << c.sArguments << " said: " << run.sErr;
+        EXPECT_EQ(run.sErr.find("SECRET"), std::string::npos) << c.sArguments << " said: " << run.sErr;
     }
 }
 

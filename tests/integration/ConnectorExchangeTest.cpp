@@ -122,6 +122,20 @@ TEST(ConnectorConnect, InternalDispatcherFromTheConfiguration) {
     EXPECT_NE(sBody.find(">pass&lt;port&gt;</token>"), std::string::npos);
 }
 
+TEST(ConnectorConnect, BracketedIPv6AddressReachesTheServer) {
+    TestHttpServer server(TestHttpServer::Tls{}, "::1");
+    if (!server.unavailable().empty()) GTEST_SKIP() << server.unavailable();
+    XMLAConnector connector(0);
+    connector.setServerAddress(I18NString("http://[::1]:" + std::to_string(server.port()) + "/xmla"));
+    connector.connect(0, 0, 0);
+    EXPECT_EQ(connector.getHost(), "::1");
+    EXPECT_EQ(connector.getPort(), server.port());
+    EXPECT_EQ(discoverCubeRows(connector), 2u);
+    const RecordedRequest request = server.lastRequest();
+    ASSERT_NE(request.header("Host"), nullptr);
+    EXPECT_EQ(*request.header("Host"), "[::1]:" + std::to_string(server.port()));
+}
+
 TEST(ConnectorConnect, PortTextThatIsNoNumberOpensNothing) {
     XMLAConnector connector(0);
     connector.setServerAddress(I18NString("127.0.0.1"));
@@ -450,6 +464,26 @@ TEST(ConnectorRequests, HeaderValueWithALineBreakIsRefusedUnsent) {
     EXPECT_EQ(*server.lastRequest().header("RequestId"), "plain-id");
 }
 
+// A NUL would cut the statement short, so the server would run another one: nothing goes out,
+// and no attempt is retried. A carriage return reaches the server as its reference.
+TEST(ConnectorRequests, TextXmlCannotCarryIsRefusedUnsent) {
+    TestHttpServer server;
+    CapturingLogger logger;
+    std::unique_ptr<XMLAConnector> pConnector = connectTo(server, "/xmla", logger, 2);
+    const I18NString withNul(std::string(EXECUTE_STATEMENT) + '\0' + " WHERE x");
+    expectVexException([&] { delete pConnector->execute(withNul, 1); }, QUILLET_ERROR_UNWRITABLE_TEXT);
+    XMLADiscoverQuery query(XMLADiscoverCubes);
+    query.addRestriction("CUBE_NAME", "Sales\x01");
+    expectVexException([&] { pConnector->discover(query, 0); }, QUILLET_ERROR_UNWRITABLE_TEXT);
+    EXPECT_TRUE(queryRequests(server).empty());
+    EXPECT_FALSE(logger.holds("retrying"));
+
+    XMLADiscoverQuery withReturn(XMLADiscoverCubes);
+    withReturn.addRestriction("CUBE_NAME", "Sa\r\nles");
+    ASSERT_NE(pConnector->discover(withReturn, 0), nullptr);
+    EXPECT_NE(server.lastRequest().sBody.find("<CUBE_NAME>Sa&#13;\nles</CUBE_NAME>"), std::string::npos);
+}
+
 TEST(ConnectorRequests, ConnectionLoggerLinesStayOffWhenThatLoggerIs) {
     TestHttpServer server;
     CapturingLogger trace;
@@ -496,13 +530,17 @@ TEST(ConnectorRequests, CancelIsPostedAndItsAnswerCheckedForAFault) {
     }
 }
 
-TEST(ConnectorRequests, EnumeratorsAreNotSentAndPrepareReturnsARowset) {
+TEST(ConnectorRequests, EnumeratorsAreSentAndPrepareReturnsARowset) {
     TestHttpServer server;
     CapturingLogger logger;
     std::unique_ptr<XMLAConnector> pConnector = connectTo(server, "/xmla", logger);
     XMLADiscoverQuery enumerators(XMLADiscoverEnumerators);
-    EXPECT_EQ(pConnector->discover(enumerators, 0), nullptr);
-    EXPECT_TRUE(queryRequests(server).empty());
+    XMLARowset* pEnumerators = pConnector->discover(enumerators, 0);
+    ASSERT_NE(pEnumerators, nullptr);
+    EXPECT_EQ(pEnumerators, enumerators.getRowset());
+    EXPECT_EQ(pEnumerators->rowCount(), 2u);
+    ASSERT_EQ(queryRequests(server).size(), 1u);
+    EXPECT_NE(server.lastRequest().sBody.find("<RequestType>DISCOVER_ENUMERATORS</RequestType>"), std::string::npos);
 
     XMLADiscoverQuery query(XMLADiscoverCubes);
     XMLARowset* pRowset = pConnector->prepare(query, I18NString("SELECT 1 & 2"));
@@ -514,6 +552,28 @@ TEST(ConnectorRequests, EnumeratorsAreNotSentAndPrepareReturnsARowset) {
 }
 
 }  // namespace
+
+// An https address is spoken to over TLS, whatever the case of its scheme and even with secure
+// sockets off: the credentials never go out in the clear.
+TEST(ConnectorConnect, HttpsAddressInAnyCaseIsSpokenToOverTls) {
+    TestTempDir certificates;
+    makeTestCertificates(certificates.path());
+    TestHttpServer server(TestHttpServer::Tls{certificates.file("server.pem"), certificates.file("server.key")});
+    for (const char* psScheme : {"https", "HTTPS", "hTtPs"}) {
+        SCOPED_TRACE(psScheme);
+        CapturingLogger logger;
+        XMLAConnector connector(0);
+        connector.setServerAddress(
+            I18NString(std::string(psScheme) + "://127.0.0.1:" + std::to_string(server.port()) + "/xmla"));
+        connector.setCertificateAuthorities(certificates.file("ca.pem"));
+        connector.setConnectionLogger(&logger);
+        connector.connect(I18NString("ana"), I18NString("pw"), 0, 0, 0);
+        EXPECT_FALSE(connector.getDataSourceInfo().isEmpty());
+        EXPECT_TRUE(logger.holds("SecureSockets=true")) << psScheme;
+        ASSERT_NE(server.lastRequest().header("Authorization"), nullptr);
+        connector.disconnect();
+    }
+}
 
 TEST(ConnectorConnect, HttpsTrustsTheCertificateAuthoritiesItIsGiven) {
     TestTempDir certificates;

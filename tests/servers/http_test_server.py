@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Scripted HTTP/1.1 test server for the SOAP transport's integration tests.
 
-Binds 127.0.0.1 on a free port and prints the port as its first line of standard output
-(and into --port-file when given). It stops by itself after --lifetime seconds and on SIGTERM.
+Binds 127.0.0.1 (or the address of --host, such as ::1) on a free port and prints the port as
+its first line of standard output (and into --port-file when given). When the address cannot be
+bound on this machine, the first line is "unavailable: " and the reason, and the server ends. It stops by itself after --lifetime seconds and on SIGTERM.
 Python standard library only.
 
 What an answer looks like is chosen per request by its scenario: the request path and query,
@@ -667,6 +668,10 @@ class Server(ThreadingHTTPServer):
             super().handle_error(request, client_address)
 
 
+class Server6(Server):
+    address_family = socket.AF_INET6
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--fixtures", default=os.path.join(os.path.dirname(__file__), "..", "fixtures"))
@@ -675,6 +680,7 @@ def main():
     parser.add_argument("--lifetime", type=float, default=120.0)
     parser.add_argument("--tls-cert")
     parser.add_argument("--tls-key")
+    parser.add_argument("--host", default="127.0.0.1")
     args = parser.parse_args()
 
     def stop(signum, frame):
@@ -685,7 +691,12 @@ def main():
     timer.daemon = True
     timer.start()
 
-    server = Server(("127.0.0.1", 0), Handler)
+    server_class = Server6 if ":" in args.host else Server
+    try:
+        server = server_class((args.host, 0), Handler)
+    except OSError as error:
+        print("unavailable: cannot listen on %s: %s" % (args.host, error), flush=True)
+        return
     server.fixtures = args.fixtures
     server.recorder = Recorder(args.record_dir)
     server.xmla_lock = threading.Lock()

@@ -59,7 +59,7 @@ public:
     void disconnect();
     int isConnected() const { return m_pSOAPSession != nullptr ? 1 : 0; }
 
-    // The rowset belongs to the query; null for a query of the enumerators type, which is not sent.
+    // The rowset belongs to the query.
     XMLARowset* discover(XMLADiscoverQuery& query, int useConnectionLogger);
     // The dataset is the caller's.
     XMLADataset* execute(const I18NString& statement, unsigned expectedAxisCount);
@@ -163,7 +163,8 @@ private:
     void writeCancelRequest(const char* psRequestId);
     void writeMethodOpenTag(long nElementEntry);
     void addOptionalProperties(XMLARestrictions& properties);
-    void writeEscaped(const char* psText);
+    // The text, escaped, as the content of the element named by catalogue entry nElementEntry.
+    void writeEscaped(const std::string& sText, long nElementEntry);
 
     // Request cycle.
     void beginRequest();

@@ -50,7 +50,6 @@ void XMLAConnector::connect(const I18NString& user, const I18NString& password, 
     m_bCancelled.store(0);
     m_sUser = user;
     m_sPassword = password;
-    m_bSecureSockets = secureSockets;
     m_nSessionOption = sessionOption;
 
     std::string sHost = m_sServerAddress.toUTF8();
@@ -60,12 +59,13 @@ void XMLAConnector::connect(const I18NString& user, const I18NString& password, 
         I18NString dispatcher;
         getConfigurationItem("internalDispatcher", dispatcher);
         sHost = dispatcher.toUTF8();
-        const size_t nScheme = sHost.find("://");
-        if (nScheme != std::string::npos && nScheme >= 1) sHost.erase(0, nScheme + 3);
         bDispatcher = true;
     }
-    const XMLAServerAddress address = splitServerAddress(sHost, sPort, m_sPath);
+    const XMLAServerAddress address = splitServerAddress(sHost, sPort, m_sPath, m_pRequestContext);
     const int nPort = XMLAUtils::parseInt32(address.m_sPort.c_str(), m_pRequestContext);
+    // An https address is always spoken to over TLS: with secure sockets off, the session would
+    // send the authorisation header in the clear to the TLS port.
+    m_bSecureSockets = secureSockets != 0 || address.m_bSecure != 0 ? 1 : 0;
     m_sHost = address.m_sHost;
     m_sPath = address.m_sPath;
     m_nPort = nPort;
@@ -81,7 +81,7 @@ void XMLAConnector::connect(const I18NString& user, const I18NString& password, 
         line += ", Authenticated=";
         line += boolWord(user.isEmpty() ? 0 : 1);
         line += ", SecureSockets=";
-        line += boolWord(secureSockets);
+        line += boolWord(m_bSecureSockets);
         line += ", UseNonBlockingSockets=";
         line += boolWord(m_bUseNonBlockingSockets);
         line += ", UsePassport=";
@@ -91,7 +91,7 @@ void XMLAConnector::connect(const I18NString& user, const I18NString& password, 
     }
 
     try {
-        openSession(secureSockets, sessionOption);
+        openSession(m_bSecureSockets, sessionOption);
         if (!user.isEmpty()) {
             const std::string sCredentials = user.toUTF8() + ":" + password.toUTF8();
             const std::string sValue = "Basic " + BrimBase64Encode(sCredentials.data(), sCredentials.size());

@@ -142,7 +142,6 @@ XMLARowset* XMLAConnector::runRowsetRequest(int action, const char* psName, cons
 }
 
 XMLARowset* XMLAConnector::discover(XMLADiscoverQuery& query, int useConnectionLogger) {
-    if (query.m_eRequestType == XMLADiscoverEnumerators) return nullptr;
     const char* psType = query.GetRequestType();
     const std::string sStart = std::string("XMLAConnector::discover: Running discover query (") +
                                (psType != nullptr ? psType : "Unknown") + ").";

@@ -30,6 +30,9 @@ constexpr uint32_t kUserNameMessage = 0x8B1EE951;
 constexpr uint32_t kServerErrorRecordMessage = 0x8B1033B7;
 constexpr uint32_t kInvalidHeaderValueMessage = 0x8B1A7C21;
 constexpr uint32_t kInvalidNameMessage = 0x8B1E2D55;
+constexpr uint32_t kUnsupportedSchemeMessage = 0x8B14A6E3;
+constexpr uint32_t kAmbiguousAddressMessage = 0x8B17C94B;
+constexpr uint32_t kUnwritableTextMessage = 0x8B1C53D9;
 
 struct Argument {
     const char* psName;
@@ -205,6 +208,25 @@ VexException XMLAException::CreateInvalidNameException(const char* psName, REQUE
     const I18NString name(psName);
     traceArguments(pTraceLogger, pRequestContext, "CreateInvalidNameException", {{"name", name}});
     return build(QUILLET_ERROR_INVALID_NAME, kInvalidNameMessage, {&name});
+}
+
+VexException XMLAException::CreateUnsupportedSchemeException(REQUEST_CONTEXT* pRequestContext,
+                                                             VexaTraceLogger* pTraceLogger) {
+    traceArguments(pTraceLogger, pRequestContext, "CreateUnsupportedSchemeException", {});
+    return build(QUILLET_ERROR_UNSUPPORTED_SCHEME, kUnsupportedSchemeMessage, {});
+}
+
+VexException XMLAException::CreateAmbiguousAddressException(REQUEST_CONTEXT* pRequestContext,
+                                                            VexaTraceLogger* pTraceLogger) {
+    traceArguments(pTraceLogger, pRequestContext, "CreateAmbiguousAddressException", {});
+    return build(QUILLET_ERROR_AMBIGUOUS_ADDRESS, kAmbiguousAddressMessage, {});
+}
+
+VexException XMLAException::CreateUnwritableTextException(const char* psElement, REQUEST_CONTEXT* pRequestContext,
+                                                          VexaTraceLogger* pTraceLogger) {
+    const I18NString element(psElement);
+    traceArguments(pTraceLogger, pRequestContext, "CreateUnwritableTextException", {{"element", element}});
+    return build(QUILLET_ERROR_UNWRITABLE_TEXT, kUnwritableTextMessage, {&element});
 }
 
 void XMLAException::AugmentExceptionWithMessages(const std::vector<XMLAErrorMessage>& vMessages,

@@ -54,6 +54,15 @@ enum XMLAErrorCodes : int {
     // CreateInvalidNameException: a restriction or property name that is no XML element name;
     // nothing was sent.
     QUILLET_ERROR_INVALID_NAME = -5150018,
+    // CreateUnsupportedSchemeException: a server address whose scheme is neither http nor https;
+    // nothing was opened.
+    QUILLET_ERROR_UNSUPPORTED_SCHEME = -5150019,
+    // CreateAmbiguousAddressException: a server address with an "@" after a "/", where the end
+    // of its user information cannot be told; nothing was opened.
+    QUILLET_ERROR_AMBIGUOUS_ADDRESS = -5150020,
+    // CreateUnwritableTextException: a text for the request holds a NUL or another character
+    // XML cannot carry; nothing was sent.
+    QUILLET_ERROR_UNWRITABLE_TEXT = -5150021,
     // Not made by a factory: the connector raises it when the running request is cancelled.
     QUILLET_ERROR_QUERY_CANCELLED = -5
 };
@@ -102,6 +111,15 @@ public:
                                                    VexaTraceLogger* pTraceLogger);
     static VexException CreateInvalidHeaderValueException(const char* psHeaderName, REQUEST_CONTEXT* pRequestContext,
                                                           VexaTraceLogger* pTraceLogger);
+    // Neither address factory names any part of the address: it may hold a user's password.
+    static VexException CreateUnsupportedSchemeException(REQUEST_CONTEXT* pRequestContext,
+                                                         VexaTraceLogger* pTraceLogger);
+    static VexException CreateAmbiguousAddressException(REQUEST_CONTEXT* pRequestContext,
+                                                        VexaTraceLogger* pTraceLogger);
+    // psElement names the element that was to carry the text; the text itself is not part of
+    // the message.
+    static VexException CreateUnwritableTextException(const char* psElement, REQUEST_CONTEXT* pRequestContext,
+                                                      VexaTraceLogger* pTraceLogger);
 
 private:
     // Appends one server-error message (code, description, source, help file) per record and
