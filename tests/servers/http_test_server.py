@@ -78,6 +78,8 @@ Options valid for every scenario (query parameters):
                           of it is sent, the rest lands on the kept connection), or chunks without
                           the last, empty one (the connection closes instead)
   garble=1                with gzip=1: bytes in the middle of the compressed body are garbled
+  encoding=NAME           the answer is labelled Content-Encoding NAME, its body left as it is
+                          (/xmla: it also applies only to the first= requests)
 
 Every request is recorded before its answer is sent. With --record-dir each one is written as
 <dir>/<seq>.request (seq from 1, four digits), atomically: a line "connection: <id>" naming the
@@ -266,6 +268,7 @@ XMLA_DEFAULTS = {
 # The per-request options of send_answer that first= limits, besides cut.
 XMLA_LIMITED_OPTIONS = ("status", "reason", "stall", "drip", "reset", "close", "cut", "truncate",
                         "break", "hang", "frame", "garble", "large")
+XMLA_LIMITED_OPTIONS += ("encoding",)
 FAULT_POINTS = ("status", "headers", "envelope", "attachment")
 HANG_SECONDS = 60
 
@@ -580,6 +583,8 @@ class Handler(BaseHTTPRequestHandler):
         chunked = query.get("chunked") == "1"
         frame = query.get("frame")
         headers = list(answer.headers)
+        if "encoding" in query:
+            headers.append(("Content-Encoding", query["encoding"]))
         if query.get("gzip") == "1":
             headers.append(("Content-Encoding", "gzip"))
             if chunked or not isinstance(blocks, list):
