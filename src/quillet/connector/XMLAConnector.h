@@ -223,6 +223,8 @@ private:
     // Raises the answer's fault, its server exception, or an unexplained HTTP 500.
     void checkAnswer(XMLADiscoverResponseHandler& handler, const char* psFunction);
     void parsePart(XMLASAXParser& parser, const std::function<int()>& parse, const char* psFunction);
+    // parsePart for the envelope part, whose root must be the SOAP Envelope.
+    void parseEnvelope(XMLASAXParser& parser, const std::function<int()>& parse, const char* psFunction);
     void logElapsed(const char* psText, const BrimUtTimer& timer);
     void logAttachmentElapsed(const char* psText, int number, const BrimUtTimer& timer);
 
