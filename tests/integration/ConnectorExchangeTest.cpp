@@ -144,19 +144,41 @@ TEST(ConnectorConnect, PortTextThatIsNoNumberOpensNothing) {
     EXPECT_FALSE(connector.isConnected());
 }
 
-// Every status rule and fault kind, for Discover and Execute, streamed and buffered.
+// Every status rule and fault kind, for Discover and Execute, streamed and buffered. Only a 2xx
+// answer whose root is the SOAP 1.1 Envelope is read as an answer.
 TEST(ConnectorAnswers, StatusRulesAndFaultsInBothModes) {
     TestHttpServer server;
     const struct {
         const char* psOptions;
         int nCode;
+        // A text the exception's message must hold, when not null.
+        const char* psText = nullptr;
     } vCases[] = {
-        {"status=401", QUILLET_ERROR_USER_NAME},
-        {"status=403", QUILLET_ERROR_USER_NAME},
+        {"status=401", QUILLET_ERROR_USER_NAME, "(HTTP 401)."},
+        {"status=403", QUILLET_ERROR_USER_NAME, "(HTTP 403)."},
+        {"status=407", QUILLET_ERROR_USER_NAME, "(HTTP 407)."},
+        // The schemes the server offers are named, their parameters are not.
+        {"status=401&authenticate=Negotiate|Basic%20realm%3D%22sales%20realm%22", QUILLET_ERROR_USER_NAME,
+         "(HTTP 401; it offers Negotiate, Basic)."},
+        {"status=407&authenticate=Basic%20realm%3D%22proxy%20realm%22", QUILLET_ERROR_USER_NAME,
+         "(HTTP 407; it offers Basic)."},
         {"status=404", QUILLET_ERROR_PATH_NOT_FOUND},
         {"status=502", QUILLET_ERROR_HTTP},
-        // A 500 whose body holds no fault is reported as the HTTP error after the parse.
+        // A redirect leads away from the service, here to a login page: no answer either.
+        {"status=302&location=/login", QUILLET_ERROR_HTTP, "HTTP error 302: Found"},
+        {"status=303&location=/login&@=handmade/xhtml_login_page.xml", QUILLET_ERROR_HTTP, "HTTP error 303"},
+        {"status=204&truncate=0", QUILLET_ERROR_MALFORMED_RESPONSE},
+        // A 500 whose body holds no fault is reported as the HTTP error after the parse, and so is
+        // one whose body is empty or no envelope at all.
         {"status=500", QUILLET_ERROR_HTTP},
+        {"status=500&truncate=0", QUILLET_ERROR_HTTP, "HTTP error 500: Internal Server Error"},
+        {"status=500&@=handmade/xhtml_login_page.xml", QUILLET_ERROR_HTTP, "HTTP error 500"},
+        // XML that is no SOAP 1.1 envelope, under 200.
+        {"@=handmade/xhtml_login_page.xml", QUILLET_ERROR_MALFORMED_RESPONSE,
+         "{http://www.w3.org/1999/xhtml}html where {http://schemas.xmlsoap.org/soap/envelope/}Envelope is required"},
+        {"@=handmade/foo_root.xml", QUILLET_ERROR_MALFORMED_RESPONSE, "Root element refused: {}foo where"},
+        {"@=handmade/soap12_envelope.xml", QUILLET_ERROR_MALFORMED_RESPONSE,
+         "{http://www.w3.org/2003/05/soap-envelope}Envelope where"},
         {"status=500&@=handmade/fault_prefixed_with_errors.xml", QUILLET_ERROR_SOAP_FAULT},
         {"@=handmade/fault_prefixed_with_errors.xml", QUILLET_ERROR_SOAP_FAULT},
         {"@=handmade/native_fault_dorn.xml", QUILLET_ERROR_SOAP_FAULT},
@@ -187,6 +209,10 @@ TEST(ConnectorAnswers, StatusRulesAndFaultsInBothModes) {
                 if (c.nCode == QUILLET_ERROR_HTTP) {
                     EXPECT_NE(std::string(e.what()).find(sOptions.substr(7, 3)), std::string::npos) << sCase;
                 }
+                if (c.psText != nullptr) {
+                    EXPECT_NE(std::string(e.what()).find(c.psText), std::string::npos) << sCase << ": " << e.what();
+                }
+                EXPECT_EQ(std::string(e.what()).find("realm"), std::string::npos) << sCase << ": " << e.what();
                 // A failed request leaves the session usable.
                 EXPECT_TRUE(pConnector->isConnected()) << sCase;
             }

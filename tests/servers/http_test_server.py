@@ -79,6 +79,10 @@ Options valid for every scenario (query parameters):
                           of it is sent, the rest lands on the kept connection), or chunks without
                           the last, empty one (the connection closes instead)
   garble=1                with gzip=1: bytes in the middle of the compressed body are garbled
+  encoding=NAME           the answer is labelled Content-Encoding NAME, its body left as it is
+  location=URL            a Location field (for a redirect status)
+  authenticate=A|B        one WWW-Authenticate field per item (Proxy-Authenticate under status 407)
+                          (/xmla: these three also apply only to the first= requests)
 
 Every request is recorded before its answer is sent. With --record-dir each one is written as
 <dir>/<seq>.request (seq from 1, four digits), atomically: a line "connection: <id>" naming the
@@ -267,6 +271,7 @@ XMLA_DEFAULTS = {
 # The per-request options of send_answer that first= limits, besides cut.
 XMLA_LIMITED_OPTIONS = ("status", "reason", "stall", "drip", "reset", "close", "cut", "truncate",
                         "break", "hang", "frame", "garble", "large")
+XMLA_LIMITED_OPTIONS += ("encoding", "location", "authenticate")
 FAULT_POINTS = ("status", "headers", "envelope", "attachment")
 HANG_SECONDS = 60
 
@@ -581,6 +586,12 @@ class Handler(BaseHTTPRequestHandler):
         chunked = query.get("chunked") == "1"
         frame = query.get("frame")
         headers = list(answer.headers)
+        if "encoding" in query:
+            headers.append(("Content-Encoding", query["encoding"]))
+        if "location" in query:
+            headers.append(("Location", query["location"]))
+        for challenge in [c for c in query.get("authenticate", "").split("|") if c]:
+            headers.append(("Proxy-Authenticate" if answer.status == 407 else "WWW-Authenticate", challenge))
         if query.get("gzip") == "1":
             headers.append(("Content-Encoding", "gzip"))
             if chunked or not isinstance(blocks, list):

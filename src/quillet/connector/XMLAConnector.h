@@ -46,7 +46,19 @@ enum XMLASOAPActionEnum : int {
 
 class QUILLET_API XMLAConnector {
 public:
-    // retries: how many more attempts a request makes after a broken connection.
+    // retries: how many more attempts a request may make after a broken connection. A request
+    // is sent again only where that cannot make the server run it twice:
+    // - a connection that failed before the answer's status line arrived (refused, or closed
+    //   unanswered, as a kept connection the server had already dropped is) is always retried;
+    // - once the status line had arrived, the server had the request and may have run it, so
+    //   only a request that reads is sent again: every Discover, and an Execute or Prepare whose
+    //   statement is a SELECT, WITH ... SELECT or DRILLTHROUGH that names nothing that changes
+    //   data (the rule, which counts every doubt as a change, is in
+    //   internal/XMLAReadOnlyStatement.h); UPDATE CUBE, COMMIT TRANSACTION, DDL, other commands
+    //   and every Cancel are not;
+    // - an answer that came in good order but cannot be read (an unknown Content-Encoding, a
+    //   damaged compressed body, broken multipart framing) is never asked for again, nor is an
+    //   HTTP error, a SOAP fault, a malformed answer, a time-out or a cancel.
     explicit XMLAConnector(int retries);
     virtual ~XMLAConnector();
     XMLAConnector(const XMLAConnector&) = delete;
@@ -168,15 +180,16 @@ private:
 
     // Request cycle.
     void beginRequest();
+    // bReadOnly: the request only reads, so it may be sent again after its answer had begun.
     void runAttempts(int action, const char* psName, const char* detail, VexaTraceLogger* pFailureLogger,
-                     VexaTraceLogger* pRetryLogger, const AttemptFactory& makeAttempt);
+                     VexaTraceLogger* pRetryLogger, bool bReadOnly, const AttemptFactory& makeAttempt);
     void reportFailure(int action, const char* psName, const char* detail, VexaTraceLogger* pLogger,
                        const char* psMessage);
     // Inside a catch block of a request operation: logs the failure and raises it again.
     [[noreturn]] void failRequest(int action, const char* psName, const char* detail, VexaTraceLogger* pLogger,
                                   const char* psFunction);
     XMLARowset* runRowsetRequest(int action, const char* psName, const char* psStartLine, const char* detail,
-                                 VexaTraceLogger* pLogger, XMLADiscoverQuery& query,
+                                 VexaTraceLogger* pLogger, bool bReadOnly, XMLADiscoverQuery& query,
                                  const std::function<void()>& writeMethod);
     void logLine(VexaTraceLogger* pLogger, const I18NString& text);
 
@@ -211,6 +224,8 @@ private:
     // Raises the answer's fault, its server exception, or an unexplained HTTP 500.
     void checkAnswer(XMLADiscoverResponseHandler& handler, const char* psFunction);
     void parsePart(XMLASAXParser& parser, const std::function<int()>& parse, const char* psFunction);
+    // parsePart for the envelope part, whose root must be the SOAP Envelope.
+    void parseEnvelope(XMLASAXParser& parser, const std::function<int()>& parse, const char* psFunction);
     void logElapsed(const char* psText, const BrimUtTimer& timer);
     void logAttachmentElapsed(const char* psText, int number, const BrimUtTimer& timer);
 

@@ -27,6 +27,7 @@ constexpr uint32_t kServerMessage = 0x8B1F857F;
 constexpr uint32_t kPathNotFoundMessage = 0x8B1318D7;
 constexpr uint32_t kUTF8ConversionMessage = 0x8B1D4145;
 constexpr uint32_t kUserNameMessage = 0x8B1EE951;
+constexpr uint32_t kUserNameSchemesMessage = 0x8B1EE952;
 constexpr uint32_t kServerErrorRecordMessage = 0x8B1033B7;
 constexpr uint32_t kInvalidHeaderValueMessage = 0x8B1A7C21;
 constexpr uint32_t kInvalidNameMessage = 0x8B1E2D55;
@@ -190,9 +191,13 @@ VexException XMLAException::CreateUTF8ConversionException(I18NErrorCodes errorCo
     return build(QUILLET_ERROR_UTF8_CONVERSION, kUTF8ConversionMessage, {&codeName});
 }
 
-VexException XMLAException::CreateUserNameException(REQUEST_CONTEXT* pRequestContext, VexaTraceLogger* pTraceLogger) {
-    traceArguments(pTraceLogger, pRequestContext, "CreateUserNameException", {});
-    return build(QUILLET_ERROR_USER_NAME, kUserNameMessage, {});
+VexException XMLAException::CreateUserNameException(const char* psStatus, const char* psSchemes,
+                                                    REQUEST_CONTEXT* pRequestContext, VexaTraceLogger* pTraceLogger) {
+    const I18NString status(psStatus);
+    const I18NString schemes(psSchemes);
+    traceArguments(pTraceLogger, pRequestContext, "CreateUserNameException", {{"status", status}, {"schemes", schemes}});
+    if (schemes.isEmpty()) return build(QUILLET_ERROR_USER_NAME, kUserNameMessage, {&status});
+    return build(QUILLET_ERROR_USER_NAME, kUserNameSchemesMessage, {&status, &schemes});
 }
 
 VexException XMLAException::CreateInvalidHeaderValueException(const char* psHeaderName,

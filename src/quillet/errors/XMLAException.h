@@ -46,7 +46,7 @@ enum XMLAErrorCodes : int {
     QUILLET_ERROR_PATH_NOT_FOUND = -5150014,
     // CreateUTF8ConversionException: a text that cannot be converted to or from UTF-8.
     QUILLET_ERROR_UTF8_CONVERSION = -5150015,
-    // CreateUserNameException: the user name cannot be used.
+    // CreateUserNameException: the server refused the authorisation (HTTP 401, 403 or 407).
     QUILLET_ERROR_USER_NAME = -5000042,
     // CreateInvalidHeaderValueException: a request setting that travels as an HTTP header holds
     // a line break or another control character; nothing was sent.
@@ -105,7 +105,10 @@ public:
     // The message's one parameter is the name of the conversion status (XMLAUtils::I18NErrorCodeToString).
     static VexException CreateUTF8ConversionException(I18NErrorCodes errorCode, REQUEST_CONTEXT* pRequestContext,
                                                       VexaTraceLogger* pTraceLogger);
-    static VexException CreateUserNameException(REQUEST_CONTEXT* pRequestContext, VexaTraceLogger* pTraceLogger);
+    // psStatus is the HTTP status text; psSchemes names the authentication schemes the server
+    // offers ("Basic, Negotiate"), or is empty when it named none.
+    static VexException CreateUserNameException(const char* psStatus, const char* psSchemes,
+                                                REQUEST_CONTEXT* pRequestContext, VexaTraceLogger* pTraceLogger);
     // The value itself is not part of the message: it may be anything the host let through.
     static VexException CreateInvalidNameException(const char* psName, REQUEST_CONTEXT* pRequestContext,
                                                    VexaTraceLogger* pTraceLogger);

@@ -39,6 +39,12 @@ bool isTlsFailure(CURLcode eResult) {
     }
 }
 
+// libcurl's codes for bytes that came back but do not read as an HTTP answer: the server did
+// answer, though a status line was never taken from it.
+bool isUnreadableReply(int nCode) {
+    return nCode == CURLE_WEIRD_SERVER_REPLY || nCode == CURLE_UNSUPPORTED_PROTOCOL;
+}
+
 template <typename Value>
 void setOption(CURL* pEasy, CURLoption eOption, Value value) {
     const CURLcode eResult = curl_easy_setopt(pEasy, eOption, value);
@@ -453,5 +459,8 @@ void PloverConnection::checkExchange(unsigned nExchange, const char* psFunction)
 }
 
 void PloverConnection::raiseFailure(const char* psFunction) const {
-    Brim_THROW(PloverException(m_nFailureCode, m_sFailure), psFunction);
+    // A status line cut off before its end reads like no answer at all; libcurl does not say
+    // that part of one had come.
+    Brim_THROW(PloverException(m_nFailureCode, m_sFailure, !m_sStatus.empty() || isUnreadableReply(m_nFailureCode)),
+               psFunction);
 }
