@@ -140,8 +140,8 @@ TEST(CliLiveTest, FailuresEndWithTheirExitStatus) {
     };
     const Case aCases[] = {
         {"http://127.0.0.1:" + std::to_string(nClosedPort) + "/xmla", 3, "quillet: cannot reach the server: the connection to"},
-        {sServer + "/status/401", 6, "The server refused the user name or password."},
-        {sServer + "/status/403", 6, "The server refused the user name or password."},
+        {sServer + "/status/401", 6, "The server refused the user name or password (HTTP 401)."},
+        {sServer + "/status/403", 6, "The server refused the user name or password (HTTP 403)."},
         {sServer + "/status/404", 3, "no XMLA service at path /status/404"},
         {sServer + "/status/500", 3, "HTTP error 500"},
         {sServer + "/xmla?truncate=300", 1, "Malformed response"},
