@@ -27,9 +27,10 @@ Scenarios (paths):
                       prepare= or cancel= (defaults: mondrian/03_mdschema_cubes.http,
                       mondrian/20_execute_md_tuple_2axes_slicer_content_data.http, the cubes fixture, a
                       small empty envelope). A fixture ending in .xml is a bare body answered 200 text/xml.
-                      attachments=rowset,gzip (one per item; each a one-row rowset whose CATALOG_NAME is
-                      "attachment N"; gzip parts carry Content-Encoding)
-                      attachment_id=TEXT  the Content-ID of every attachment (default <attachmentN@...>)
+                      attachments=rowset,gzip,utf16 (one per item; each a one-row rowset whose CATALOG_NAME
+                      is "attachment N"; gzip parts carry Content-Encoding, utf16 parts are UTF-16 text)
+                      attachment_id=TEXT  the Content-ID of every attachment (default <attachmentN@...>),
+                                  sent as Latin-1 bytes
                       truncate=N  the body is cut to N bytes, and the answer says that length
                       cut=TEXT    the body stops right after the first TEXT (at once when absent), the
                                   connection closes, and the client sees an answer cut short
@@ -232,7 +233,7 @@ def multipart_body(envelope, attachments, preamble=False, closed=True, content_i
         if gzipped:
             head += "Content-Encoding: gzip\r\n"
             content = gzip.compress(content)
-        parts.append(head.encode("ascii") + b"\r\n" + content)
+        parts.append(head.encode("latin-1") + b"\r\n" + content)
     if closed:
         parts.append(("\r\n--%s--\r\n" % BOUNDARY).encode("ascii"))
     return b"".join(parts)
@@ -270,9 +271,9 @@ FAULT_POINTS = ("status", "headers", "envelope", "attachment")
 HANG_SECONDS = 60
 
 
-def rowset_attachment(number):
-    return ('<?xml version="1.0" encoding="UTF-8"?>\n<root xmlns="urn:schemas-microsoft-com:xml-analysis:rowset">'
-            "<row><CATALOG_NAME>attachment %d</CATALOG_NAME></row></root>\n" % number).encode("utf-8")
+def rowset_attachment(number, encoding="UTF-8"):
+    return ('<?xml version="1.0" encoding="%s"?>\n<root xmlns="urn:schemas-microsoft-com:xml-analysis:rowset">'
+            "<row><CATALOG_NAME>attachment %d</CATALOG_NAME></row></root>\n" % (encoding, number)).encode(encoding)
 
 
 def xmla_answer(fixtures, name, query):
@@ -288,7 +289,9 @@ def xmla_answer(fixtures, name, query):
         body = body[:int(query["truncate"])]
     kinds = [k for k in query.get("attachments", "").split(",") if k]
     if kinds:
-        body = multipart_body(body, [(rowset_attachment(n), kind == "gzip") for n, kind in enumerate(kinds, start=1)],
+        contents = [(rowset_attachment(n, "UTF-16" if kind == "utf16" else "UTF-8"), kind == "gzip")
+                    for n, kind in enumerate(kinds, start=1)]
+        body = multipart_body(body, contents,
                               content_id=query.get("attachment_id"))
         headers = [h for h in headers if h[0].lower() != "content-type"]
         headers.append(("Content-Type", multipart_content_type()))

@@ -193,6 +193,7 @@ private:
     int isLogged(int action) const;
     std::string logDirectory(bool bRequestDirectory) const;
     void logRequest(int action, const char* detail);
+    std::string responseFileName(int action, const char* detail) const;
     void logResponse(int action, const char* detail);
     void logResponseAtt(int action, PloverAttachmentReader* attachment, int number);
     void logFailureResponse(int action, const char* detail, const char* psMessage);
@@ -265,6 +266,9 @@ private:
     // m_nRequestCounter when the running request began: a failure is written as the answer's
     // log file only when the request itself was logged, never over an earlier request's file.
     int m_nRequestCounterAtStart = 0;
+    // m_nRequestCounter of the last request whose answer file holds what the server sent; a
+    // failure of that request is then written beside it instead of over it.
+    int m_nLoggedAnswerCounter = 0;
     // Guards m_pSOAPSession against replacement while another thread wakes its socket.
     std::mutex m_sessionMutex;
 };
