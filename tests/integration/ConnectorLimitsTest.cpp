@@ -5,6 +5,7 @@
 #include "support/ExpectErrors.h"
 
 #include "quillet/errors/XMLAException.h"
+#include "quillet/platform/soap/PloverException.h"
 #include "quillet/results/XMLADataset.h"
 #include "quillet/results/XMLADiscoverQuery.h"
 #include "quillet/results/XMLARowset.h"
@@ -56,6 +57,40 @@ TEST(ConnectorLimits, TimeLimitEndsAStalledRequestAndTheNextOneRuns) {
     EXPECT_EQ(logger.linesStartingWith("XMLAConnector::discover: Query failed: ").size(), 1u);
     EXPECT_EQ(pConnector->isCancelled(), 0);
     EXPECT_EQ(discoverCubeRows(*pConnector), 2u);
+}
+
+// A server picks how many header fields it sends: they are taken in linear time, the time
+// limit still ends a head that keeps coming, and a head without end is refused before it
+// fills memory.
+TEST(ConnectorLimits, HeaderFieldsAreBoundedAndTheTimeLimitRunsWhileTheyCome) {
+    TestHttpServer server;
+    const struct {
+        const char* psCase;
+        const char* psFillers;
+        int nLimit;
+        int nCode;
+    } vCases[] = {
+        {"many fields, then the answer", "5000%3A0", -1, 0},
+        {"fields that keep coming slowly", "0%3A100", 1, QUILLET_ERROR_QUERY_TIMEOUT},
+        {"fields without end", "0%3A0", 5, PLOVER_MALFORMED_ANSWER},
+    };
+    int nRun = 0;
+    for (const auto& c : vCases) {
+        CapturingLogger logger;
+        std::unique_ptr<XMLAConnector> pConnector = connectTo(
+            server, "/xmla?first=1&run=" + std::to_string(++nRun) + "&fillers=" + c.psFillers, logger);
+        pConnector->setMaxQueryTimeout(c.nLimit);
+        const Clock::time_point start = Clock::now();
+        int nCode = 0;
+        try {
+            EXPECT_EQ(discoverCubeRows(*pConnector), 2u) << c.psCase;
+        } catch (const BrimThrowable& e) {
+            nCode = e.getCode();
+        }
+        EXPECT_EQ(nCode, c.nCode) << c.psCase;
+        if (c.nLimit > 0) EXPECT_LT(secondsSince(start), c.nLimit + PROMPT_SECONDS) << c.psCase;
+        EXPECT_EQ(discoverCubeRows(*pConnector), 2u) << c.psCase;
+    }
 }
 
 TEST(ConnectorLimits, NoLimitWaitsForASlowServer) {

@@ -79,6 +79,9 @@ Options valid for every scenario (query parameters):
                           of it is sent, the rest lands on the kept connection), or chunks without
                           the last, empty one (the connection closes instead)
   garble=1                with gzip=1: bytes in the middle of the compressed body are garbled
+  fillers=N:MS            N header fields "X-Filler-<i>: <i>" right after the status line, in groups of
+                          100 with MS between groups, then the answer as it would have been; N=0
+                          sends them without end (until the client leaves)
 
 Every request is recorded before its answer is sent. With --record-dir each one is written as
 <dir>/<seq>.request (seq from 1, four digits), atomically: a line "connection: <id>" naming the
@@ -266,7 +269,7 @@ XMLA_DEFAULTS = {
 }
 # The per-request options of send_answer that first= limits, besides cut.
 XMLA_LIMITED_OPTIONS = ("status", "reason", "stall", "drip", "reset", "close", "cut", "truncate",
-                        "break", "hang", "frame", "garble", "large")
+                        "break", "hang", "frame", "garble", "large", "fillers")
 FAULT_POINTS = ("status", "headers", "envelope", "attachment")
 HANG_SECONDS = 60
 
@@ -608,6 +611,9 @@ class Handler(BaseHTTPRequestHandler):
             self.close_connection = True
 
         head = ["HTTP/1.1 %d %s" % (answer.status, answer.reason)]
+        if "fillers" in query:
+            self.send_fillers(head[0], query["fillers"])
+            head = []
         head += ["%s: %s" % h for h in headers]
         if fault is not None and fault[1] == "headers":
             self.wfile.write(("\r\n".join(head[:2]) + "\r\n").encode("latin-1"))
@@ -638,6 +644,21 @@ class Handler(BaseHTTPRequestHandler):
             self.commit_fault(fault[0])
         elif chunked and frame != "unterminated":
             self.wfile.write(b"0\r\n\r\n")
+
+    def send_fillers(self, status_line, option):
+        """The status line, then the filler fields of fillers=N:MS."""
+        count, _, pause = option.partition(":")
+        count, pause = int(count), int(pause or "0") / 1000.0
+        self.wfile.write((status_line + "\r\n").encode("latin-1"))
+        numbers = itertools.count() if count == 0 else iter(range(count))
+        while True:
+            group = list(itertools.islice(numbers, 100))
+            if not group:
+                return
+            self.wfile.write("".join("X-Filler-%d: %d\r\n" % (i, i) for i in group).encode("latin-1"))
+            self.wfile.flush()
+            if pause > 0:
+                time.sleep(pause)
 
     def commit_fault(self, kind):
         """Ends the answer where it stands: a reset (break) or a silence until the client leaves (hang)."""

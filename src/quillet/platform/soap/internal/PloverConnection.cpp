@@ -96,6 +96,8 @@ unsigned PloverConnection::start(const PloverHeaderList& headers, std::string sB
     m_sStatus.clear();
     m_sReason.clear();
     m_responseHeaders.clear();
+    m_nHeadBytes = 0;
+    m_bHeadTooLarge = false;
     discardBody();
     m_bPaused = false;
     m_nFailureCode = 0;
@@ -207,6 +209,14 @@ size_t PloverConnection::onBody(char* pData, size_t nSize, size_t nCount, void* 
 
 size_t PloverConnection::onHeader(char* pData, size_t nSize, size_t nCount, void* pThis) noexcept {
     PloverConnection& self = *static_cast<PloverConnection*>(pThis);
+    if (self.m_eState == eWaitingForHead) {
+        // Every head counts, interim ones ("100 Continue") too: a server may send them without end.
+        self.m_nHeadBytes += nSize * nCount;
+        if (self.m_nHeadBytes > MAX_HEAD_BYTES) {
+            self.m_bHeadTooLarge = true;
+            return 0;
+        }
+    }
     try {
         self.takeHeaderLine(std::string_view(pData, nSize * nCount));
     } catch (...) {
@@ -319,7 +329,11 @@ void PloverConnection::collectResult() {
 void PloverConnection::finish(CURLcode eResult) {
     // Taking the handle out of the multi handle puts a healthy connection back into its cache.
     detach();
-    if (eResult == CURLE_OK && m_eState == eReceivingBody) {
+    if (m_bHeadTooLarge) {
+        fail(eFailed, PLOVER_MALFORMED_ANSWER,
+             "PloverConnection: the answer from " + m_sUrl + " has more than " + std::to_string(MAX_HEAD_BYTES) +
+                 " bytes of status lines and header fields");
+    } else if (eResult == CURLE_OK && m_eState == eReceivingBody) {
         m_eState = eComplete;
     } else if (eResult == CURLE_OK) {
         fail(eFailed, CURLE_GOT_NOTHING, "PloverConnection: the connection to " + m_sUrl + " ended without an answer");
