@@ -71,6 +71,7 @@ CliConnection::CliConnection(const CliOptions& options) : m_options(options), m_
     m_connector.setCatalog(I18NString(options.sCatalog));
     m_connector.setRequestId(options.sRequestId);
     m_connector.setMaxQueryTimeout(options.nTimeoutSeconds);
+    m_connector.setConnectTimeout(options.nConnectTimeoutSeconds);
     for (const std::string& sProperty : options.vProperties) {
         const auto property = cliNameValue(sProperty, "a property");
         m_connector.addProperty(property.first, property.second);

@@ -33,6 +33,8 @@ void addConnectionOptions(CLI::App& command, CliOptions& options) {
     command.add_option("--catalog", options.sCatalog, "The catalog (database) the requests are for");
     command.add_option("--locale", options.sLocale, "A locale name such as de-DE; its identifier is sent too");
     command.add_option("--timeout", options.nTimeoutSeconds, "Seconds a request may take; 0 waits for ever");
+    command.add_option("--connect-timeout", options.nConnectTimeoutSeconds,
+                       "Seconds connecting may take (TCP, TLS, and the first answer when --timeout is 0); 0: no limit");
     command.add_option("--retries", options.nRetries, "Attempts after a broken connection")->check(CLI::NonNegativeNumber);
     command.add_option("--request-id", options.sRequestId, "Sent with each request, so that it can be cancelled");
     command.add_option("--property", options.vProperties, "An XMLA property NAME=VALUE sent with each request; may be repeated");

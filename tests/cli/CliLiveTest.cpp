@@ -135,6 +135,11 @@ TEST(CliLiveTest, FailuresEndWithTheirExitStatus) {
     const Finished timedOut = run({"discover", "MDSCHEMA_CUBES", "--timeout", "1"}, sStalled);
     EXPECT_EQ(timedOut.nStatus, 5) << timedOut.sErr;
     EXPECT_LT(std::chrono::steady_clock::now() - start, seconds(5));
+    // Without a query limit, the connect limit ends a connection whose first answer never comes.
+    const auto connectStart = std::chrono::steady_clock::now();
+    const Finished notConnected = run({"discover", "MDSCHEMA_CUBES", "--connect-timeout", "1"}, sStalled);
+    EXPECT_EQ(notConnected.nStatus, 5) << notConnected.sErr;
+    EXPECT_LT(std::chrono::steady_clock::now() - connectStart, seconds(5));
 
     CliProcess interrupted(command({"discover", "MDSCHEMA_CUBES"}), environment(sStalled));
     std::this_thread::sleep_for(milliseconds(500));

@@ -12,6 +12,12 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <curl/curl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <chrono>
 #include <memory>
@@ -91,6 +97,72 @@ TEST(ConnectorLimits, HeaderFieldsAreBoundedAndTheTimeLimitRunsWhileTheyCome) {
         if (c.nLimit > 0) EXPECT_LT(secondsSince(start), c.nLimit + PROMPT_SECONDS) << c.psCase;
         EXPECT_EQ(discoverCubeRows(*pConnector), 2u) << c.psCase;
     }
+}
+
+// A port whose connections the kernel completes and nobody ever reads or answers.
+class SilentListener {
+public:
+    SilentListener() : m_nSocket(socket(AF_INET, SOCK_STREAM, 0)) {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t nLength = sizeof(address);
+        if (m_nSocket < 0 || bind(m_nSocket, reinterpret_cast<sockaddr*>(&address), nLength) != 0 ||
+            listen(m_nSocket, 8) != 0 || getsockname(m_nSocket, reinterpret_cast<sockaddr*>(&address), &nLength) != 0) {
+            ADD_FAILURE() << "cannot listen on the loopback address";
+        }
+        m_nPort = ntohs(address.sin_port);
+    }
+    ~SilentListener() { close(m_nSocket); }
+    SilentListener(const SilentListener&) = delete;
+    SilentListener& operator=(const SilentListener&) = delete;
+    int port() const { return m_nPort; }
+
+private:
+    int m_nSocket;
+    int m_nPort = 0;
+};
+
+// Connecting has a limit of its own: the TCP and TLS connect always, and the first answer when
+// no query limit is set, so that a server that takes the connection and says nothing fails
+// connect. Requests after connect are not held to it.
+TEST(ConnectorLimits, ConnectLimitEndsASilentServerButNoLaterRequest) {
+    SilentListener silent;
+    const struct {
+        const char* psCase;
+        const char* psScheme;
+        int bSecure;
+        int nQueryLimit;
+        int nCode;
+    } vCases[] = {
+        {"no answer to the data-source lookup", "http", 0, -1, QUILLET_ERROR_QUERY_TIMEOUT},
+        {"no TLS handshake, a long query limit", "https", 1, 60, CURLE_OPERATION_TIMEDOUT},
+    };
+    for (const auto& c : vCases) {
+        CapturingLogger logger;
+        XMLAConnector connector(0);
+        connector.setServerAddress(I18NString(std::string(c.psScheme) + "://127.0.0.1:" +
+                                              std::to_string(silent.port()) + "/xmla"));
+        connector.setTraceLogger(&logger);
+        connector.setConnectTimeout(1);
+        connector.setMaxQueryTimeout(c.nQueryLimit);
+        const Clock::time_point start = Clock::now();
+        int nCode = 0;
+        try {
+            connector.connect(0, c.bSecure, 0);
+        } catch (const BrimThrowable& e) {
+            nCode = e.getCode();
+        }
+        EXPECT_EQ(nCode, c.nCode) << c.psCase;
+        EXPECT_LT(secondsSince(start), 1.0 + PROMPT_SECONDS) << c.psCase;
+    }
+
+    TestHttpServer server;
+    CapturingLogger logger;
+    std::unique_ptr<XMLAConnector> pConnector = makeConnector(server, "/xmla?stall=1500&first=1", logger);
+    pConnector->setConnectTimeout(1);
+    pConnector->connect(0, 0, 0);
+    EXPECT_EQ(discoverCubeRows(*pConnector), 2u);
 }
 
 TEST(ConnectorLimits, NoLimitWaitsForASlowServer) {

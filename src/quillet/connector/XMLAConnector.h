@@ -82,6 +82,7 @@ public:
     VexaTraceLogger* getTraceLogger() const { return m_pTraceLogger; }
     VexaTraceLogger* getConnectionLogger() const { return m_pConnectionLogger; }
     int getMaxQueryTimeout() const { return m_nMaxQueryTimeout; }
+    int getConnectTimeout() const { return m_nConnectTimeout; }
     int getUseNonBlockingSockets() const { return m_bUseNonBlockingSockets; }
     const std::string& getRequestId() const { return m_sRequestId; }
     I18NConverter& getConverter() { return m_converter; }
@@ -111,6 +112,15 @@ public:
     void setTraceLogger(VexaTraceLogger* pLogger) { m_pTraceLogger = pLogger; }
     void setConnectionLogger(VexaTraceLogger* pLogger) { m_pConnectionLogger = pLogger; }
     void setMaxQueryTimeout(int nSeconds) { m_nMaxQueryTimeout = nSeconds; }
+    // Before connect: the seconds that making a connection may take, 30 by default. It bounds
+    // the name lookup, the TCP connect and the TLS handshake of every connection the session
+    // makes, and, when no query time limit is set, the wait for the answer of connect's own
+    // data-source lookup, so that a server that takes the connection and never answers fails
+    // connect instead of holding it for ever. The requests after connect wait as long as the
+    // query time limit allows (for ever without one): a long query is no broken server.
+    // 0 or less: no limit of the connector's own (libcurl still gives up a connection attempt
+    // after 300 seconds).
+    void setConnectTimeout(int nSeconds) { m_nConnectTimeout = nSeconds; }
     void setUseNonBlockingSockets(int bUse) { m_bUseNonBlockingSockets = bUse; }
     void setRequestId(const std::string& sRequestId) { m_sRequestId = sRequestId; }
     void setServerAddress(const I18NString& address) { m_sServerAddress = address; }
@@ -186,6 +196,8 @@ private:
     [[noreturn]] void doTimeoutQuery();
     void cancelCheck();
     void handleSocketIOTimeout();
+    // The limit in seconds that the running request is held to, 0 for none.
+    int activeTimeLimit() const;
     static void static_TimeLimitCallbackHandler(void* pv);
     void setupSocketIOTimeoutHandler();
 
@@ -226,6 +238,9 @@ private:
     int m_bUseNonBlockingSockets = 0;
     std::atomic<int> m_bCancelled{0};
     int m_nMaxQueryTimeout = -1;
+    int m_nConnectTimeout = 30;
+    // Set while connect waits for its data-source lookup, which the connect limit bounds.
+    bool m_bConnecting = false;
     BrimUtTimer m_queryTimer;
     std::string m_sRequestId;
     I18NString m_sUser;

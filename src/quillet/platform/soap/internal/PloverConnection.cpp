@@ -163,6 +163,9 @@ void PloverConnection::configureTransfer(const PloverHeaderList& headers) {
     // The library may run in a host with its own signal handling; never raise SIGALRM or SIGPIPE.
     setOption(pEasy, CURLOPT_NOSIGNAL, 1L);
     setOption(pEasy, CURLOPT_TCP_KEEPALIVE, 1L);
+    // Name lookup, TCP connect and TLS handshake; the wait for the answer is the caller's to bound.
+    setOption(pEasy, CURLOPT_CONNECTTIMEOUT_MS,
+              m_config.m_nConnectTimeoutSeconds > 0 ? static_cast<long>(m_config.m_nConnectTimeoutSeconds) * 1000L : 0L);
     setOption(pEasy, CURLOPT_FORBID_REUSE, m_bKeepAlive ? 0L : 1L);
     setOption(pEasy, CURLOPT_WRITEFUNCTION, &PloverConnection::onBody);
     setOption(pEasy, CURLOPT_WRITEDATA, this);

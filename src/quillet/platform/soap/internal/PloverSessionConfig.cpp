@@ -5,6 +5,8 @@
 #include "quillet/platform/soap/PloverException.h"
 
 #include <cstring>
+#include <stdexcept>
+#include <string>
 
 namespace {
 
@@ -12,6 +14,21 @@ const char* const FUNCTION = "PloverSessionConfig::parse";
 
 [[noreturn]] void refuse(const std::string& sWhy) {
     Brim_THROW(PloverException(PLOVER_BAD_CONFIGURATION, "PloverSessionConfig::parse: " + sWhy), FUNCTION);
+}
+
+// A whole decimal number of seconds; anything else is refused rather than read as no limit.
+int parseSeconds(const std::string& sText) {
+    size_t nUsed = 0;
+    long nSeconds = 0;
+    try {
+        nSeconds = std::stol(sText, &nUsed);
+    } catch (const std::exception&) {
+        nUsed = 0;
+    }
+    if (nUsed == 0 || nUsed != sText.size() || nSeconds > 86400 || nSeconds < -86400) {
+        refuse("connecttimeout must be a whole number of seconds, not '" + sText + "'");
+    }
+    return static_cast<int>(nSeconds);
 }
 
 }  // namespace
@@ -43,6 +60,8 @@ PloverSessionConfig PloverSessionConfig::parse(const char* psDocument) {
             config.m_sCaFile = sText;
         } else if (sName == "sslverify") {
             config.m_bVerifyPeer = sText == "off" ? 0 : 1;
+        } else if (sName == "connecttimeout") {
+            config.m_nConnectTimeoutSeconds = parseSeconds(sText);
         }
     }
     return config;
