@@ -85,10 +85,10 @@ CliConnection::CliConnection(const CliOptions& options) : m_options(options), m_
     }
 }
 
-void CliConnection::open() {
+void CliConnection::open(bool bCatalogUsed) {
     const int bSecure = startsWith(m_options.sUrl, "https://") ? 1 : 0;
     m_connector.connect(I18NString(m_options.sUser), I18NString(passwordFor(m_options)), 0, bSecure, -1);
-    if (m_options.sCatalog.empty()) useFirstCatalog();
+    if (bCatalogUsed && m_options.sCatalog.empty()) useFirstCatalog();
 }
 
 // Execute always names a catalog, and servers refuse an empty one: without --catalog the
@@ -116,6 +116,9 @@ CliInterruptGuard::CliInterruptGuard(XMLAConnector& connector) : m_connector(con
 
 CliInterruptGuard::~CliInterruptGuard() {
     m_bDone = true;
+    // Ends the watcher's wait at once rather than at its next tick, which every command would
+    // wait for; the watcher takes a SIGINT after m_bDone for this wake-up, not for a cancel.
+    pthread_kill(m_watcher.native_handle(), SIGINT);
     m_watcher.join();
     signal(SIGINT, m_pPreviousHandler);
     sigset_t interrupt;
@@ -135,7 +138,7 @@ void CliInterruptGuard::watch() {
     const timespec tick{0, 100 * 1000 * 1000};
     const unsigned long long nBytesBefore = m_connector.getBytesReceived();
     while (!m_bDone) {
-        if (sigtimedwait(&interrupt, nullptr, &tick) == SIGINT && !m_bInterrupted.exchange(true)) {
+        if (sigtimedwait(&interrupt, nullptr, &tick) == SIGINT && !m_bDone && !m_bInterrupted.exchange(true)) {
             m_connector.setCancelled(1);
         }
         const double dSeconds = std::chrono::duration<double>(Clock::now() - start).count();

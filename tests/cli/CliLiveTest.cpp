@@ -148,6 +148,25 @@ TEST(CliLiveTest, FailuresEndWithTheirExitStatus) {
     EXPECT_NE(interrupted.errors().find("cancel"), std::string::npos) << interrupted.errors();
 }
 
+// Without --catalog the command names the server's first catalog, looked up after connect, but
+// only for requests that use one: the catalogs rowset itself would be cut to that one catalog.
+TEST(CliLiveTest, TheFirstCatalogIsLookedUpOnlyForRequestsThatUseOne) {
+    TestHttpServer server;
+    const std::string sUrl = "http://127.0.0.1:" + std::to_string(server.port()) + "/xmla";
+    const struct {
+        const char* psType;
+        size_t nRequests;
+    } vCases[] = {{"DBSCHEMA_CATALOGS", 2}, {"DISCOVER_PROPERTIES", 2}, {"MDSCHEMA_CUBES", 3}};
+    for (const auto& c : vCases) {
+        const size_t nBefore = server.requests().size();
+        const Finished finished = run({"discover", c.psType, "--format", "none"}, sUrl);
+        EXPECT_EQ(finished.nStatus, 0) << c.psType << finished.sErr;
+        const std::vector<RecordedRequest> vRequests = server.requests();
+        ASSERT_EQ(vRequests.size() - nBefore, c.nRequests) << c.psType;
+        EXPECT_EQ(vRequests.back().sBody.find("<CATALOG_NAME>") == std::string::npos, c.nRequests == 2) << c.psType;
+    }
+}
+
 TEST(CliLiveTest, ShellRunsStatementsOnATerminal) {
     CliProcess shell(command({"shell"}), environment(mondrianUrl()), true);
     ASSERT_TRUE(shell.waitForOutput("quillet> ", seconds(30))) << shell.output();
