@@ -1,6 +1,7 @@
-// The connector's time limit and cancel flag against the scripted test server: a stalled
+// The connector's time limits and cancel flag against the scripted test server: a stalled
 // request ends at its limit, a cancel from another thread ends a wait or a parse at once, and
-// either way the same connector serves its next request.
+// either way the same connector serves its next request; connecting has a limit of its own,
+// and an answer's header fields are bounded.
 #include "integration/ConnectorTestSupport.h"
 #include "support/ExpectErrors.h"
 
@@ -20,6 +21,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -44,6 +46,16 @@ void runExecute(XMLAConnector& connector) {
     std::unique_ptr<XMLADataset> pDataset(connector.execute(I18NString(EXECUTE_STATEMENT), 0));
     ASSERT_NE(pDataset, nullptr);
     EXPECT_EQ(pDataset->m_nAxisCount, 3u);
+}
+
+// The code of the library or toolkit failure the call raised, 0 when it raised none.
+int failureCode(const std::function<void()>& call) {
+    try {
+        call();
+    } catch (const BrimThrowable& e) {
+        return e.getCode();
+    }
+    return 0;
 }
 
 // Bounds far above what the checks take, far below the stalls, so a loaded machine passes.
@@ -87,13 +99,7 @@ TEST(ConnectorLimits, HeaderFieldsAreBoundedAndTheTimeLimitRunsWhileTheyCome) {
             server, "/xmla?first=1&run=" + std::to_string(++nRun) + "&fillers=" + c.psFillers, logger);
         pConnector->setMaxQueryTimeout(c.nLimit);
         const Clock::time_point start = Clock::now();
-        int nCode = 0;
-        try {
-            EXPECT_EQ(discoverCubeRows(*pConnector), 2u) << c.psCase;
-        } catch (const BrimThrowable& e) {
-            nCode = e.getCode();
-        }
-        EXPECT_EQ(nCode, c.nCode) << c.psCase;
+        EXPECT_EQ(failureCode([&] { EXPECT_EQ(discoverCubeRows(*pConnector), 2u) << c.psCase; }), c.nCode) << c.psCase;
         if (c.nLimit > 0) EXPECT_LT(secondsSince(start), c.nLimit + PROMPT_SECONDS) << c.psCase;
         EXPECT_EQ(discoverCubeRows(*pConnector), 2u) << c.psCase;
     }
@@ -147,13 +153,7 @@ TEST(ConnectorLimits, ConnectLimitEndsASilentServerButNoLaterRequest) {
         connector.setConnectTimeout(1);
         connector.setMaxQueryTimeout(c.nQueryLimit);
         const Clock::time_point start = Clock::now();
-        int nCode = 0;
-        try {
-            connector.connect(0, c.bSecure, 0);
-        } catch (const BrimThrowable& e) {
-            nCode = e.getCode();
-        }
-        EXPECT_EQ(nCode, c.nCode) << c.psCase;
+        EXPECT_EQ(failureCode([&] { connector.connect(0, c.bSecure, 0); }), c.nCode) << c.psCase;
         EXPECT_LT(secondsSince(start), 1.0 + PROMPT_SECONDS) << c.psCase;
     }
 
