@@ -1,11 +1,12 @@
 #include "quillet/platform/soap/internal/PloverSessionConfig.h"
 
+#include "quillet/platform/base/internal/BrimNumberText.h"
 #include "quillet/platform/dom/BrimIDOM_Helper.h"
 #include "quillet/platform/dom/internal/BrimIDOM_Parser.h"
 #include "quillet/platform/soap/PloverException.h"
 
+#include <cstdint>
 #include <cstring>
-#include <stdexcept>
 #include <string>
 
 namespace {
@@ -18,17 +19,11 @@ const char* const FUNCTION = "PloverSessionConfig::parse";
 
 // A whole decimal number of seconds; anything else is refused rather than read as no limit.
 int parseSeconds(const std::string& sText) {
-    size_t nUsed = 0;
-    long nSeconds = 0;
-    try {
-        nSeconds = std::stol(sText, &nUsed);
-    } catch (const std::exception&) {
-        nUsed = 0;
-    }
-    if (nUsed == 0 || nUsed != sText.size() || nSeconds > 86400 || nSeconds < -86400) {
+    int32_t nSeconds = 0;
+    if (asciiToInt32(sText.c_str(), &nSeconds) == 0) {
         refuse("connecttimeout must be a whole number of seconds, not '" + sText + "'");
     }
-    return static_cast<int>(nSeconds);
+    return nSeconds;
 }
 
 }  // namespace
