@@ -31,6 +31,7 @@ struct CliOptions {
     std::string sCatalog;
     std::string sLocale;
     int nTimeoutSeconds = 0;
+    int nConnectTimeoutSeconds = 30;
     int nRetries = 1;
     std::string sRequestId;
     // XMLA properties NAME=VALUE sent with every request.

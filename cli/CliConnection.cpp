@@ -97,6 +97,7 @@ CliConnection::CliConnection(const CliOptions& options) : m_options(options), m_
     m_connector.setCatalog(I18NString(options.sCatalog));
     m_connector.setRequestId(options.sRequestId);
     m_connector.setMaxQueryTimeout(options.nTimeoutSeconds);
+    m_connector.setConnectTimeout(options.nConnectTimeoutSeconds);
     for (const std::string& sProperty : options.vProperties) {
         const auto property = cliNameValue(sProperty, "a property");
         m_connector.addProperty(property.first, property.second);
@@ -110,10 +111,10 @@ CliConnection::CliConnection(const CliOptions& options) : m_options(options), m_
     }
 }
 
-void CliConnection::open() {
+void CliConnection::open(bool bCatalogUsed) {
     // The connector takes TLS from the address's own scheme.
     m_connector.connect(I18NString(m_options.sUser), I18NString(passwordFor(m_options)), 0, 0, -1);
-    if (m_options.sCatalog.empty()) useFirstCatalog();
+    if (bCatalogUsed && m_options.sCatalog.empty()) useFirstCatalog();
 }
 
 // Execute always names a catalog, and servers refuse an empty one: without --catalog the
@@ -141,6 +142,9 @@ CliInterruptGuard::CliInterruptGuard(XMLAConnector& connector) : m_connector(con
 
 CliInterruptGuard::~CliInterruptGuard() {
     m_bDone = true;
+    // Ends the watcher's wait at once rather than at its next tick, which every command would
+    // wait for; the watcher takes a SIGINT after m_bDone for this wake-up, not for a cancel.
+    pthread_kill(m_watcher.native_handle(), SIGINT);
     m_watcher.join();
     signal(SIGINT, m_pPreviousHandler);
     sigset_t interrupt;
@@ -160,7 +164,7 @@ void CliInterruptGuard::watch() {
     const timespec tick{0, 100 * 1000 * 1000};
     const unsigned long long nBytesBefore = m_connector.getBytesReceived();
     while (!m_bDone) {
-        if (sigtimedwait(&interrupt, nullptr, &tick) == SIGINT && !m_bInterrupted.exchange(true)) {
+        if (sigtimedwait(&interrupt, nullptr, &tick) == SIGINT && !m_bDone && !m_bInterrupted.exchange(true)) {
             m_connector.setCancelled(1);
         }
         const double dSeconds = std::chrono::duration<double>(Clock::now() - start).count();

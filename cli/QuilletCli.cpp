@@ -59,6 +59,11 @@ void addConnectionOptions(CLI::App& command, CliOptions& options) {
     command.add_option("--retries", options.nRetries, "Attempts after a broken connection")
         ->check(CLI::Range(0, 100).description(""))
         ->type_name("N");
+    command.add_option("--connect-timeout", options.nConnectTimeoutSeconds,
+                       "Seconds connecting may take (TCP, TLS, and the first answer when --timeout is 0); 0: no limit")
+        ->check(CLI::Range(0, 86400).description(""))
+        ->type_name("SECONDS")
+        ->default_str("30");
     command.add_option("--request-id", options.sRequestId, "Sent with each request, so that it can be cancelled");
     command.add_option("--property", options.vProperties, "An XMLA property NAME=VALUE sent with each request; may be repeated")
         ->type_name("NAME=VALUE")

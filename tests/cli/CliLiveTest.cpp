@@ -161,12 +161,36 @@ TEST(CliLiveTest, FailuresEndWithTheirExitStatus) {
     const Finished timedOut = run({"discover", "MDSCHEMA_CUBES", "--timeout", "1"}, sStalled);
     EXPECT_EQ(timedOut.nStatus, 5) << timedOut.sErr;
     EXPECT_LT(std::chrono::steady_clock::now() - start, seconds(5));
+    // Without a query limit, the connect limit ends a connection whose first answer never comes.
+    const auto connectStart = std::chrono::steady_clock::now();
+    const Finished notConnected = run({"discover", "MDSCHEMA_CUBES", "--connect-timeout", "1"}, sStalled);
+    EXPECT_EQ(notConnected.nStatus, 5) << notConnected.sErr;
+    EXPECT_LT(std::chrono::steady_clock::now() - connectStart, seconds(5));
 
     CliProcess interrupted(command({"discover", "MDSCHEMA_CUBES"}), environment(sStalled));
     std::this_thread::sleep_for(milliseconds(500));
     interrupted.signal(SIGINT);
     EXPECT_EQ(interrupted.wait(seconds(5)), 130) << interrupted.errors();
     EXPECT_NE(interrupted.errors().find("cancel"), std::string::npos) << interrupted.errors();
+}
+
+// Without --catalog the command names the server's first catalog, looked up after connect, but
+// only for requests that use one: the catalogs rowset itself would be cut to that one catalog.
+TEST(CliLiveTest, TheFirstCatalogIsLookedUpOnlyForRequestsThatUseOne) {
+    TestHttpServer server;
+    const std::string sUrl = "http://127.0.0.1:" + std::to_string(server.port()) + "/xmla";
+    const struct {
+        const char* psType;
+        size_t nRequests;
+    } vCases[] = {{"DBSCHEMA_CATALOGS", 2}, {"DISCOVER_PROPERTIES", 2}, {"MDSCHEMA_CUBES", 3}};
+    for (const auto& c : vCases) {
+        const size_t nBefore = server.requests().size();
+        const Finished finished = run({"discover", c.psType, "--format", "none"}, sUrl);
+        EXPECT_EQ(finished.nStatus, 0) << c.psType << finished.sErr;
+        const std::vector<RecordedRequest> vRequests = server.requests();
+        ASSERT_EQ(vRequests.size() - nBefore, c.nRequests) << c.psType;
+        EXPECT_EQ(vRequests.back().sBody.find("<CATALOG_NAME>") == std::string::npos, c.nRequests == 2) << c.psType;
+    }
 }
 
 TEST(CliLiveTest, ShellRunsStatementsOnATerminal) {

@@ -392,8 +392,8 @@ TEST(ConnectorLogging, FilesPerRequestSecretsMaskedPathsContained) {
     }
 }
 
-// The comment lines a logged attachment gets are parsed with it, so the server's header values
-// must not end them early.
+// The server's header values go into comment lines of the saved attachment; they must not end
+// them early.
 TEST(ConnectorLogging, AttachmentHeaderValuesWithHyphensStayInsideTheirComments) {
     TestHttpServer server;
     const std::string& sLogs = connectorLogsDirectory();
@@ -410,20 +410,84 @@ TEST(ConnectorLogging, AttachmentHeaderValuesWithHyphensStayInsideTheirComments)
     EXPECT_NE(sAttachment.find("<!--Content-id: <a- -b- ->- -->"), std::string::npos) << sAttachment;
 }
 
-TEST(ConnectorLogging, AFailedExecuteLogsItsFailureAsTheAnswer) {
+// Logging reads each part whole before it is parsed; the parser must get exactly the bytes
+// the server sent, and the saved attachment all of them, whatever the encoding and headers.
+TEST(ConnectorLogging, LoggedAttachmentsAreParsedAndSavedAsReceived) {
     TestHttpServer server;
     const std::string& sLogs = connectorLogsDirectory();
+    for (const char* psOptions : {"attachments=rowset&attachment_id=%3Cid%01%3E", "attachments=rowset&attachment_id=%3C%C3%A9%3E",
+                                  "attachments=utf16"}) {
+        CapturingLogger logger;
+        std::unique_ptr<XMLAConnector> pConnector = connectTo(server, std::string("/xmla?") + psOptions, logger);
+        pConnector->setLogDiscover(1);
+        const std::vector<std::string> vBefore = filesIn(sLogs);
+        XMLADiscoverQuery query(XMLADiscoverCubes);
+        XMLARowset* pRowset = pConnector->discover(query, 0);
+        ASSERT_EQ(pRowset->rowCount(), 3u) << psOptions;
+        EXPECT_EQ(catalogOf(*pRowset, 2), "attachment 1") << psOptions;
+        std::string sAttachment;
+        for (const std::string& sName : addedFiles(vBefore, sLogs)) {
+            if (endsWith(sName, "_attachment_1.xml")) sAttachment = readFile(sLogs + "/" + sName);
+        }
+        const size_t nComments = sAttachment.find("\n<!--Content-id: ");
+        ASSERT_NE(nComments, std::string::npos) << psOptions;
+        EXPECT_TRUE(endsWith(sAttachment, "<!--Content-length-received : " + std::to_string(nComments) + " bytes-->\n"))
+            << psOptions;
+        EXPECT_GT(nComments, 150u) << psOptions;
+    }
+}
+
+// A failed request's answer file holds what the server sent, so that it can be read again; why
+// the request failed is written beside it. Only when nothing came does the failure take its place.
+TEST(ConnectorLogging, AFailedExecuteKeepsTheServersAnswerAndLogsItsFailure) {
+    TestHttpServer server;
+    const std::string& sLogs = connectorLogsDirectory();
+    const struct {
+        const char* psOptions;
+        int nLimit;
+        int nCode;
+        const char* psAnswer;
+        const char* psFailure;
+    } vCases[] = {
+        {"status=404", -1, QUILLET_ERROR_PATH_NOT_FOUND, "<Cell CellOrdinal=\"29\">", "HTTP 404"},
+        {"execute=mondrian/21_execute_invalid_mdx_syntax.http", -1, QUILLET_ERROR_SOAP_FAULT,
+         "<faultstring>XMLA MDX parse failed</faultstring>", "XMLA MDX parse failed"},
+        {"stall=30000", 1, QUILLET_ERROR_QUERY_TIMEOUT, nullptr, nullptr},
+    };
+    for (const auto& c : vCases) {
+        CapturingLogger logger;
+        std::unique_ptr<XMLAConnector> pConnector = connectTo(server, std::string("/xmla?first=1&") + c.psOptions, logger);
+        pConnector->setLogExecute(1);
+        pConnector->setMaxQueryTimeout(c.nLimit);
+        const std::vector<std::string> vBefore = filesIn(sLogs);
+        std::string sMessage;
+        try {
+            delete pConnector->execute(I18NString(EXECUTE_STATEMENT), 0);
+        } catch (const VexException& e) {
+            EXPECT_EQ(e.getCode(), c.nCode) << c.psOptions;
+            sMessage = e.what();
+        }
+        const std::vector<std::string> vAdded = addedFiles(vBefore, sLogs);
+        ASSERT_EQ(vAdded.size(), c.psFailure != nullptr ? 3u : 2u) << c.psOptions;
+        EXPECT_TRUE(endsWith(vAdded[0], "_request.xml")) << vAdded[0];
+        const std::string sAnswer = readFile(sLogs + "/" + vAdded[vAdded.size() - 1]);
+        EXPECT_TRUE(endsWith(vAdded[vAdded.size() - 1], "_response.xml")) << vAdded.back();
+        if (c.psFailure == nullptr) {
+            EXPECT_EQ(sAnswer, sMessage) << c.psOptions;
+            continue;
+        }
+        EXPECT_TRUE(endsWith(vAdded[1], "_response.failure.txt")) << vAdded[1];
+        const std::string sFailure = readFile(sLogs + "/" + vAdded[1]);
+        EXPECT_EQ(sFailure, sMessage) << c.psOptions;
+        EXPECT_NE(sFailure.find(c.psFailure), std::string::npos) << sFailure;
+        EXPECT_EQ(sAnswer.rfind("<?xml", 0), 0u) << c.psOptions;
+        EXPECT_NE(sAnswer.find(c.psAnswer), std::string::npos) << c.psOptions;
+        EXPECT_TRUE(endsWith(sAnswer, "</SOAP-ENV:Envelope>\n")) << c.psOptions;
+    }
     CapturingLogger logger;
-    std::unique_ptr<XMLAConnector> pConnector = connectTo(server, "/xmla?status=404&first=1", logger);
+    std::unique_ptr<XMLAConnector> pConnector = connectTo(server, "/xmla", logger);
     pConnector->setLogExecute(1);
     std::vector<std::string> vBefore = filesIn(sLogs);
-    expectVexException([&] { delete pConnector->execute(I18NString(EXECUTE_STATEMENT), 0); },
-                       QUILLET_ERROR_PATH_NOT_FOUND);
-    std::vector<std::string> vAdded = addedFiles(vBefore, sLogs);
-    ASSERT_EQ(vAdded.size(), 2u);
-    EXPECT_TRUE(endsWith(vAdded[0], "_request.xml")) << vAdded[0];
-    EXPECT_TRUE(endsWith(vAdded[1], "_response.xml")) << vAdded[1];
-    EXPECT_NE(readFile(sLogs + "/" + vAdded[1]).find("HTTP 404"), std::string::npos);
 
     // The Execute switch alone also saves a Cancel, request and answer.
     const std::vector<std::string> vCancelBefore = filesIn(sLogs);

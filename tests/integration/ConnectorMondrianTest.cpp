@@ -203,7 +203,7 @@ TEST(ConnectorMondrianTest, BadStatementsRaiseMondriansSoapFault) {
             ASSERT_EQ(fault.getMessages().size(), 1u) << fault.what();
             EXPECT_EQ(parametersOf(fault.getMessages()[0]),
                       (std::vector<std::string>{c.psFaultCode, c.psFaultString}));
-            // A failed request's response file holds the failure.
+            // A failed request's response file holds Mondrian's fault, and the file beside it the failure.
             connection.expectLoggedExchange(c.psStatement, c.psFaultString);
         }
         // The session stays usable after a fault.

@@ -861,6 +861,8 @@ TEST(TransportTest, RefusesBadAddressesAndConfigurationDocuments) {
          "<?xml version=\"1.0\"?><!DOCTYPE sessionConfigDocument [<!ENTITY x \"y\">]><sessionConfigDocument/>"},
         {"127.0.0.1", 8080, "<otherRoot/>"},
         {"127.0.0.1", 8080, "<sessionConfigDocument><serviceID></sessionConfigDocument>"},
+        {"127.0.0.1", 8080, configDocument("<connecttimeout>30s</connecttimeout>")},
+        {"127.0.0.1", 8080, configDocument("<connecttimeout></connecttimeout>")},
         {"evil.example/path?", 8080, configDocument()},
         {"127.0.0.1", 0, configDocument()},
         {"127.0.0.1", 70000, configDocument()},

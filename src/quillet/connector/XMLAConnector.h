@@ -94,6 +94,7 @@ public:
     VexaTraceLogger* getTraceLogger() const { return m_pTraceLogger; }
     VexaTraceLogger* getConnectionLogger() const { return m_pConnectionLogger; }
     int getMaxQueryTimeout() const { return m_nMaxQueryTimeout; }
+    int getConnectTimeout() const { return m_nConnectTimeout; }
     int getUseNonBlockingSockets() const { return m_bUseNonBlockingSockets; }
     const std::string& getRequestId() const { return m_sRequestId; }
     I18NConverter& getConverter() { return m_converter; }
@@ -123,6 +124,15 @@ public:
     void setTraceLogger(VexaTraceLogger* pLogger) { m_pTraceLogger = pLogger; }
     void setConnectionLogger(VexaTraceLogger* pLogger) { m_pConnectionLogger = pLogger; }
     void setMaxQueryTimeout(int nSeconds) { m_nMaxQueryTimeout = nSeconds; }
+    // Before connect: the seconds that making a connection may take, 30 by default. It bounds
+    // the name lookup, the TCP connect and the TLS handshake of every connection the session
+    // makes, and, when no query time limit is set, the wait for the answer of connect's own
+    // data-source lookup, so that a server that takes the connection and never answers fails
+    // connect instead of holding it for ever. The requests after connect wait as long as the
+    // query time limit allows (for ever without one): a long query is no broken server.
+    // 0 or less: no limit of the connector's own (libcurl still gives up a connection attempt
+    // after 300 seconds).
+    void setConnectTimeout(int nSeconds) { m_nConnectTimeout = nSeconds; }
     void setUseNonBlockingSockets(int bUse) { m_bUseNonBlockingSockets = bUse; }
     void setRequestId(const std::string& sRequestId) { m_sRequestId = sRequestId; }
     void setServerAddress(const I18NString& address) { m_sServerAddress = address; }
@@ -200,6 +210,8 @@ private:
     [[noreturn]] void doTimeoutQuery();
     void cancelCheck();
     void handleSocketIOTimeout();
+    // The limit in seconds that the running request is held to, 0 for none.
+    int activeTimeLimit() const;
     static void static_TimeLimitCallbackHandler(void* pv);
     void setupSocketIOTimeoutHandler();
 
@@ -207,6 +219,7 @@ private:
     int isLogged(int action) const;
     std::string logDirectory(bool bRequestDirectory) const;
     void logRequest(int action, const char* detail);
+    std::string responseFileName(int action, const char* detail) const;
     void logResponse(int action, const char* detail);
     void logResponseAtt(int action, PloverAttachmentReader* attachment, int number);
     void logFailureResponse(int action, const char* detail, const char* psMessage);
@@ -241,6 +254,9 @@ private:
     int m_bUseNonBlockingSockets = 0;
     std::atomic<int> m_bCancelled{0};
     int m_nMaxQueryTimeout = -1;
+    int m_nConnectTimeout = 30;
+    // Set while connect waits for its data-source lookup, which the connect limit bounds.
+    bool m_bConnecting = false;
     BrimUtTimer m_queryTimer;
     std::string m_sRequestId;
     I18NString m_sUser;
@@ -281,6 +297,9 @@ private:
     // m_nRequestCounter when the running request began: a failure is written as the answer's
     // log file only when the request itself was logged, never over an earlier request's file.
     int m_nRequestCounterAtStart = 0;
+    // m_nRequestCounter of the last request whose answer file holds what the server sent; a
+    // failure of that request is then written beside it instead of over it.
+    int m_nLoggedAnswerCounter = 0;
     // Guards m_pSOAPSession against replacement while another thread wakes its socket.
     std::mutex m_sessionMutex;
 };

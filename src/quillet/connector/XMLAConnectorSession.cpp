@@ -12,6 +12,7 @@
 #include "quillet/util/XMLAUtils.h"
 
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -22,7 +23,7 @@ const char* boolWord(int bValue) { return OrmetI18Nres::getChar(bValue != 0 ? 0 
 // The TLS settings beyond the secure-sockets switch are the host's choice of trust: a file of
 // certificate authorities instead of the system's, or (for test servers only) no verification.
 std::string sessionConfigDocument(int secureSockets, const std::string& sCertificateAuthorities, int bVerify,
-                                  BrimByteBuffer& escapeBuffer) {
+                                  int nConnectTimeout, BrimByteBuffer& escapeBuffer) {
     std::string sDocument =
         "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?><sessionConfigDocument>"
         "<serviceID>DRGH_Ianxwy</serviceID><applicationID>Ormet</applicationID>";
@@ -33,6 +34,7 @@ std::string sessionConfigDocument(int secureSockets, const std::string& sCertifi
         sDocument += "</cafile>";
     }
     if (bVerify == 0) sDocument += "<sslverify>off</sslverify>";
+    sDocument += "<connecttimeout>" + std::to_string(nConnectTimeout > 0 ? nConnectTimeout : 0) + "</connecttimeout>";
     sDocument += "</sessionConfigDocument>";
     return sDocument;
 }
@@ -110,7 +112,8 @@ void XMLAConnector::openSession(int secureSockets, int sessionOption) {
     pSessionFactory->setUseZelm(1);
     pSessionFactory->setTraceLogger(m_pConnectionLogger);
     const std::string sDocument =
-        sessionConfigDocument(secureSockets, m_sCertificateAuthorities, m_bVerifyCertificate, m_escapeBuffer);
+        sessionConfigDocument(secureSockets, m_sCertificateAuthorities, m_bVerifyCertificate, m_nConnectTimeout,
+                              m_escapeBuffer);
     PloverSession* pSession =
         pSessionFactory->getSession(m_sHost.c_str(), m_nPort, m_sPath.c_str(), sDocument.c_str(), sessionOption);
     {
@@ -127,7 +130,15 @@ void XMLAConnector::lookUpDataSource(bool bDispatcher) {
             m_sDataSourceInfo = I18NString(OrmetI18Nres::getChar(2211));
         } else {
             XMLADiscoverQuery query(XMLADiscoverDataSources);
-            XMLARowset* pDSRowset = discover(query, 1);
+            m_bConnecting = true;
+            XMLARowset* pDSRowset = nullptr;
+            try {
+                pDSRowset = discover(query, 1);
+            } catch (...) {
+                m_bConnecting = false;
+                throw;
+            }
+            m_bConnecting = false;
             Brim_ASSERT(NULL != pDSRowset);
             const int nColumn = pDSRowset->getColumnIndex(I18NString(OrmetI18Nres::getChar(2053)));
             if (nColumn >= 0 && pDSRowset->rowCount() > 0) {

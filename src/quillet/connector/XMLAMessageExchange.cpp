@@ -200,7 +200,13 @@ PloverMessageReader* XMLAConnector::bufferSOAPResponse(int action, const char* d
         hold.pEnvelope = hold.pReader->openEnvelope();
         cancelCheck();
         buffer.reset();
-        readStreamFullyWorkAround(hold.pEnvelope, buffer);
+        try {
+            readStreamFullyWorkAround(hold.pEnvelope, buffer);
+        } catch (...) {
+            // What came before the failure is saved as the answer, the failure beside it.
+            if (buffer.getCount() != 0) logResponse(action, detail);
+            throw;
+        }
         logResponse(action, detail);
         hold.closeEnvelope();
     } catch (...) {

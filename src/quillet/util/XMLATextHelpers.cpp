@@ -254,12 +254,12 @@ const char* XMLAUtils::findXMLConciseAttribute(char c, const XMLAttributeList& a
     return nullptr;
 }
 
-void XMLAUtils::writeTextToFile(const char* psText, const char* psFilePath) {
+void XMLAUtils::writeTextToFile(const char* psText, size_t nLength, const char* psFilePath) {
     Brim_ASSERT(nullptr != psText);
     Brim_ASSERT(nullptr != psFilePath);
     // Logging must never fail a request, so a file that cannot be opened is skipped.
-    std::FILE* pFile = std::fopen(psFilePath, "w");
+    std::FILE* pFile = std::fopen(psFilePath, "wb");
     if (pFile == nullptr) return;
-    std::fwrite(psText, 1, std::strlen(psText), pFile);
+    std::fwrite(psText, 1, nLength, pFile);
     std::fclose(pFile);
 }

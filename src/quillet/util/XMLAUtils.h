@@ -167,6 +167,7 @@ public:
     // -1 for a text longer than 7 characters, -2 for a character outside the alphabet.
     static int32_t decodeBase62(const char* pInBuf);
 
-    // Writes the text to the file (created or truncated); a file that cannot be opened is skipped.
-    static void writeTextToFile(const char* psText, const char* psFilePath);
+    // Writes nLength bytes of the text to the file (created or truncated), NUL bytes included,
+    // as a UTF-16 answer holds them; a file that cannot be opened is skipped.
+    static void writeTextToFile(const char* psText, size_t nLength, const char* psFilePath);
 };

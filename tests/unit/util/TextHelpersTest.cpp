@@ -229,18 +229,22 @@ protected:
     std::string m_sPath;
 };
 
-TEST_F(XMLATextFileTest, WritesAndTruncates) {
-    XMLAUtils::writeTextToFile("<first request/>", m_sPath.c_str());
+TEST_F(XMLATextFileTest, WritesEveryByteAndTruncates) {
+    XMLAUtils::writeTextToFile("<first request/>", 16, m_sPath.c_str());
     EXPECT_EQ(contents(), "<first request/>");
-    XMLAUtils::writeTextToFile("<x/>", m_sPath.c_str());
+    // A UTF-16 answer holds NUL bytes; the file gets all of them, and nothing past the count.
+    const std::string sUtf16("\xff\xfe<\0x\0/\0>\0\r\0\n\0", 14);
+    XMLAUtils::writeTextToFile(sUtf16.c_str(), sUtf16.size(), m_sPath.c_str());
+    EXPECT_EQ(contents(), sUtf16);
+    XMLAUtils::writeTextToFile("<x/>tail", 4, m_sPath.c_str());
     EXPECT_EQ(contents(), "<x/>");
 }
 
 TEST_F(XMLATextFileTest, UnopenableFileIsSkippedAndNullsAreRefused) {
     const std::string sMissing = m_sPath + ".d/no/such/dir/file.txt";
-    EXPECT_NO_THROW(XMLAUtils::writeTextToFile("text", sMissing.c_str()));
-    EXPECT_THROW(XMLAUtils::writeTextToFile(nullptr, m_sPath.c_str()), BrimAssertError);
-    EXPECT_THROW(XMLAUtils::writeTextToFile("text", nullptr), BrimAssertError);
+    EXPECT_NO_THROW(XMLAUtils::writeTextToFile("text", 4, sMissing.c_str()));
+    EXPECT_THROW(XMLAUtils::writeTextToFile(nullptr, 0, m_sPath.c_str()), BrimAssertError);
+    EXPECT_THROW(XMLAUtils::writeTextToFile("text", 4, nullptr), BrimAssertError);
 }
 
 }  // namespace

@@ -7,7 +7,9 @@
 // say what the session needs: `serviceID` and `applicationID` (recorded, not used by the
 // transport), `forcesslstatus` "on" for https, `cafile` naming a PEM file of the certificate
 // authorities to trust instead of the system's, and `sslverify` "off" to accept any server
-// certificate and host name (a warning is logged). A document with a DOCTYPE is refused.
+// certificate and host name (a warning is logged), and `connecttimeout`, the seconds that making
+// a connection (name lookup, TCP connect and TLS handshake) may take: 30 when absent; 0 or less
+// leaves libcurl's own limit of 300 seconds. A document with a DOCTYPE is refused.
 #pragma once
 
 #include "quillet/platform/base/QuilletExport.h"

@@ -102,6 +102,8 @@ unsigned PloverConnection::start(const PloverHeaderList& headers, std::string sB
     m_sStatus.clear();
     m_sReason.clear();
     m_responseHeaders.clear();
+    m_nHeadBytes = 0;
+    m_bHeadTooLarge = false;
     discardBody();
     m_bPaused = false;
     m_nFailureCode = 0;
@@ -167,6 +169,9 @@ void PloverConnection::configureTransfer(const PloverHeaderList& headers) {
     // The library may run in a host with its own signal handling; never raise SIGALRM or SIGPIPE.
     setOption(pEasy, CURLOPT_NOSIGNAL, 1L);
     setOption(pEasy, CURLOPT_TCP_KEEPALIVE, 1L);
+    // Name lookup, TCP connect and TLS handshake; the wait for the answer is the caller's to bound.
+    setOption(pEasy, CURLOPT_CONNECTTIMEOUT_MS,
+              m_config.m_nConnectTimeoutSeconds > 0 ? static_cast<long>(m_config.m_nConnectTimeoutSeconds) * 1000L : 0L);
     setOption(pEasy, CURLOPT_FORBID_REUSE, m_bKeepAlive ? 0L : 1L);
     setOption(pEasy, CURLOPT_WRITEFUNCTION, &PloverConnection::onBody);
     setOption(pEasy, CURLOPT_WRITEDATA, this);
@@ -213,6 +218,14 @@ size_t PloverConnection::onBody(char* pData, size_t nSize, size_t nCount, void* 
 
 size_t PloverConnection::onHeader(char* pData, size_t nSize, size_t nCount, void* pThis) noexcept {
     PloverConnection& self = *static_cast<PloverConnection*>(pThis);
+    if (self.m_eState == eWaitingForHead) {
+        // Every head counts, interim ones ("100 Continue") too: a server may send them without end.
+        self.m_nHeadBytes += nSize * nCount;
+        if (self.m_nHeadBytes > MAX_HEAD_BYTES) {
+            self.m_bHeadTooLarge = true;
+            return 0;
+        }
+    }
     try {
         self.takeHeaderLine(std::string_view(pData, nSize * nCount));
     } catch (...) {
@@ -325,7 +338,11 @@ void PloverConnection::collectResult() {
 void PloverConnection::finish(CURLcode eResult) {
     // Taking the handle out of the multi handle puts a healthy connection back into its cache.
     detach();
-    if (eResult == CURLE_OK && m_eState == eReceivingBody) {
+    if (m_bHeadTooLarge) {
+        fail(eFailed, PLOVER_MALFORMED_ANSWER,
+             "PloverConnection: the answer from " + m_sUrl + " has more than " + std::to_string(MAX_HEAD_BYTES) +
+                 " bytes of status lines and header fields");
+    } else if (eResult == CURLE_OK && m_eState == eReceivingBody) {
         m_eState = eComplete;
     } else if (eResult == CURLE_OK) {
         fail(eFailed, CURLE_GOT_NOTHING, "PloverConnection: the connection to " + m_sUrl + " ended without an answer");
