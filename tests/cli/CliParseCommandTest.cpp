@@ -98,7 +98,8 @@ TEST(CliParseCommandTest, FailuresHaveTheirExitStatusAndOneLine) {
     };
     const Case aCases[] = {
         {"parse " + fixture("mondrian/21_execute_invalid_mdx_syntax.http"), 4,
-         "SOAP-ENV:Client.00HSBD01: XMLA MDX parse failed"},
+         "SOAP-ENV:Client.00HSBD01: XMLA MDX parse failed Server detail: The Mondrian XML: Mondrian Error:Syntax error "
+         "at line 1, column 1, token 'SELEC' (error -5150003)"},
         {"parse " + fixture("handmade/execute_server_exception.xml"), 4, "(error -5150012)"},
         {"parse /nonexistent/answer.xml", 1, "cannot open /nonexistent/answer.xml"},
         {"parse --format yaml -", 2, "--format"},

@@ -180,13 +180,17 @@ TEST(ConnectorMondrianTest, BadStatementsRaiseMondriansSoapFault) {
         const char* psStatement;
         const char* psFaultCode;
         const char* psFaultString;
+        // What Mondrian's detail says, which its fault string does not.
+        const char* psDetail;
     };
     const Case aCases[] = {
         {"syntax error", "SELEC {[Measures].[Unit Sales]} ON COLUMNS FROM [Sales]", "SOAP-ENV:Client.00HSBD01",
-         "XMLA MDX parse failed"},
+         "XMLA MDX parse failed", "Syntax error at line 1, column 1, token 'SELEC'"},
         {"unknown member",
          "SELECT {[Measures].[Unit Sales]} ON COLUMNS FROM [Sales] WHERE ([Store].[\xC3\x96sterreich])",
-         "SOAP-ENV:Client.00HSBD01", "XMLA MDX parse failed"},
+         "SOAP-ENV:Client.00HSBD01", "XMLA MDX parse failed", "[Store].[\xC3\x96sterreich]' not found"},
+        {"unknown cube", "SELECT {[Measures].[Unit Sales]} ON COLUMNS FROM [Salez]", "SOAP-ENV:Client.00HSBD01",
+         "XMLA MDX parse failed", "MDX cube 'Salez' not found"},
     };
     for (MondrianMode eMode : MONDRIAN_MODES) {
         MondrianConnection connection(eMode);
@@ -194,10 +198,12 @@ TEST(ConnectorMondrianTest, BadStatementsRaiseMondriansSoapFault) {
             SCOPED_TRACE(std::string(modeName(eMode)) + ": " + c.psName);
             const VexException fault =
                 expectVexException([&] { execute(connection.connector(), c.psStatement); }, QUILLET_ERROR_SOAP_FAULT);
-            // Mondrian's detail holds its own error element, no XMLA Error records to add.
-            ASSERT_EQ(fault.getMessages().size(), 1u) << fault.what();
+            // Mondrian's detail holds its own error element, no XMLA Error records: its
+            // description is the one message after the fault's.
+            ASSERT_EQ(fault.getMessages().size(), 2u) << fault.what();
             EXPECT_EQ(parametersOf(fault.getMessages()[0]),
                       (std::vector<std::string>{c.psFaultCode, c.psFaultString}));
+            EXPECT_NE(std::string(fault.what()).find(c.psDetail), std::string::npos) << fault.what();
             // A failed request's response file holds the failure.
             connection.expectLoggedExchange(c.psStatement, c.psFaultString);
         }

@@ -30,6 +30,7 @@ constexpr uint32_t kUserNameMessage = 0x8B1EE951;
 constexpr uint32_t kServerErrorRecordMessage = 0x8B1033B7;
 constexpr uint32_t kInvalidHeaderValueMessage = 0x8B1A7C21;
 constexpr uint32_t kInvalidNameMessage = 0x8B1E2D55;
+constexpr uint32_t kFaultDetailMessage = 0x8B1D5E2B;
 
 struct Argument {
     const char* psName;
@@ -86,6 +87,21 @@ VexException XMLAException::CreateSOAPFaultException(const char* psFaultCode, co
     traceArguments(pTraceLogger, pRequestContext, "CreateSOAPFaultException",
                    {{"faultCode", faultCode}, {"faultString", faultString}});
     VexException exception = build(QUILLET_ERROR_SOAP_FAULT, kSOAPFaultMessage, {&faultCode, &faultString});
+    AugmentExceptionWithMessages(vMessages, exception, pRequestContext, pTraceLogger);
+    return exception;
+}
+
+VexException XMLAException::CreateSOAPFaultException(const char* psFaultCode, const char* psFaultString,
+                                                     const char* psFaultDetail,
+                                                     const std::vector<XMLAErrorMessage>& vMessages,
+                                                     REQUEST_CONTEXT* pRequestContext, VexaTraceLogger* pTraceLogger) {
+    if (psFaultDetail == nullptr || psFaultDetail[0] == '\0') {
+        return CreateSOAPFaultException(psFaultCode, psFaultString, vMessages, pRequestContext, pTraceLogger);
+    }
+    VexException exception = CreateSOAPFaultException(psFaultCode, psFaultString, {}, pRequestContext, pTraceLogger);
+    BrimMessage detail(I18NString(kCatalogue), kFaultDetailMessage);
+    detail << BrimMessageParm(I18NString(psFaultDetail));
+    exception << detail;
     AugmentExceptionWithMessages(vMessages, exception, pRequestContext, pTraceLogger);
     return exception;
 }

@@ -24,6 +24,7 @@ constexpr BrimMessageText g_vXmlaMessages[] = {
     {0x8B1EE951, "The server refused the user name or password."},
     {0x8B1033B7, "Server error %1: %2 (source %3, help file %4)"},
     {0x8B1A7C21, "The %1 setting holds a line break or another control character and cannot be sent."},
+    {0x8B1D5E2B, "Server detail: %1"},
     {0x8B1E2D55, "\"%1\" is no XML element name, so it cannot be sent as a restriction or property name."},
 };
 

@@ -186,6 +186,7 @@ const MessageCase g_vMessages[] = {
     {"xmlamsgs", 0x8B1D4145, 1}, // UTF-8 conversion
     {"xmlamsgs", 0x8B1EE951, 0}, // user name
     {"xmlamsgs", 0x8B1033B7, 4}, // one server error record
+    {"xmlamsgs", 0x8B1D5E2B, 1}, // the description in a fault's detail
     {"Gorvmsgs", 0xA2D44FF0, 0}, // query cancelled
 };
 

@@ -124,9 +124,12 @@ TEST_F(DiscoverResponseTest, MondrianFaultRaisesTheSOAPFault) {
     EXPECT_EQ(table().getRowCount(), 0u);
     const VexException e = expectVexException([&] { m_handler.checkForFaults("XMLAConnector::discover", nullptr); },
                                               QUILLET_ERROR_SOAP_FAULT);
-    ASSERT_EQ(e.getMessages().size(), 1u);
+    ASSERT_EQ(e.getMessages().size(), 2u);
     EXPECT_EQ(parametersOf(e.getMessages()[0]),
               (std::vector<std::string>{"SOAP-ENV:Server.00HSBB01", "XMLA SOAP Body processing error"}));
+    // The generic fault string says little; Mondrian's own record in the detail says what failed.
+    EXPECT_EQ(parametersOf(e.getMessages()[1]),
+              (std::vector<std::string>{"The Mondrian XML: No enum constant mondrian.xmla.RowsetDefinition.NO_SUCH_ROWSET"}));
     ASSERT_FALSE(e.getBackTrace().empty());
     EXPECT_EQ(e.getBackTrace().front().m_sFunction, "XMLAConnector::discover");
     EXPECT_EQ(m_handler.getFault()->getFaultActor(), "Mondrian");
