@@ -1,5 +1,7 @@
 #include "CliResultGrids.h"
 
+#include "CliRowsetJson.h"
+
 #include "quillet/platform/base/I18NString.h"
 #include "quillet/results/XMLAColumnInfo.h"
 #include "quillet/results/XMLADataset.h"
@@ -223,6 +225,12 @@ size_t CliRowsetGrid::rowCount() const { return m_rowset.rowCount(); }
 
 CliValue CliRowsetGrid::value(size_t nRow, size_t nColumn) const {
     return CliValue::fromCell(cellAt(m_rowset, nRow, static_cast<int>(nColumn)));
+}
+
+std::string CliRowsetGrid::json(size_t nRow, size_t nColumn) const {
+    // Finding the cell puts the rowset's cursor on its row, where the column's values are read.
+    if (cellAt(m_rowset, nRow, static_cast<int>(nColumn)) == nullptr) return std::string();
+    return columnValuesJson(m_rowset, static_cast<int>(nColumn));
 }
 
 std::unique_ptr<CliGrid> makeDatasetGrid(XMLADataset& dataset, bool bFormatted) {

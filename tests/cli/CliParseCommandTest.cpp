@@ -66,6 +66,15 @@ TEST(CliParseCommandTest, PrintsEveryShapeOfAnswer) {
         {"--format none mondrian/24_execute_empty_cells_content_data.http", "axes=3 tuples=7 cells=4 bytes="},
         // NON EMPTY that removes every tuple: the row axis' header alone.
         {"--format tsv mondrian/35_execute_non_empty_no_rows_content_data.http", "Product\n"},
+        // A repeated column is an array in answer order, a column with children an object; the
+        // other formats show the first value.
+        {"--format json handmade/discover_datasources_provider_types.xml",
+         "\"OLAP Server\",[\"TDP\",\"MDP\",\"DMP\"],\"Authenticated\"]"},
+        {"--format csv handmade/discover_datasources_provider_types.xml", "OLAP Server,TDP,Authenticated\r\n"},
+        {"--format json handmade/mdschema_functions_parameterinfo.xml",
+         "\"\",{\"NAME\":\"Precision\",\"DESCRIPTION\":\"Digits after the second\",\"OPTIONAL\":\"true\"}]"},
+        {"--format json mondrian/40_discover_schema_rowsets.http",
+         "[\"DBSCHEMA_CATALOGS\",{\"Name\":\"CATALOG_NAME\",\"Type\":\"xsd:string\"},"},
     };
     for (const Case& c : aCases) {
         std::string sArguments = c.psArguments;

@@ -113,6 +113,44 @@ TEST(ConnectorMondrianTest, EveryDiscoverTypeMondrianServesAnswersItsRestrictedR
     }
 }
 
+TEST(ConnectorMondrianTest, DataSourcesAndFunctionsHoldEveryColumnValueMondrianSends) {
+    // Mondrian declares ProviderType unbounded but has one provider type; its functions have no
+    // PARAMETERINFO. So every value is the cell, and the first function's values are these.
+    const struct {
+        XMLADiscoverTypeEnum eType;
+        const char* psColumn;
+        const char* psFirstValue;
+    } aCases[] = {
+        {XMLADiscoverDataSources, "ProviderType", "MDP"},
+        {XMLADiscoverFunctions, "PARAMETER_LIST", "Numeric Expression, Numeric Expression"},
+    };
+    MondrianConnection connection(MONDRIAN_MODES[0]);
+    for (const auto& c : aCases) {
+        XMLADiscoverQuery query(c.eType);
+        SCOPED_TRACE(query.GetRequestType());
+        XMLARowset* pRowset = connection.connector().discover(query, 0);
+        ASSERT_NE(pRowset, nullptr);
+        ASSERT_GT(pRowset->rowCount(), 0u);
+        I18NString sValue;
+        I18NString sCell;
+        ASSERT_EQ(pRowset->setRow(0), 1);
+        const int nColumn = pRowset->getColumnIndex(I18NString(c.psColumn));
+        ASSERT_EQ(pRowset->valueCount(nColumn), 1u);
+        EXPECT_EQ(pRowset->stringFromColumnValue(nColumn, 0, sValue), 1);
+        EXPECT_EQ(sValue.toUTF8(), c.psFirstValue);
+        for (pRowset->rewind(); pRowset->nextRow() == 1;) {
+            for (int n = 0; n < static_cast<int>(pRowset->columnCount()); ++n) {
+                const unsigned nValues = pRowset->valueCount(n);
+                ASSERT_LE(nValues, 1u) << n;
+                EXPECT_EQ(pRowset->childCount(n, 0), 0u) << n;
+                pRowset->stringFromColumn(n, sCell);
+                pRowset->stringFromColumnValue(n, 0, sValue);
+                EXPECT_EQ(sValue.toUTF8(), sCell.toUTF8()) << n;
+            }
+        }
+    }
+}
+
 TEST(ConnectorMondrianTest, ExecuteCellsEqualTheSqlReferences) {
     struct Case {
         const char* psName;
