@@ -20,4 +20,7 @@ public:
     // How many leading columns are row headers rather than data.
     virtual size_t headerColumnCount() const { return 0; }
     virtual std::vector<std::string> notes() const { return {}; }
+    // JSON for a value that is more than one text (CliRowsetJson.h), which the JSON format
+    // writes instead of the value; empty for the others.
+    virtual std::string json(size_t /*nRow*/, size_t /*nColumn*/) const { return std::string(); }
 };

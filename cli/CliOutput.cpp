@@ -73,7 +73,10 @@ void writeJson(const CliGrid& grid, std::ostream& out) {
     out << "],\n\"rows\":[";
     for (size_t r = 0; r < grid.rowCount(); ++r) {
         out << (r > 0 ? ",\n[" : "\n[");
-        for (size_t c = 0; c < grid.columnCount(); ++c) out << (c > 0 ? "," : "") << jsonValue(grid.value(r, c));
+        for (size_t c = 0; c < grid.columnCount(); ++c) {
+            const std::string sJson = grid.json(r, c);
+            out << (c > 0 ? "," : "") << (sJson.empty() ? jsonValue(grid.value(r, c)) : sJson);
+        }
         out << ']';
     }
     out << "]}\n";

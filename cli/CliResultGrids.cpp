@@ -1,6 +1,7 @@
 #include "CliResultGrids.h"
 
 #include "CliRowsetColumns.h"
+#include "CliRowsetJson.h"
 
 #include "quillet/platform/base/I18NString.h"
 #include "quillet/results/XMLAColumnInfo.h"
@@ -278,6 +279,12 @@ size_t CliRowsetGrid::rowCount() const { return m_rowset.rowCount(); }
 
 CliValue CliRowsetGrid::value(size_t nRow, size_t nColumn) const {
     return cliTypedRowsetValue(m_vColumnKinds[nColumn], CliValue::fromCell(cellAt(m_rowset, nRow, static_cast<int>(nColumn))));
+}
+
+std::string CliRowsetGrid::json(size_t nRow, size_t nColumn) const {
+    // Finding the cell puts the rowset's cursor on its row, where the column's values are read.
+    if (cellAt(m_rowset, nRow, static_cast<int>(nColumn)) == nullptr) return std::string();
+    return columnValuesJson(m_rowset, static_cast<int>(nColumn));
 }
 
 const std::map<std::string, CliLabels>& cliLabelNames() {

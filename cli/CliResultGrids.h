@@ -22,6 +22,7 @@ public:
     std::string header(size_t nColumn) const override;
     size_t rowCount() const override;
     CliValue value(size_t nRow, size_t nColumn) const override;
+    std::string json(size_t nRow, size_t nColumn) const override;
 
 private:
     XMLARowset& m_rowset;

@@ -142,6 +142,35 @@ void readThroughRowset(XMLARowset& rowset, int nColumn) {
     rowset.timestamp2FromColumn(nColumn, timestamp);
 }
 
+// Every value of the column in the current row and each value's children, as a host reads
+// repeated column elements and elements with children; the first value must be the cell's
+// text. Answers how many values and children there were.
+size_t readColumnValues(XMLARowset& rowset, int nColumn, FuzzDigest& digest) {
+    const unsigned nValues = rowset.valueCount(nColumn);
+    size_t nRead = nValues;
+    I18NString sCell;
+    I18NString sName;
+    I18NString sText;
+    rowset.stringFromColumn(nColumn, sCell);
+    for (unsigned nValue = 0; nValue < nValues; ++nValue) {
+        rowset.stringFromColumnValue(nColumn, nValue, sText);
+        if (nValue == 0 && !(sText == sCell)) {
+            std::fprintf(stderr, "the first value of column %d is not its cell's text\n", nColumn);
+            std::abort();
+        }
+        if (nValues > 1) digest += " [" + sText.toUTF8() + "]";
+        const unsigned nChildren = rowset.childCount(nColumn, nValue);
+        nRead += nChildren;
+        for (unsigned nChild = 0; nChild < nChildren; ++nChild) {
+            rowset.childFromColumnValue(nColumn, nValue, nChild, sName, sText);
+            digest += " {" + sName.toUTF8() + "=" + sText.toUTF8() + "}";
+        }
+    }
+    rowset.stringFromColumnValue(nColumn, nValues, sText);
+    rowset.childFromColumnValue(nColumn, nValues, 0, sName, sText);
+    return nRead;
+}
+
 }  // namespace
 
 size_t fuzzReadBack(XMLARowset& rowset, unsigned nRowLimit, FuzzDigest& digest) {
@@ -168,6 +197,8 @@ size_t fuzzReadBack(XMLARowset& rowset, unsigned nRowLimit, FuzzDigest& digest) 
             digest += " ";
             if (pCell != nullptr) readCell(*pCell, digest);
             fuzzRefusing([&] { readThroughRowset(rowset, static_cast<int>(nColumn)); });
+            // What the table keeps beside its cells counts against the answer's size as they do.
+            fuzzRefusing([&] { nCells += readColumnValues(rowset, static_cast<int>(nColumn), digest); });
         };
         const unsigned nOwn = pRow->columnCount() < rowset.columnCount() ? pRow->columnCount() : rowset.columnCount();
         for (unsigned nColumn = 0; nColumn <= nOwn; ++nColumn) readColumn(nColumn);

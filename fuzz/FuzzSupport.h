@@ -103,8 +103,9 @@ private:
 
 // Reads the rows below nRowLimit (slots without a row are passed over) and every column of
 // each through every typed accessor, and adds to the digest a description of the table: its
-// counts, column names and each cell's type, flags and value. Answers the number of cells the
-// rows read hold.
+// counts, column names, each cell's type, flags and value, and the values kept beside the cells
+// (repeated column elements, child elements). Answers the number of cells the rows read hold,
+// with those values and children.
 size_t fuzzReadBack(XMLARowset& rowset, unsigned nRowLimit, FuzzDigest& digest);
 
 // Aborts when the tables hold more cells than an answer of that size can carry: every cell a

@@ -1,10 +1,17 @@
 // The quillet command's output formats on small grids: quoting and escaping per format, JSON's
-// types, and the table's alignment, cut-off, footer and expanded display; the visible form and
-// display width of server texts.
+// types and its arrays and objects for Discover columns, and the table's alignment, cut-off,
+// footer and expanded display; the visible form and display width of server texts.
 #include "CliDisplayWidth.h"
 #include "CliOutput.h"
+#include "CliResultGrids.h"
 #include "CliRowsetColumns.h"
 #include "CliVisibleText.h"
+
+#include "quillet/lib/QuilletLifecycle.h"
+#include "quillet/parsing/XMLADiscoverResponse.h"
+#include "quillet/parsing/XMLASAXParser.h"
+#include "quillet/platform/base/I18NConverter.h"
+#include "quillet/results/XMLARowset.h"
 
 #include "quillet/results/XMLACell.h"
 
@@ -78,6 +85,31 @@ TEST(CliOutputTest, JsonKeepsNumbersNullsAndErrorCells) {
               "[\"tab\\there\",{\"error\":-17}],\n"
               "[\"inf\",\"INF\"],\n"
               "[\"grouped\",\"42,288\"]]}\n");
+}
+
+// The rowset of a Discover answer, read while the library runs.
+std::string discoverJson(const std::string& sAnswer) {
+    QuilletInitialize();
+    std::string sJson;
+    {
+        I18NConverter converter("UTF-8");
+        XMLADiscoverResponseHandler handler(converter, nullptr);
+        XMLASAXParser parser(&handler);
+        EXPECT_EQ(parser.parse(sAnswer.data(), static_cast<int>(sAnswer.size())), 1);
+        XMLARowset rowset(handler.m_pResultArray);
+        handler.m_pResultArray = nullptr;
+        sJson = written(CliRowsetGrid(rowset), CliFormat::eJson);
+    }
+    QuilletTerminate();
+    return sJson;
+}
+
+TEST(CliOutputTest, JsonShowsRepeatedColumnsAsArraysAndChildrenAsObjects) {
+    // A child name given twice holds its texts as an array; every text is quoted as JSON.
+    EXPECT_EQ(discoverJson("<root><row><A>1</A><R><N>x</N><N>y</N><T>t</T></R><R>plain</R>"
+                           "<Q>\"q\"</Q><Q>2</Q></row></root>"),
+              "{\"notes\":[],\n\"columns\":[\"A\",\"R\",\"Q\"],\n\"rows\":[\n"
+              "[\"1\",[{\"N\":[\"x\",\"y\"],\"T\":\"t\"},\"plain\"],[\"\\\"q\\\"\",\"2\"]]]}\n");
 }
 
 TEST(CliOutputTest, CsvIsRfc4180WithCrlfLinesAndNoNotes) {

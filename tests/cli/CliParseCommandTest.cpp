@@ -88,6 +88,15 @@ TEST(CliParseCommandTest, PrintsEveryShapeOfAnswer) {
         {"--format none mondrian/29_execute_zero_axes_content_data.http", "axes=0 tuples=0 slicer=0 cells=1 bytes="},
         // NON EMPTY that removes every tuple: the row axis' header alone.
         {"--format tsv mondrian/35_execute_non_empty_no_rows_content_data.http", "Product\n"},
+        // A repeated column is an array in answer order, a column with children an object; the
+        // other formats show the first value.
+        {"--format json handmade/discover_datasources_provider_types.xml",
+         "\"OLAP Server\",[\"TDP\",\"MDP\",\"DMP\"],\"Authenticated\"]"},
+        {"--format csv handmade/discover_datasources_provider_types.xml", "OLAP Server,TDP,Authenticated\r\n"},
+        {"--format json handmade/mdschema_functions_parameterinfo.xml",
+         "\"\",{\"NAME\":\"Precision\",\"DESCRIPTION\":\"Digits after the second\",\"OPTIONAL\":\"true\"}]"},
+        {"--format json mondrian/40_discover_schema_rowsets.http",
+         "[\"DBSCHEMA_CATALOGS\",{\"Name\":\"CATALOG_NAME\",\"Type\":\"xsd:string\"},"},
     };
     for (const Case& c : aCases) {
         std::string sArguments = c.psArguments;
@@ -130,7 +139,8 @@ TEST(CliParseCommandTest, FailuresHaveTheirExitStatusAndOneLine) {
     };
     const Case aCases[] = {
         {"parse " + fixture("mondrian/21_execute_invalid_mdx_syntax.http"), 4,
-         "SOAP-ENV:Client.00HSBD01: XMLA MDX parse failed"},
+         "SOAP-ENV:Client.00HSBD01: XMLA MDX parse failed Server detail: The Mondrian XML: Mondrian Error:Syntax error "
+         "at line 1, column 1, token 'SELEC' (error -5150003)"},
         {"parse " + fixture("handmade/execute_server_exception.xml"), 4, "(error -5150012)"},
         {"parse /nonexistent/answer.xml", 1, "cannot open /nonexistent/answer.xml: No such file or directory"},
         {"parse " + testing::TempDir(), 1, ": Is a directory"},

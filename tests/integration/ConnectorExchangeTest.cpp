@@ -641,6 +641,22 @@ TEST(ConnectorRequests, EnumeratorsAreSentAndPrepareReturnsARowset) {
     EXPECT_EQ(server.lastRequest().sBody.find(CUBES_TYPE), std::string::npos);
 }
 
+TEST(ConnectorRequests, AFaultsDetailIsReportedAndItsSizeBounded) {
+    TestHttpServer server;
+    CapturingLogger logger;
+    // A description of 4 MiB, most of it a stack trace.
+    std::unique_ptr<XMLAConnector> pConnector = connectTo(server, "/xmla?faultdetail=4096", logger);
+    XMLADiscoverQuery query(XMLADiscoverCubes);
+    const VexException e = expectVexException([&] { pConnector->discover(query, 0); }, QUILLET_ERROR_SOAP_FAULT);
+    ASSERT_EQ(e.getMessages().size(), 2u) << e.what();
+    const std::string sWhat = e.what();
+    EXPECT_NE(sWhat.find("XMLA MDX parse failed\nServer detail: The Mondrian XML: Mondrian Error:Syntax error at "
+                         "line 1, column 1, token 'SELEC' at mondrian.olap.Parser.parse(Parser.java:42) at"),
+              std::string::npos)
+        << sWhat.substr(0, 400);
+    EXPECT_LT(sWhat.size(), 4096u);
+}
+
 }  // namespace
 
 // An https address is spoken to over TLS, whatever the case of its scheme and even with secure

@@ -100,7 +100,9 @@ TEST(ConnectorLimits, HeaderFieldsAreBoundedAndTheTimeLimitRunsWhileTheyCome) {
         pConnector->setMaxQueryTimeout(c.nLimit);
         const Clock::time_point start = Clock::now();
         EXPECT_EQ(failureCode([&] { EXPECT_EQ(discoverCubeRows(*pConnector), 2u) << c.psCase; }), c.nCode) << c.psCase;
-        if (c.nLimit > 0) EXPECT_LT(secondsSince(start), c.nLimit + PROMPT_SECONDS) << c.psCase;
+        if (c.nLimit > 0) {
+            EXPECT_LT(secondsSince(start), c.nLimit + PROMPT_SECONDS) << c.psCase;
+        }
         EXPECT_EQ(discoverCubeRows(*pConnector), 2u) << c.psCase;
     }
 }

@@ -118,6 +118,44 @@ TEST(ConnectorMondrianTest, EveryDiscoverTypeMondrianServesAnswersItsRestrictedR
     }
 }
 
+TEST(ConnectorMondrianTest, DataSourcesAndFunctionsHoldEveryColumnValueMondrianSends) {
+    // Mondrian declares ProviderType unbounded but has one provider type; its functions have no
+    // PARAMETERINFO. So every value is the cell, and the first function's values are these.
+    const struct {
+        XMLADiscoverTypeEnum eType;
+        const char* psColumn;
+        const char* psFirstValue;
+    } aCases[] = {
+        {XMLADiscoverDataSources, "ProviderType", "MDP"},
+        {XMLADiscoverFunctions, "PARAMETER_LIST", "Numeric Expression, Numeric Expression"},
+    };
+    MondrianConnection connection(MONDRIAN_MODES[0]);
+    for (const auto& c : aCases) {
+        XMLADiscoverQuery query(c.eType);
+        SCOPED_TRACE(query.GetRequestType());
+        XMLARowset* pRowset = connection.connector().discover(query, 0);
+        ASSERT_NE(pRowset, nullptr);
+        ASSERT_GT(pRowset->rowCount(), 0u);
+        I18NString sValue;
+        I18NString sCell;
+        ASSERT_EQ(pRowset->setRow(0), 1);
+        const int nColumn = pRowset->getColumnIndex(I18NString(c.psColumn));
+        ASSERT_EQ(pRowset->valueCount(nColumn), 1u);
+        EXPECT_EQ(pRowset->stringFromColumnValue(nColumn, 0, sValue), 1);
+        EXPECT_EQ(sValue.toUTF8(), c.psFirstValue);
+        for (pRowset->rewind(); pRowset->nextRow() == 1;) {
+            for (int n = 0; n < static_cast<int>(pRowset->columnCount()); ++n) {
+                const unsigned nValues = pRowset->valueCount(n);
+                ASSERT_LE(nValues, 1u) << n;
+                EXPECT_EQ(pRowset->childCount(n, 0), 0u) << n;
+                pRowset->stringFromColumn(n, sCell);
+                pRowset->stringFromColumnValue(n, 0, sValue);
+                EXPECT_EQ(sValue.toUTF8(), sCell.toUTF8()) << n;
+            }
+        }
+    }
+}
+
 TEST(ConnectorMondrianTest, ExecuteCellsEqualTheSqlReferences) {
     struct Case {
         const char* psName;
@@ -185,13 +223,17 @@ TEST(ConnectorMondrianTest, BadStatementsRaiseMondriansSoapFault) {
         const char* psStatement;
         const char* psFaultCode;
         const char* psFaultString;
+        // What Mondrian's detail says, which its fault string does not.
+        const char* psDetail;
     };
     const Case aCases[] = {
         {"syntax error", "SELEC {[Measures].[Unit Sales]} ON COLUMNS FROM [Sales]", "SOAP-ENV:Client.00HSBD01",
-         "XMLA MDX parse failed"},
+         "XMLA MDX parse failed", "Syntax error at line 1, column 1, token 'SELEC'"},
         {"unknown member",
          "SELECT {[Measures].[Unit Sales]} ON COLUMNS FROM [Sales] WHERE ([Store].[\xC3\x96sterreich])",
-         "SOAP-ENV:Client.00HSBD01", "XMLA MDX parse failed"},
+         "SOAP-ENV:Client.00HSBD01", "XMLA MDX parse failed", "[Store].[\xC3\x96sterreich]' not found"},
+        {"unknown cube", "SELECT {[Measures].[Unit Sales]} ON COLUMNS FROM [Salez]", "SOAP-ENV:Client.00HSBD01",
+         "XMLA MDX parse failed", "MDX cube 'Salez' not found"},
     };
     for (MondrianMode eMode : MONDRIAN_MODES) {
         MondrianConnection connection(eMode);
@@ -199,10 +241,12 @@ TEST(ConnectorMondrianTest, BadStatementsRaiseMondriansSoapFault) {
             SCOPED_TRACE(std::string(modeName(eMode)) + ": " + c.psName);
             const VexException fault =
                 expectVexException([&] { execute(connection.connector(), c.psStatement); }, QUILLET_ERROR_SOAP_FAULT);
-            // Mondrian's detail holds its own error element, no XMLA Error records to add.
-            ASSERT_EQ(fault.getMessages().size(), 1u) << fault.what();
+            // Mondrian's detail holds its own error element, no XMLA Error records: its
+            // description is the one message after the fault's.
+            ASSERT_EQ(fault.getMessages().size(), 2u) << fault.what();
             EXPECT_EQ(parametersOf(fault.getMessages()[0]),
                       (std::vector<std::string>{c.psFaultCode, c.psFaultString}));
+            EXPECT_NE(std::string(fault.what()).find(c.psDetail), std::string::npos) << fault.what();
             // A failed request's response file holds Mondrian's fault, and the file beside it the failure.
             connection.expectLoggedExchange(c.psStatement, c.psFaultString);
         }

@@ -41,6 +41,10 @@ Scenarios (paths):
                                   large)
                       large=MB    a Discover or an Execute gets the generated answer of /large?mb=MB
                                   instead
+                      faultdetail=KB  a Discover or an Execute gets a SOAP Fault shaped as Mondrian's
+                                  (generic fault string, Mondrian's own error record in the detail)
+                                  whose description is a syntax error followed by KB KiB of stack
+                                  trace
                       perrequest=1  the RequestId header of each request, when present, adds options
                                   of its own in the same form (RequestId: hang=status), so that one
                                   connection can ask for a different behaviour on every request
@@ -307,6 +311,20 @@ def xmla_answer(fixtures, name, query):
     return Answer(status, reason, headers, [body], len(body))
 
 
+def mondrian_fault(kib):
+    """A Mondrian-shaped fault whose detail description runs on for `kib` KiB."""
+    trace = "\n\tat mondrian.olap.Parser.parse(Parser.java:42)" * (kib * 1024 // 44 + 1)
+    body = ('<?xml version="1.0" encoding="iso-8859-1"?>\n'
+            '<SOAP-ENV:Envelope xmlns:SOAP-ENV="http://schemas.xmlsoap.org/soap/envelope/">'
+            "<SOAP-ENV:Header></SOAP-ENV:Header><SOAP-ENV:Body><SOAP-ENV:Fault>"
+            "<faultcode>SOAP-ENV:Client.00HSBD01</faultcode><faultstring>XMLA MDX parse failed</faultstring>"
+            "<faultactor>Mondrian</faultactor><detail>"
+            '<XA:error xmlns:XA="http://mondrian.sourceforge.net"><code>00HSBD01</code>'
+            "<desc>The Mondrian XML: Mondrian Error:Syntax error at line 1, column 1, token &#39;SELEC&#39;%s</desc>"
+            "</XA:error></detail></SOAP-ENV:Fault></SOAP-ENV:Body></SOAP-ENV:Envelope>" % trace).encode("iso-8859-1")
+    return Answer(200, "OK", [("Content-Type", "text/xml")], [body], len(body))
+
+
 def gzip_blocks(blocks, level=1, wbits=16 + zlib.MAX_WBITS):
     compressor = zlib.compressobj(level, zlib.DEFLATED, wbits)
     for block in blocks:
@@ -545,6 +563,8 @@ class Handler(BaseHTTPRequestHandler):
                     query.pop(option, None)
         if action in ("Discover", "Execute") and "large" in query:
             return large_answer(query["large"])
+        if action in ("Discover", "Execute") and "faultdetail" in query:
+            return mondrian_fault(int(query["faultdetail"]))
         return xmla_answer(self.server.fixtures, name, query)
 
     def send_cut(self, answer, text):

@@ -34,6 +34,7 @@ constexpr uint32_t kInvalidNameMessage = 0x8B1E2D55;
 constexpr uint32_t kUnsupportedSchemeMessage = 0x8B14A6E3;
 constexpr uint32_t kAmbiguousAddressMessage = 0x8B17C94B;
 constexpr uint32_t kUnwritableTextMessage = 0x8B1C53D9;
+constexpr uint32_t kFaultDetailMessage = 0x8B1D5E2B;
 
 struct Argument {
     const char* psName;
@@ -90,6 +91,21 @@ VexException XMLAException::CreateSOAPFaultException(const char* psFaultCode, co
     traceArguments(pTraceLogger, pRequestContext, "CreateSOAPFaultException",
                    {{"faultCode", faultCode}, {"faultString", faultString}});
     VexException exception = build(QUILLET_ERROR_SOAP_FAULT, kSOAPFaultMessage, {&faultCode, &faultString});
+    AugmentExceptionWithMessages(vMessages, exception, pRequestContext, pTraceLogger);
+    return exception;
+}
+
+VexException XMLAException::CreateSOAPFaultException(const char* psFaultCode, const char* psFaultString,
+                                                     const char* psFaultDetail,
+                                                     const std::vector<XMLAErrorMessage>& vMessages,
+                                                     REQUEST_CONTEXT* pRequestContext, VexaTraceLogger* pTraceLogger) {
+    if (psFaultDetail == nullptr || psFaultDetail[0] == '\0') {
+        return CreateSOAPFaultException(psFaultCode, psFaultString, vMessages, pRequestContext, pTraceLogger);
+    }
+    VexException exception = CreateSOAPFaultException(psFaultCode, psFaultString, {}, pRequestContext, pTraceLogger);
+    BrimMessage detail(I18NString(kCatalogue), kFaultDetailMessage);
+    detail << BrimMessageParm(I18NString(psFaultDetail));
+    exception << detail;
     AugmentExceptionWithMessages(vMessages, exception, pRequestContext, pTraceLogger);
     return exception;
 }

@@ -79,6 +79,13 @@ public:
     static VexException CreateSOAPFaultException(const char* psFaultCode, const char* psFaultString,
                                                  const std::vector<XMLAErrorMessage>& vMessages,
                                                  REQUEST_CONTEXT* pRequestContext, VexaTraceLogger* pTraceLogger);
+    // The same with the fault's detail, the server's own description of what failed (Mondrian
+    // sends only a generic fault string): when not empty, one message right after the fault
+    // message, before the Error records.
+    static VexException CreateSOAPFaultException(const char* psFaultCode, const char* psFaultString,
+                                                 const char* psFaultDetail,
+                                                 const std::vector<XMLAErrorMessage>& vMessages,
+                                                 REQUEST_CONTEXT* pRequestContext, VexaTraceLogger* pTraceLogger);
     static VexException CreateBadNumericParseException(const char* psDataType, const char* psParsedString,
                                                        REQUEST_CONTEXT* pRequestContext,
                                                        VexaTraceLogger* pTraceLogger);

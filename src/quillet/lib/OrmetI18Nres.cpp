@@ -223,6 +223,11 @@ constexpr CatalogueEntry g_vEntries[] = {
     {2272, "Functions"},
     {2273, "DataSources"},
     {2274, "Enumerators"},
+
+    // Inside a SOAP Fault: the detail element, and the element of the server's own error record
+    // in it that holds its description (Mondrian writes code and desc children).
+    {2290, "detail"},
+    {2291, "desc"},
 };
 
 constexpr bool isStrictlyAscending() {

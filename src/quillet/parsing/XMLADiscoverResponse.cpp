@@ -6,6 +6,8 @@
 #include "quillet/results/XMLAResultRow.h"
 #include "quillet/util/XMLAUtils.h"
 
+#include <algorithm>
+#include <cstring>
 #include <exception>
 
 XERCES_CPP_NAMESPACE_USE
@@ -81,6 +83,8 @@ void XMLADiscoverResponseHandler::startInState(const XMLCh* const uri, const XML
             if (xmlaIsName(localname, m_names.m_sRow)) {
                 m_eState = InRow;
                 m_vRowValues.assign(m_vRowValues.size(), nullptr);
+                // A row that a Fault cut short leaves what it kept.
+                if (!m_vKeptValues.empty() || !m_vKeptChildren.empty()) forgetKeptValues();
             } else if (xmlaIsName(localname, m_names.m_sMessages)) {
                 m_eState = InMessages;
             }
@@ -89,6 +93,11 @@ void XMLADiscoverResponseHandler::startInState(const XMLCh* const uri, const XML
             m_eState = InColumn;
             m_sCurrentTag.assign(localname);
             m_bufText.reset();
+            m_nColumnDepth = 1;
+            m_nFirstChild = m_vKeptChildren.size();
+            break;
+        case InColumn:
+            startColumnChild(localname);
             break;
         case InMessages:
             if (xmlaIsName(localname, m_names.m_sError)) m_faults.addMessagesError(m_vAttributes);
@@ -116,9 +125,13 @@ void XMLADiscoverResponseHandler::endElement(const XMLCh* const uri, const XMLCh
             addRow(localname);
             break;
         case InColumn:
-            if (xmlaIsName(localname, m_sCurrentTag)) {
+            // An Exception element is noted instead of started, so its end is not counted.
+            if (xmlaIsName(localname, m_names.m_sException)) break;
+            if (--m_nColumnDepth == 0) {
                 storeColumnValue();
                 m_eState = InRow;
+            } else if (m_nColumnDepth == 1) {
+                endColumnChild();
             }
             break;
         case InMessages:
@@ -162,8 +175,79 @@ void XMLADiscoverResponseHandler::storeColumnValue() {
     if (nIndex >= m_vRowValues.size()) m_vRowValues.resize(nIndex + 1, nullptr);
     // Rowsets repeat their texts (catalog, cube and dimension names) from row to row, so the
     // array keeps them, each once in the columns where they repeat, and the cells borrow them.
-    m_vRowValues[nIndex] =
+    const char* psText =
         m_pResultArray->shareText(m_bufText.getContents(), m_bufText.getCount(), static_cast<unsigned>(nIndex));
+    const size_t nChildren = m_vKeptChildren.size() - m_nFirstChild;
+    if (m_vRowValues[nIndex] == nullptr) {
+        m_vRowValues[nIndex] = psText;
+        if (nChildren != 0) keepValue(nIndex, psText, m_nFirstChild, nChildren);
+        return;
+    }
+    // A repeated column element: the cell keeps the first value, the array every value.
+    if (nIndex >= m_vColumnKept.size() || m_vColumnKept[nIndex] == 0) {
+        keepValue(nIndex, m_vRowValues[nIndex], m_nFirstChild, 0);
+    }
+    keepValue(nIndex, psText, m_nFirstChild, nChildren);
+}
+
+void XMLADiscoverResponseHandler::keepValue(size_t nColumn, const char* psText, size_t nFirstChild,
+                                            size_t nChildCount) {
+    try {
+        if (nColumn >= m_vColumnKept.size()) m_vColumnKept.resize(nColumn + 1, 0);
+        m_vKeptValues.push_back(KeptValue{static_cast<unsigned>(nColumn),
+                                          XMLAElementValues::Value{psText, static_cast<uint32_t>(nFirstChild),
+                                                                   static_cast<uint32_t>(nChildCount)}});
+        m_vColumnKept[nColumn] = 1;
+    } catch (const std::exception& e) {
+        brimRaiseStd(e, BRIM_HERE, "XMLADiscoverResponseHandler::keepValue");
+    }
+}
+
+void XMLADiscoverResponseHandler::startColumnChild(const XMLCh* pLocalName) {
+    if (++m_nColumnDepth != 2) return;
+    const char* psName = xmlaNarrowName(*m_pConverter, pLocalName, m_bufScratch, m_pRequestContext);
+    m_psChildName = m_pResultArray->shareText(psName, std::strlen(psName));
+    m_nChildTextStart = m_bufText.getCount();
+}
+
+void XMLADiscoverResponseHandler::endColumnChild() {
+    const char* psText = m_pResultArray->shareText(m_bufText.getContents() + m_nChildTextStart,
+                                                   m_bufText.getCount() - m_nChildTextStart);
+    try {
+        m_vKeptChildren.push_back(XMLAElementValues::Child{m_psChildName, psText});
+    } catch (const std::exception& e) {
+        brimRaiseStd(e, BRIM_HERE, "XMLADiscoverResponseHandler::endColumnChild");
+    }
+}
+
+void XMLADiscoverResponseHandler::keepElementValues(unsigned nRow) {
+    try {
+        // Each column's values go to the array together, in answer order.
+        std::stable_sort(m_vKeptValues.begin(), m_vKeptValues.end(),
+                         [](const KeptValue& a, const KeptValue& b) { return a.m_nColumn < b.m_nColumn; });
+        XMLAElementValues& values = m_pResultArray->elementValues();
+        for (size_t nFirst = 0; nFirst < m_vKeptValues.size();) {
+            const unsigned nColumn = m_vKeptValues[nFirst].m_nColumn;
+            m_vColumnValues.clear();
+            size_t nEnd = nFirst;
+            for (; nEnd < m_vKeptValues.size() && m_vKeptValues[nEnd].m_nColumn == nColumn; ++nEnd) {
+                m_vColumnValues.push_back(m_vKeptValues[nEnd].m_value);
+            }
+            values.add(nRow, nColumn, m_vColumnValues.data(), m_vColumnValues.size(), m_vKeptChildren.data());
+            nFirst = nEnd;
+        }
+    } catch (BrimThrowable& e) {
+        Brim_RETHROW(e, "XMLADiscoverResponseHandler::keepElementValues");
+    } catch (const std::exception& e) {
+        brimRaiseStd(e, BRIM_HERE, "XMLADiscoverResponseHandler::keepElementValues");
+    }
+    forgetKeptValues();
+}
+
+void XMLADiscoverResponseHandler::forgetKeptValues() {
+    for (const KeptValue& kept : m_vKeptValues) m_vColumnKept[kept.m_nColumn] = 0;
+    m_vKeptValues.clear();
+    m_vKeptChildren.clear();
 }
 
 void XMLADiscoverResponseHandler::addRow(const XMLCh* pLocalName) {
@@ -175,10 +259,12 @@ void XMLADiscoverResponseHandler::addRow(const XMLCh* pLocalName) {
     // not cost a cell for every column.
     size_t nWidth = m_vRowValues.size();
     while (nWidth > 0 && m_vRowValues[nWidth - 1] == nullptr) --nWidth;
-    m_pCurrentRow = m_pResultArray->newRow(m_pResultArray->getRowCount(), static_cast<unsigned>(nWidth));
+    const unsigned nRow = m_pResultArray->getRowCount();
+    m_pCurrentRow = m_pResultArray->newRow(nRow, static_cast<unsigned>(nWidth));
     for (size_t i = 0; i < nWidth; ++i) {
         if (m_vRowValues[i] != nullptr) m_pCurrentRow->setColumnSharedText(static_cast<unsigned>(i), m_vRowValues[i]);
     }
+    if (!m_vKeptValues.empty()) keepElementValues(nRow);
 }
 
 void XMLADiscoverResponseHandler::checkForFaults(const char* psFunction, VexaTraceLogger* pTraceLogger) {

@@ -2,7 +2,9 @@
 // (and to a Prepare, whose answer is the same kind of rowset). Each row of the XMLA rowset
 // becomes a row of an XMLAResultArray whose columns are named after the row's child elements,
 // in the order the names are first met, every value stored as text; the rowset's inline XML
-// Schema is passed over. A SOAP Fault, an XMLA Exception element and the Error records of a
+// Schema is passed over. A cell holds its column element's first value; when a row repeats a
+// column element, or a column element holds child elements, the array also keeps every value
+// with its children (XMLAElementValues). A SOAP Fault, an XMLA Exception element and the Error records of a
 // Messages section are collected, not raised: after the parse the connector calls
 // checkForFaults and checkForException, then takes m_pResultArray (setting it to null) for its
 // XMLADiscoverQuery.
@@ -13,6 +15,7 @@
 #include "quillet/platform/base/BrimByteBuffer.h"
 #include "quillet/platform/base/QuilletExport.h"
 #include "quillet/platform/trace/VexaRequestContext.h"
+#include "quillet/results/internal/XMLAElementValues.h"
 #include "quillet/util/XMLAttributeList.h"
 
 #include <xercesc/sax2/DefaultHandler.hpp>
@@ -64,7 +67,14 @@ private:
     // The column of m_sCurrentTag, added to the array when the tag is new.
     int findColumn();
     void storeColumnValue();
+    void startColumnChild(const XMLCh* pLocalName);
+    void endColumnChild();
     void addRow(const XMLCh* pLocalName);
+    // Notes a value the row's cell cannot hold alone, with its children in m_vKeptChildren.
+    void keepValue(size_t nColumn, const char* psText, size_t nFirstChild, size_t nChildCount);
+    // Hands the row's kept values to the array, then forgets them.
+    void keepElementValues(unsigned nRow);
+    void forgetKeptValues();
 
     const XMLAResponseNames m_names;
     int m_eState = Outside;
@@ -85,6 +95,25 @@ private:
     // The texts of the row being read by column index, already kept by the array; null for a
     // column the row has not set. Reused from row to row.
     std::vector<const char*> m_vRowValues;
+    // How deep the parse is inside the column element being read (1 in the element itself).
+    unsigned m_nColumnDepth = 0;
+    // The row's values that its cells cannot hold: every value of a column the row repeats, and
+    // each value with children, in answer order, with the children of all of them. Empty for
+    // ordinary rows. A column has its values here once m_vColumnKept says so.
+    struct KeptValue {
+        unsigned m_nColumn;
+        XMLAElementValues::Value m_value;
+    };
+    std::vector<KeptValue> m_vKeptValues;
+    std::vector<XMLAElementValues::Child> m_vKeptChildren;
+    std::vector<unsigned char> m_vColumnKept;
+    // The values of one column on their way to the array; reused.
+    std::vector<XMLAElementValues::Value> m_vColumnValues;
+    // The first of the column element's children in m_vKeptChildren, and the name and the
+    // start in m_bufText of the child being read.
+    size_t m_nFirstChild = 0;
+    const char* m_psChildName = nullptr;
+    size_t m_nChildTextStart = 0;
     I18NConverter* m_pConverter;
     BrimByteBuffer m_bufScratch{256};
     REQUEST_CONTEXT* m_pRequestContext;

@@ -43,7 +43,8 @@ void XMLAFault::raiseFault(const char* psFunction, VexaTraceLogger* pTraceLogger
     const bool bPrompt =
         startsWith(m_sFaultString, g_sResponsePrefix) && m_sFaultString.find(g_sUnresolvedPrompt) != std::string::npos;
     if (nNumber != g_nNativeError && nNumber != g_nNativePrompt && !bDorn && !bPrompt) {
-        Brim_THROW(XMLAException::CreateSOAPFaultException(m_sFaultCode.c_str(), m_sFaultString.c_str(), m_vErrors,
+        Brim_THROW(XMLAException::CreateSOAPFaultException(m_sFaultCode.c_str(), m_sFaultString.c_str(),
+                                                           m_sDetail.c_str(), m_vErrors,
                                                            pRequestContext, pTraceLogger),
                    psFunction);
     }
@@ -56,7 +57,8 @@ void XMLAFault::raiseFault(const char* psFunction, VexaTraceLogger* pTraceLogger
     const char* psNativeFaultString = m_sFaultString.c_str();
     if (!domParser.parse(psNativeFaultString, std::strlen(psNativeFaultString), document)) {
         // The fault string is the server's: when it is no document, the host gets it as text.
-        Brim_THROW(XMLAException::CreateSOAPFaultException(m_sFaultCode.c_str(), psNativeFaultString, m_vErrors,
+        Brim_THROW(XMLAException::CreateSOAPFaultException(m_sFaultCode.c_str(), psNativeFaultString,
+                                                           m_sDetail.c_str(), m_vErrors,
                                                            pRequestContext, pTraceLogger),
                    psFunction);
     }

@@ -119,6 +119,8 @@ XMLAResponseNames::XMLAResponseNames()
       m_sHelpFile(OrmetI18Nres::getChar(2076)),
       m_sException(OrmetI18Nres::getChar(2100)),
       m_sMessages(OrmetI18Nres::getChar(2101)),
+      m_sDetail(OrmetI18Nres::getChar(2290)),
+      m_sDetailDescription(OrmetI18Nres::getChar(2291)),
       m_sRow(OrmetI18Nres::getChar(2078)),
       m_sOlapInfo(OrmetI18Nres::getChar(2079)),
       m_sCubeInfo(OrmetI18Nres::getChar(2080)),

@@ -5,6 +5,7 @@
 #include "quillet/results/XMLAColumnInfo.h"
 #include "quillet/results/XMLAResultRow.h"
 #include "quillet/results/internal/XMLABlockArena.h"
+#include "quillet/results/internal/XMLAElementValues.h"
 #include "quillet/results/internal/XMLATextPool.h"
 
 #include <algorithm>
@@ -140,6 +141,17 @@ const char* XMLAResultArray::shareText(const char* psText, size_t nLength, unsig
 XMLATextPool& XMLAResultArray::textPool() {
     if (!m_pTextPool) m_pTextPool = std::make_unique<XMLATextPool>();
     return *m_pTextPool;
+}
+
+XMLAElementValues& XMLAResultArray::elementValues() {
+    if (!m_pElementValues) {
+        try {
+            m_pElementValues = std::make_unique<XMLAElementValues>();
+        } catch (const std::exception& e) {
+            brimRaiseStd(e, BRIM_HERE, "XMLAResultArray::elementValues");
+        }
+    }
+    return *m_pElementValues;
 }
 
 XMLAResultRow* XMLAResultArray::findRow(unsigned nRowIndex) const {

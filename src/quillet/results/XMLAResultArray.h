@@ -28,6 +28,7 @@
 class XMLABlockArena;
 class XMLACell;
 class XMLAColumnInfo;
+class XMLAElementValues;
 class XMLAResultRow;
 class XMLATextPool;
 
@@ -76,6 +77,12 @@ public:
     // on, since finding each in a large pool costs more time than the copies cost memory.
     const char* shareText(const char* psText, size_t nLength, unsigned nColumnIndex);
 
+    // Every value of column elements that a row repeats or that hold child elements (Discover
+    // rowsets); null while no row had such a column, so ordinary tables hold nothing for it.
+    const XMLAElementValues* getElementValues() const { return m_pElementValues.get(); }
+    // The same, made on first use, for the response handler that fills the table.
+    XMLAElementValues& elementValues();
+
     // One past the highest row index created, unless the owner replaces it (the Execute handler
     // sets the number of cell coordinates); readers treat indices below it as the table's rows.
     unsigned m_nRowCount = 0;
@@ -103,6 +110,7 @@ private:
     XMLATextPool& textPool();
 
     std::unique_ptr<XMLATextPool> m_pTextPool;
+    std::unique_ptr<XMLAElementValues> m_pElementValues;
     // Per column: how many of its texts were looked up in the pool and how many were found;
     // a column that stopped pooling has its looked-up count at the largest value.
     // The column's last few texts are given again, without a look-up, for an equal text: a

@@ -5,6 +5,7 @@
 #include "quillet/results/XMLACell.h"
 #include "quillet/results/XMLAResultArray.h"
 #include "quillet/results/XMLAResultRow.h"
+#include "quillet/results/internal/XMLAElementValues.h"
 
 XMLARowset::XMLARowset() = default;
 
@@ -178,4 +179,56 @@ int XMLARowset::timestamp2FromColumn(int nColumnIndex, BrimTimestamp2& value) {
 
 int XMLARowset::timestamp2FromRowColumn(unsigned nRowIndex, int nColumnIndex, BrimTimestamp2& value) {
     return timestamp2Of(getRowColumn(nRowIndex, nColumnIndex), value);
+}
+
+namespace {
+
+// The values the array keeps beside the row's cell of the column, or null when the cell is all
+// there is.
+const XMLAElementValues::Value* keptValues(const XMLAResultArray* pArray, unsigned nRow, int nColumnIndex,
+                                           size_t& nCount) {
+    nCount = 0;
+    const XMLAElementValues* pValues = pArray != nullptr ? pArray->getElementValues() : nullptr;
+    if (pValues == nullptr || nColumnIndex < 0) return nullptr;
+    return pValues->find(nRow, static_cast<unsigned>(nColumnIndex), nCount);
+}
+
+}  // namespace
+
+unsigned XMLARowset::valueCount(int nColumnIndex) {
+    const XMLACell* pCell = getColumn(nColumnIndex);
+    if (pCell == nullptr || pCell->isNull()) return 0;
+    size_t nCount = 0;
+    keptValues(m_pResultArray.get(), m_nCurrentRow, nColumnIndex, nCount);
+    return nCount != 0 ? static_cast<unsigned>(nCount) : 1u;
+}
+
+int XMLARowset::stringFromColumnValue(int nColumnIndex, unsigned nValue, I18NString& sValue) {
+    size_t nCount = 0;
+    const XMLAElementValues::Value* pValues = keptValues(m_pResultArray.get(), m_nCurrentRow, nColumnIndex, nCount);
+    if (pValues == nullptr) return nValue == 0 ? stringFromColumn(nColumnIndex, sValue) : stringOf(nullptr, sValue);
+    // Kept values exist only for rows that exist, and no row sits at the mark before the first.
+    if (nValue >= nCount) return stringOf(nullptr, sValue);
+    sValue = I18NString(pValues[nValue].m_psText);
+    return 1;
+}
+
+unsigned XMLARowset::childCount(int nColumnIndex, unsigned nValue) {
+    size_t nCount = 0;
+    const XMLAElementValues::Value* pValues = keptValues(m_pResultArray.get(), m_nCurrentRow, nColumnIndex, nCount);
+    if (nValue >= nCount) return 0;
+    return pValues[nValue].m_nChildCount;
+}
+
+int XMLARowset::childFromColumnValue(int nColumnIndex, unsigned nValue, unsigned nChild, I18NString& sName,
+                                     I18NString& sText) {
+    sName = I18NString();
+    sText = I18NString();
+    size_t nCount = 0;
+    const XMLAElementValues::Value* pValues = keptValues(m_pResultArray.get(), m_nCurrentRow, nColumnIndex, nCount);
+    if (nValue >= nCount || nChild >= pValues[nValue].m_nChildCount) return 0;
+    const XMLAElementValues::Child& child = m_pResultArray->getElementValues()->children(pValues[nValue])[nChild];
+    sName = I18NString(child.m_psName);
+    sText = I18NString(child.m_psText);
+    return 1;
 }

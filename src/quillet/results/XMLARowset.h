@@ -68,6 +68,24 @@ public:
     int timestamp2FromColumn(int nColumnIndex, BrimTimestamp2& value);
     int timestamp2FromRowColumn(unsigned nRowIndex, int nColumnIndex, BrimTimestamp2& value);
 
+    // Every value of a column element in the current row. A Discover row may repeat a column
+    // element (one its rowset's schema declares unbounded, such as ProviderType) and a column
+    // element may hold child elements (PARAMETERINFO, Restrictions); its cell holds the first
+    // value's text, in which the texts of the children run together. A value's children are
+    // its child elements' names and texts in answer order; deeper elements' texts run together
+    // into the text of the child that holds them.
+    // The number of values: 0 before the first row, without a cell and for a NULL cell, 1 for
+    // an ordinary cell.
+    unsigned valueCount(int nColumnIndex);
+    // Value nValue's text (value 0's is the cell's); 0 and an emptied string beyond the values.
+    int stringFromColumnValue(int nColumnIndex, unsigned nValue, I18NString& sValue);
+    // The number of child elements of value nValue; 0 beyond the values.
+    unsigned childCount(int nColumnIndex, unsigned nValue);
+    // Child nChild of value nValue: its element name and its text; 0 with both strings emptied
+    // beyond the children.
+    int childFromColumnValue(int nColumnIndex, unsigned nValue, unsigned nChild, I18NString& sName,
+                             I18NString& sText);
+
 private:
     // Row indices use the whole unsigned range. The largest value is never a row (the count is
     // an unsigned as well, so the last row is at most one below it) and, plus one, wraps to row

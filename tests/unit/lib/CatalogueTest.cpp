@@ -187,6 +187,7 @@ const MessageCase g_vMessages[] = {
     {"xmlamsgs", 0x8B1EE951, 1}, // user name, status
     {"xmlamsgs", 0x8B1EE952, 2}, // user name, status and offered schemes
     {"xmlamsgs", 0x8B1033B7, 4}, // one server error record
+    {"xmlamsgs", 0x8B1D5E2B, 1}, // the description in a fault's detail
     {"Gorvmsgs", 0xA2D44FF0, 0}, // query cancelled
 };
 

@@ -8,11 +8,13 @@
 #include "quillet/parsing/XMLASAXParser.h"
 #include "quillet/platform/base/BrimThrowable.h"
 #include "quillet/platform/base/I18NConverter.h"
+#include "quillet/platform/base/I18NString.h"
 #include "quillet/results/XMLACell.h"
 #include "quillet/results/XMLAColumnInfo.h"
 #include "quillet/results/XMLAResultArray.h"
 #include "quillet/results/XMLAResultRow.h"
 #include "quillet/results/XMLARowset.h"
+#include "quillet/results/internal/XMLAElementValues.h"
 
 #include <cstring>
 #include <memory>
@@ -105,6 +107,8 @@ TEST_F(DiscoverResponseTest, MondrianCubesPassOverTheInlineSchema) {
     EXPECT_EQ(text(1, "CUBE_NAME"), "Sales");
     EXPECT_EQ(text(1, "DESCRIPTION"), "Sales fact, one row per sale");
     EXPECT_EQ(text(1, "IS_WRITE_ENABLED"), "false");
+    // No row repeats a column or nests elements in one: nothing is kept beside the cells.
+    EXPECT_EQ(table().getElementValues(), nullptr);
 }
 
 TEST_F(DiscoverResponseTest, MondrianMembersKeepNonAsciiText) {
@@ -124,9 +128,12 @@ TEST_F(DiscoverResponseTest, MondrianFaultRaisesTheSOAPFault) {
     EXPECT_EQ(table().getRowCount(), 0u);
     const VexException e = expectVexException([&] { m_handler.checkForFaults("XMLAConnector::discover", nullptr); },
                                               QUILLET_ERROR_SOAP_FAULT);
-    ASSERT_EQ(e.getMessages().size(), 1u);
+    ASSERT_EQ(e.getMessages().size(), 2u);
     EXPECT_EQ(parametersOf(e.getMessages()[0]),
               (std::vector<std::string>{"SOAP-ENV:Server.00HSBB01", "XMLA SOAP Body processing error"}));
+    // The generic fault string says little; Mondrian's own record in the detail says what failed.
+    EXPECT_EQ(parametersOf(e.getMessages()[1]),
+              (std::vector<std::string>{"The Mondrian XML: No enum constant mondrian.xmla.RowsetDefinition.NO_SUCH_ROWSET"}));
     ASSERT_FALSE(e.getBackTrace().empty());
     EXPECT_EQ(e.getBackTrace().front().m_sFunction, "XMLAConnector::discover");
     EXPECT_EQ(m_handler.getFault()->getFaultActor(), "Mondrian");
@@ -140,7 +147,7 @@ TEST_F(DiscoverResponseTest, RowsColumnsAndMessagesOfAHandMadeAnswer) {
     EXPECT_EQ(text(0, "EMPTY"), "");
     EXPECT_EQ(text(0, "NESTED"), "abc");
     EXPECT_EQ(text(0, "LATE"), "<null>");  // the column came after the row
-    EXPECT_EQ(text(1, "NAME"), "two");     // a repeated column keeps the later text
+    EXPECT_EQ(text(1, "NAME"), "one");     // a repeated column's cell keeps the first text
     EXPECT_EQ(text(1, "NESTED"), "<null>");
     EXPECT_EQ(text(1, "LATE"), "late");
 
@@ -153,6 +160,89 @@ TEST_F(DiscoverResponseTest, RowsColumnsAndMessagesOfAHandMadeAnswer) {
     EXPECT_EQ(parametersOf(e.getMessages()[1]),
               (std::vector<std::string>{"3238658121", "Cube \"Sales\" is being processed", "Engine", ""}));
     EXPECT_EQ(parametersOf(e.getMessages()[2]), (std::vector<std::string>{"17", "", "", "help.chm"}));
+}
+
+// Every value of the column in the row as the rowset gives them, " | " between values, a value
+// with children as {name=text, ...}; "<none>" when the row has no value there.
+std::string valuesOf(XMLARowset& rowset, unsigned nRow, const char* psColumn) {
+    const int nColumn = rowset.getColumnIndex(I18NString(psColumn));
+    EXPECT_EQ(rowset.setRow(nRow), 1);
+    const unsigned nValues = rowset.valueCount(nColumn);
+    if (nValues == 0) return "<none>";
+    std::string sValues;
+    I18NString sName;
+    I18NString sText;
+    for (unsigned nValue = 0; nValue < nValues; ++nValue) {
+        if (nValue > 0) sValues += " | ";
+        const unsigned nChildren = rowset.childCount(nColumn, nValue);
+        if (nChildren == 0) {
+            EXPECT_EQ(rowset.stringFromColumnValue(nColumn, nValue, sText), 1);
+            sValues += sText.toUTF8();
+            continue;
+        }
+        sValues += "{";
+        for (unsigned nChild = 0; nChild < nChildren; ++nChild) {
+            EXPECT_EQ(rowset.childFromColumnValue(nColumn, nValue, nChild, sName, sText), 1);
+            sValues += (nChild > 0 ? ", " : "") + sName.toUTF8() + "=" + sText.toUTF8();
+        }
+        sValues += "}";
+    }
+    // Past the last value and child there is nothing, and the first value is the cell's text.
+    EXPECT_EQ(rowset.stringFromColumnValue(nColumn, nValues, sText), 0);
+    EXPECT_TRUE(sText.toUTF8().empty());
+    EXPECT_EQ(rowset.childCount(nColumn, nValues), 0u);
+    EXPECT_EQ(rowset.childFromColumnValue(nColumn, 0, rowset.childCount(nColumn, 0), sName, sText), 0);
+    I18NString sCell;
+    I18NString sFirst;
+    rowset.stringFromColumn(nColumn, sCell);
+    rowset.stringFromColumnValue(nColumn, 0, sFirst);
+    EXPECT_EQ(sFirst.toUTF8(), sCell.toUTF8()) << psColumn;
+    return sValues;
+}
+
+TEST_F(DiscoverResponseTest, RepeatedColumnsAndColumnsWithChildrenLoseNoValue) {
+    const std::string sParameter =
+        "{NAME=Set, DESCRIPTION=The set to take from, OPTIONAL=false, REPEATABLE=false, REPEATGROUP=0}";
+    const struct {
+        std::string sAnswer;
+        unsigned nRow;
+        const char* psColumn;
+        const char* psCell;
+        std::string sValues;
+    } vCases[] = {
+        {readFixture("handmade/discover_datasources_provider_types.xml"), 0, "ProviderType", "TDP", "TDP | MDP | DMP"},
+        {readFixture("handmade/discover_datasources_provider_types.xml"), 1, "ProviderType", "MDP", "MDP"},
+        {readFixture("handmade/discover_datasources_provider_types.xml"), 1, "URL", "", "<none>"},
+        {readFixture("handmade/mdschema_functions_parameterinfo.xml"), 0, "PARAMETERINFO",
+         "SetThe set to take fromfalsefalse0",
+         sParameter + " | {NAME=Count, DESCRIPTION=How many, OPTIONAL=false, REPEATABLE=false, REPEATGROUP=0}"},
+        // Deeper elements run into their child's text; blanks between the children stay in the cell.
+        {readFixture("handmade/mdschema_functions_parameterinfo.xml"), 1, "PARAMETERINFO",
+         "\n      Precision\n      Digits after the second\n      true\n    ",
+         "{NAME=Precision, DESCRIPTION=Digits after the second, OPTIONAL=true}"},
+        {readFixture("handmade/mdschema_functions_parameterinfo.xml"), 1, "FUNCTION_NAME", "NOW", "NOW"},
+        {readAnswer("mondrian/40_discover_schema_rowsets.http"), 1, "Restrictions",
+         "\n          TABLE_CATALOG\n          xsd:string\n        ",
+         "{Name=TABLE_CATALOG, Type=xsd:string} | {Name=TABLE_SCHEMA, Type=xsd:string} | "
+         "{Name=TABLE_NAME, Type=xsd:string} | {Name=COLUMN_NAME, Type=xsd:string}"},
+        {readFixture("handmade/discover_rows_and_messages.xml"), 1, "NAME", "one", "one | two"},
+        {readFixture("handmade/discover_rows_and_messages.xml"), 0, "NESTED", "abc", "{b=b}"},
+        // A column element holding one of its own name ends with the outer end tag.
+        {"<root><row><A>x<A>y</A>z</A><B>b</B></row></root>", 0, "A", "xyz", "{A=y}"},
+        {"<root><row><A>x<A>y</A>z</A><B>b</B></row></root>", 0, "B", "b", "b"},
+    };
+    for (const auto& c : vCases) {
+        SCOPED_TRACE(std::string(c.psColumn) + " of row " + std::to_string(c.nRow));
+        XMLADiscoverResponseHandler handler(m_converter, nullptr);
+        XMLASAXParser parser(&handler);
+        ASSERT_EQ(parser.parse(c.sAnswer.data(), static_cast<int>(c.sAnswer.size())), 1) << parser.errorString();
+        XMLARowset rowset(handler.m_pResultArray);
+        handler.m_pResultArray = nullptr;
+        I18NString sCell;
+        rowset.stringFromRowColumn(c.nRow, rowset.getColumnIndex(I18NString(c.psColumn)), sCell);
+        EXPECT_EQ(sCell.toUTF8(), c.psCell);
+        EXPECT_EQ(valuesOf(rowset, c.nRow, c.psColumn), c.sValues);
+    }
 }
 
 TEST_F(DiscoverResponseTest, FaultUnderAnotherPrefixWithItsErrorRecords) {

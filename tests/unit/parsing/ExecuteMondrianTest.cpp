@@ -134,17 +134,23 @@ struct FaultFixture {
     const char* psPath;
     const char* psFaultCode;
     const char* psFaultString;
+    // The message after the fault's, empty when there is none.
+    const char* psNext;
 };
 
 TEST(MondrianExecute, FaultsRaiseTheSOAPFault) {
     const FaultFixture vCases[] = {
-        {"mondrian/21_execute_invalid_mdx_syntax.http", "SOAP-ENV:Client.00HSBD01", "XMLA MDX parse failed"},
+        {"mondrian/21_execute_invalid_mdx_syntax.http", "SOAP-ENV:Client.00HSBD01", "XMLA MDX parse failed",
+         "Server detail: The Mondrian XML: Mondrian Error:Syntax error at line 1, column 1, token 'SELEC'"},
         // Declared ISO-8859-1; Mondrian puts the accented member name in its own detail element,
         // which is no XMLA Error record.
-        {"mondrian/31b_execute_unicode_member_not_found.http", "SOAP-ENV:Client.00HSBD01", "XMLA MDX parse failed"},
+        {"mondrian/31b_execute_unicode_member_not_found.http", "SOAP-ENV:Client.00HSBD01", "XMLA MDX parse failed",
+         "Server detail: The Mondrian XML: Mondrian Error:MDX object '[Store].[Montr\xC3\xA9"
+         "al]' not found in cube 'Sales'"},
         {"handmade/fault_latin1.xml", "SOAP-ENV:Client.00HSBD01",
          "Membre \xC2\xAB[Store].[Montr\xC3\xA9"
-         "al]\xC2\xBB introuvable"},
+         "al]\xC2\xBB introuvable",
+         "Server error 1: Cube \xC2\xABVentes\xC2\xBB: caf\xC3\xA9 cr\xC3\xA8me (source Mondrian, help file )"},
     };
     for (const FaultFixture& c : vCases) {
         ExecuteParse parse(readAnswer(c.psPath));
@@ -155,6 +161,8 @@ TEST(MondrianExecute, FaultsRaiseTheSOAPFault) {
         ASSERT_FALSE(e.getMessages().empty()) << c.psPath;
         EXPECT_EQ(parametersOf(e.getMessages()[0]), (std::vector<std::string>{c.psFaultCode, c.psFaultString}))
             << c.psPath;
+        ASSERT_EQ(e.getMessages().size(), 2u) << c.psPath;
+        EXPECT_EQ(e.getMessages()[1].render(), c.psNext) << c.psPath;
     }
 }
 

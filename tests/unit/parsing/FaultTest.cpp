@@ -1,10 +1,13 @@
 // XMLAFault::raiseFault: which faults are native, the exception each kind becomes, the DOM of
-// a native fault, and the refusal of a native fault document that carries a DOCTYPE.
+// a native fault, and the refusal of a native fault document that carries a DOCTYPE; the
+// server's description in the fault's detail as a message of the exception.
+#include "ExecuteTestSupport.h"
 #include "ParsingTestSupport.h"
 
 #include "quillet/errors/XMLAException.h"
 #include "quillet/parsing/XMLADiscoverResponse.h"
 #include "quillet/parsing/internal/XMLAFault.h"
+#include "quillet/parsing/internal/XMLAFaultCollector.h"
 #include "quillet/parsing/XMLASAXParser.h"
 #include "quillet/platform/dom/BrimIDOM_Helper.h"
 #include "quillet/platform/base/BrimThrowable.h"
@@ -13,6 +16,7 @@
 
 #include <xercesc/dom/DOMElement.hpp>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -144,6 +148,74 @@ TEST(FaultTrace, OneLineForTheFaultAndOnePerErrorRecord) {
     EXPECT_EQ(vLines[0].rfind("XMLAException::CreateSOAPFaultException: faultCode=XMLAnalysisError.0xc10a0001", 0), 0u)
         << vLines[0];
     EXPECT_EQ(vLines[1].rfind("Server Error Message: Code=3238658049", 0), 0u) << vLines[1];
+}
+
+// The lines of the exception raised by the fault checks of both response handlers, which must
+// agree.
+std::vector<std::string> faultLines(const std::string& sDetail) {
+    const std::string sAnswer =
+        "<SOAP-ENV:Envelope xmlns:SOAP-ENV='http://schemas.xmlsoap.org/soap/envelope/'><SOAP-ENV:Body>"
+        "<SOAP-ENV:Fault><faultcode>SOAP-ENV:Client.00HSBD01</faultcode>"
+        "<faultstring>XMLA MDX parse failed</faultstring><faultactor>Mondrian</faultactor>" +
+        sDetail + "</SOAP-ENV:Fault></SOAP-ENV:Body></SOAP-ENV:Envelope>";
+    I18NConverter converter("UTF-8");
+    XMLADiscoverResponseHandler discover(converter, nullptr);
+    XMLASAXParser parser(&discover);
+    EXPECT_EQ(parser.parse(sAnswer.data(), static_cast<int>(sAnswer.size())), 1) << sDetail;
+    const VexException e = expectVexException([&] { discover.checkForFaults("XMLAConnector::discover", nullptr); },
+                                              QUILLET_ERROR_SOAP_FAULT);
+    ExecuteParse execute(sAnswer);
+    const VexException fromExecute = expectVexException(
+        [&] { execute.m_handler.checkForFaults("XMLAConnector::execute", nullptr); }, QUILLET_ERROR_SOAP_FAULT);
+    EXPECT_EQ(fromExecute.render(), e.render()) << sDetail;
+    std::vector<std::string> vLines;
+    std::istringstream lines(e.render());
+    for (std::string sLine; std::getline(lines, sLine);) vLines.push_back(sLine);
+    return vLines;
+}
+
+TEST(FaultDetail, TheServersDescriptionFollowsTheFaultMessage) {
+    const std::string sFault = "The server answered with SOAP fault SOAP-ENV:Client.00HSBD01: XMLA MDX parse failed";
+    const struct {
+        const char* psName;
+        std::string sDetail;
+        std::vector<std::string> vAfterFault;
+    } vCases[] = {
+        {"Mondrian's own record: its description, not its code",
+         "<detail><XA:error xmlns:XA='http://mondrian.sourceforge.net'><code>00HSBD01</code>"
+         "<desc>Mondrian Error:Syntax error at line 1, column 1, token &#39;SELEC&#39;</desc></XA:error></detail>",
+         {"Server detail: Mondrian Error:Syntax error at line 1, column 1, token 'SELEC'"}},
+        {"plain text over lines becomes one line", "<detail>\n   Unknown catalog\n\t'Nope'  \n</detail>",
+         {"Server detail: Unknown catalog 'Nope'"}},
+        {"the first description wins, nested or not",
+         "<detail><Exception/><e><desc>Java heap <b>space</b></desc></e><desc>later</desc></detail>",
+         {"Server detail: Java heap space"}},
+        {"XMLA Error records stay records, with no detail line",
+         "<detail><Error ErrorCode='3238658049' Description='Syntax error near SELEC' Source='Parser'/></detail>",
+         {"Server error 3238658049: Syntax error near SELEC (source Parser, help file )"}},
+        {"a record and a description", "<detail><Error ErrorCode='7' Description='Out of memory'/><desc>heap</desc></detail>",
+         {"Server detail: heap", "Server error 7: Out of memory (source , help file )"}},
+        {"an empty detail adds nothing", "<detail>  </detail>", {}},
+        {"no detail", "", {}},
+        {"fault children inside the detail are not the fault's",
+         "<detail><faultstring>not this</faultstring></detail>", {"Server detail: not this"}},
+    };
+    for (const auto& c : vCases) {
+        std::vector<std::string> vExpected{sFault};
+        vExpected.insert(vExpected.end(), c.vAfterFault.begin(), c.vAfterFault.end());
+        EXPECT_EQ(faultLines(c.sDetail), vExpected) << c.psName;
+    }
+}
+
+TEST(FaultDetail, AHugeDetailIsCutAtACharacterBoundary) {
+    // One ASCII letter, then two-byte characters: the limit falls inside one of them.
+    std::string sHuge = "x";
+    for (int n = 0; n < 1 << 20; ++n) sHuge += "\xC3\xA9";
+    const std::vector<std::string> vLines = faultLines("<detail><desc>" + sHuge + "</desc></detail>");
+    ASSERT_EQ(vLines.size(), 2u);
+    const std::string sPrefix = "Server detail: ";
+    const std::string sKept = sHuge.substr(0, XMLAFaultCollector::s_nDetailLimit - 1);
+    EXPECT_EQ(vLines[1], sPrefix + sKept + "...");
 }
 
 }  // namespace

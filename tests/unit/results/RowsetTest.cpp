@@ -1,13 +1,14 @@
 // Tests of XMLARowset: the cursor (rewind, nextRow, setRow and their refusals), cells of the
 // current or a given row, row slots that hold no row, table queries with and without an array,
-// the typed accessors' answers for present, NULL, error and missing cells, and ownership of the
-// array it is given.
+// the typed accessors' answers for present, NULL, error and missing cells, ownership of the
+// array it is given, and the values kept beside the cells (repeated column elements, children).
 #include "quillet/platform/base/I18NString.h"
 #include "quillet/results/XMLACell.h"
 #include "quillet/results/XMLAColumnInfo.h"
 #include "quillet/results/XMLAResultArray.h"
 #include "quillet/results/XMLAResultRow.h"
 #include "quillet/results/XMLARowset.h"
+#include "quillet/results/internal/XMLAElementValues.h"
 
 #include "ResultsTestSupport.h"
 
@@ -215,3 +216,49 @@ TEST(XMLARowset, NewArrayReplacesTheOldOneAndRestartsTheCursor) {
 }
 
 }  // namespace
+
+TEST(XMLARowset, ColumnValuesAreTheCellsUnlessMoreWereKept) {
+    XMLAResultArray* pArray = makeArray(3);
+    const XMLAElementValues::Child vChildren[] = {{"Name", "TABLE_NAME"}, {"Type", "xsd:string"}};
+    const XMLAElementValues::Value vValues[] = {{"r1", 0, 0}, {"second", 0, 2}};
+    pArray->elementValues().add(1, 0, vValues, 2, vChildren);
+    XMLAResultRow* pRow = nullptr;
+    ASSERT_EQ(pArray->getRow(2, &pRow), 1);
+    pRow->setColumnNull(0);
+    XMLARowset rowset(pArray);
+    I18NString sText("old");
+    I18NString sName("old");
+
+    // Before the first row there is no value at all.
+    EXPECT_EQ(rowset.valueCount(0), 0u);
+    EXPECT_EQ(rowset.stringFromColumnValue(0, 0, sText), 0);
+    EXPECT_TRUE(sText.toUTF8().empty());
+
+    // An ordinary cell, an integer one included, is its one value, without children.
+    ASSERT_EQ(rowset.setRow(0), 1);
+    EXPECT_EQ(rowset.valueCount(1), 1u);
+    EXPECT_EQ(rowset.stringFromColumnValue(1, 0, sText), 1);
+    EXPECT_EQ(sText.toUTF8(), "0");
+    EXPECT_EQ(rowset.stringFromColumnValue(1, 1, sText), 0);
+    EXPECT_EQ(rowset.childCount(1, 0), 0u);
+    EXPECT_EQ(rowset.childFromColumnValue(1, 0, 0, sName, sText), 0);
+    EXPECT_EQ(rowset.valueCount(5), 0u);
+
+    // The kept values of row 1 column 0, the second with two children.
+    ASSERT_EQ(rowset.setRow(1), 1);
+    EXPECT_EQ(rowset.valueCount(0), 2u);
+    EXPECT_EQ(rowset.valueCount(1), 1u);
+    EXPECT_EQ(rowset.stringFromColumnValue(0, 1, sText), 1);
+    EXPECT_EQ(sText.toUTF8(), "second");
+    EXPECT_EQ(rowset.childCount(0, 0), 0u);
+    ASSERT_EQ(rowset.childCount(0, 1), 2u);
+    EXPECT_EQ(rowset.childFromColumnValue(0, 1, 1, sName, sText), 1);
+    EXPECT_EQ(sName.toUTF8() + "=" + sText.toUTF8(), "Type=xsd:string");
+    EXPECT_EQ(rowset.childFromColumnValue(0, 1, 2, sName, sText), 0);
+    EXPECT_TRUE(sName.toUTF8().empty() && sText.toUTF8().empty());
+    EXPECT_EQ(rowset.childCount(0, 2), 0u);
+
+    // A NULL cell has no value.
+    ASSERT_EQ(rowset.setRow(2), 1);
+    EXPECT_EQ(rowset.valueCount(0), 0u);
+}

@@ -1,5 +1,6 @@
 // XMLAFault: the SOAP Fault of one answer, as the Discover and Execute response handlers collect
-// it (fault code, first fault string, fault actor, the XMLA Error records inside the Fault),
+// it (fault code, first fault string, fault actor, the description in its detail, the XMLA Error
+// records inside the Fault),
 // and the one place that turns it into the exception the host receives. An ordinary fault
 // becomes the SOAP-fault exception with one message per Error record. A native fault, in which
 // the server's query engine passes back an XML document of its own in the fault string (an
@@ -22,10 +23,13 @@ public:
     void setFaultString(const char* psFaultString) { m_sFaultString = psFaultString; }
     void setFaultActor(const char* psFaultActor) { m_sFaultActor = psFaultActor; }
     void addError(const XMLAErrorMessage& error) { m_vErrors.push_back(error); }
+    // The server's own description of the failure from the fault's detail, already bounded.
+    void setDetail(std::string sDetail) { m_sDetail = std::move(sDetail); }
 
     const std::string& getFaultCode() const { return m_sFaultCode; }
     const std::string& getFaultString() const { return m_sFaultString; }
     const std::string& getFaultActor() const { return m_sFaultActor; }
+    const std::string& getDetail() const { return m_sDetail; }
     const std::vector<XMLAErrorMessage>& getErrors() const { return m_vErrors; }
 
     // The fault's number: the text after the first "#" of the fault code (the whole code when it
@@ -39,5 +43,6 @@ private:
     std::string m_sFaultCode;
     std::string m_sFaultString;
     std::string m_sFaultActor;
+    std::string m_sDetail;
     std::vector<XMLAErrorMessage> m_vErrors;
 };

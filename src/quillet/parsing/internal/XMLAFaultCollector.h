@@ -11,6 +11,7 @@
 #include "quillet/platform/trace/VexaRequestContext.h"
 #include "quillet/util/XMLAttributeList.h"
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,12 +26,17 @@ public:
 
     // At every Fault element: the record is made at the first.
     void beginFault();
-    // A child of the Fault starts: the fault texts are collected afresh; an Error element
-    // becomes one of the fault's records.
+    // An element inside the Fault starts: the fault texts are collected afresh; an Error element
+    // becomes one of the fault's records. Inside the detail only a description element (the
+    // first) and Error elements count.
     void startFaultChild(const std::string& sLocalName, const XMLAttributeList& attributes, BrimByteBuffer& text);
-    // A child of the Fault ends: the collected text becomes the fault code, the first fault
-    // string or the fault actor.
+    // An element inside the Fault ends: the collected text becomes the fault code, the first
+    // fault string or the fault actor; the detail's description element, or else the detail's
+    // whole text, becomes the fault's detail.
     void endFaultChild(const std::string& sLocalName, const BrimByteBuffer& text);
+
+    // The most of a detail text the fault keeps: a server may send its whole stack trace.
+    static constexpr size_t s_nDetailLimit = 2048;
     // An Error element of the Messages section.
     void addMessagesError(const XMLAttributeList& attributes) { m_vErrors.push_back(errorRecord(attributes)); }
     void noteException() { m_bExceptionSeen = 1; }
@@ -49,4 +55,9 @@ private:
     XMLAErrorMessage errorRecord(const XMLAttributeList& attributes) const;
 
     const XMLAResponseNames& m_names;
+    // How deep the parse is inside the Fault's detail (0 outside it, 1 in the detail element),
+    // and the depth of the description element being read (0 when none is).
+    unsigned m_nDetailDepth = 0;
+    unsigned m_nDescriptionDepth = 0;
+    int m_bDescriptionSeen = 0;
 };

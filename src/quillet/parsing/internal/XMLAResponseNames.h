@@ -99,6 +99,9 @@ struct XMLAResponseNames {
     const std::string m_sHelpFile;
     const std::string m_sException;
     const std::string m_sMessages;
+    // The Fault's detail, and the description element of a server's own record inside it.
+    const std::string m_sDetail;
+    const std::string m_sDetailDescription;
 
     // Discover rowset.
     const std::string m_sRow;
