@@ -1,5 +1,6 @@
 #include "CliPrint.h"
 
+#include "CliInterrupt.h"
 #include "CliResultGrids.h"
 #include "CliSummary.h"
 
@@ -9,7 +10,7 @@ void printRowset(XMLARowset& rowset, const CliOptions& options, size_t nBytes, d
     if (options.eFormat == CliFormat::eNone) {
         std::cout << summarizeRowset(rowset, nBytes, dSeconds) << '\n';
     } else {
-        writeGrid(CliRowsetGrid(rowset), options.eFormat, std::cout);
+        writeGrid(CliInterruptibleGrid(CliRowsetGrid(rowset)), options.eFormat, std::cout);
     }
 }
 
@@ -18,6 +19,7 @@ void printDataset(XMLADataset& dataset, const CliOptions& options, size_t nBytes
         std::cout << summarizeDataset(dataset, nBytes, dSeconds) << '\n';
     } else {
         // People read the server's formatted values; programs get the values themselves.
-        writeGrid(*makeDatasetGrid(dataset, options.eFormat == CliFormat::eTable), options.eFormat, std::cout);
+        writeGrid(CliInterruptibleGrid(*makeDatasetGrid(dataset, options.eFormat == CliFormat::eTable)), options.eFormat,
+                  std::cout);
     }
 }

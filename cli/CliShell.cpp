@@ -1,10 +1,11 @@
 // quillet shell: a prompt with line editing and history (libedit). A statement ends with ';'
 // at the end of a line or with a blank line and runs as an Execute; backslash commands run a
 // Discover (\d TYPE [NAME=VALUE ...]), switch the output format (\format csv) or quit (\q).
-// Ctrl-C cancels the running statement and returns to the prompt; at the prompt it is ignored.
+// Ctrl-C cancels the running statement, or stops its output, and returns to the prompt.
 #include "CliCommands.h"
 #include "CliConnection.h"
 #include "CliErrors.h"
+#include "CliInterrupt.h"
 #include "CliRequests.h"
 
 #include <editline/readline.h>
@@ -78,23 +79,23 @@ private:
     void runGuarded(const Request& request) {
         try {
             const CliStopwatch stopwatch;
-            const CliInterruptGuard guard(m_connection.connector());
-            request(stopwatch);
+            CliInterruptGuard guard(m_connection.connector());
+            request(guard, stopwatch);
         } catch (const std::exception& failure) {
-            reportFailure(failure, std::cerr);
+            cliReportFailure(failure, std::cerr);
         }
         m_connection.connector().setCancelled(0);
     }
 
     void execute(const std::string& sStatement) {
-        runGuarded([&](const CliStopwatch& stopwatch) {
-            cliExecuteAndPrint(m_connection.connector(), sStatement, m_options, stopwatch);
+        runGuarded([&](CliInterruptGuard& guard, const CliStopwatch& stopwatch) {
+            cliExecuteAndPrint(m_connection.connector(), sStatement, m_options, guard, stopwatch);
         });
     }
 
     void discover(const std::string& sType, const std::vector<std::string>& vRestrictions) {
-        runGuarded([&](const CliStopwatch& stopwatch) {
-            cliDiscoverAndPrint(m_connection.connector(), sType, vRestrictions, m_options, stopwatch);
+        runGuarded([&](CliInterruptGuard& guard, const CliStopwatch& stopwatch) {
+            cliDiscoverAndPrint(m_connection.connector(), sType, vRestrictions, m_options, guard, stopwatch);
         });
     }
 
@@ -109,6 +110,6 @@ int runShell(const CliOptions& options) {
         Shell shell(options);
         return shell.run();
     } catch (const std::exception& failure) {
-        return reportFailure(failure, std::cerr);
+        return cliReportFailure(failure, std::cerr);
     }
 }
