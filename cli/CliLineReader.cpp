@@ -4,9 +4,11 @@
 
 #include <histedit.h>
 #include <langinfo.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <clocale>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
@@ -67,6 +69,8 @@ public:
         el_set(m_pEditor, EL_SETTY, "-d", "-isig", nullptr);
         el_set(m_pEditor, EL_ADDFN, "quillet-interrupt", "Discard the line", &TerminalReader::interrupt);
         el_set(m_pEditor, EL_BIND, "^C", "quillet-interrupt", nullptr);
+        el_set(m_pEditor, EL_ADDFN, "quillet-suspend", "Suspend the shell", &TerminalReader::suspend);
+        el_set(m_pEditor, EL_BIND, "^Z", "quillet-suspend", nullptr);
         el_source(m_pEditor, nullptr);
     }
 
@@ -87,7 +91,9 @@ public:
         const char* psLine = el_gets(m_pEditor, &nCount);
         if (m_bInterrupted) return Read::eInterrupted;
         if (psLine == nullptr || nCount <= 0) {
-            std::cout << std::endl;
+            // To the terminal, where the editor writes, even while results go to a file.
+            std::fputc('\n', stdout);
+            std::fflush(stdout);
             return Read::eEnd;
         }
         sLine.assign(psLine, static_cast<size_t>(nCount));
@@ -121,6 +127,15 @@ private:
         of(pEditor).m_bInterrupted = true;
         el_push(pEditor, "\n");
         return CC_NORM;
+    }
+
+    // Without the terminal's signals Ctrl-Z is a key too; it stops the shell as the terminal
+    // would, with the terminal given back meanwhile.
+    static unsigned char suspend(EditLine* pEditor, int) {
+        el_set(pEditor, EL_PREP_TERM, 0);
+        raise(SIGTSTP);
+        el_set(pEditor, EL_PREP_TERM, 1);
+        return CC_REDISPLAY;
     }
 
     const std::string m_sCharset;
