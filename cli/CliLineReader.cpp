@@ -67,9 +67,10 @@ public:
         el_set(m_pEditor, EL_HIST, history, m_pHistory);
         // Ctrl-C comes to the editor as a key, not as a signal, so that it can drop the line.
         el_set(m_pEditor, EL_SETTY, "-d", "-isig", nullptr);
-        el_set(m_pEditor, EL_ADDFN, "quillet-interrupt", "Discard the line", &TerminalReader::interrupt);
+        // Wide names: the editor keeps them as given, while it copies narrow ones for good.
+        el_wset(m_pEditor, EL_ADDFN, L"quillet-interrupt", L"Discard the line", &TerminalReader::interrupt);
         el_set(m_pEditor, EL_BIND, "^C", "quillet-interrupt", nullptr);
-        el_set(m_pEditor, EL_ADDFN, "quillet-suspend", "Suspend the shell", &TerminalReader::suspend);
+        el_wset(m_pEditor, EL_ADDFN, L"quillet-suspend", L"Suspend the shell", &TerminalReader::suspend);
         el_set(m_pEditor, EL_BIND, "^Z", "quillet-suspend", nullptr);
         el_source(m_pEditor, nullptr);
     }
