@@ -42,6 +42,8 @@ struct CliOptions {
     // Request and response log files go here when set.
     std::string sLogDirectory;
     bool bTrace = false;
+    // The shell on a script: stop at the first statement or command that fails.
+    bool bBail = false;
 };
 
 // Prints a saved Discover or Execute answer as the command prints a live one.
@@ -51,5 +53,6 @@ int runParse(const std::string& sPath, const CliOptions& options);
 int runDiscover(const std::string& sType, const std::vector<std::string>& vRestrictions, const CliOptions& options);
 int runExecute(const std::string& sStatement, const CliOptions& options);
 int runCancel(const std::string& sRequestId, const CliOptions& options);
-// An interactive prompt on a terminal: statements end with ';' or a blank line.
+// An interactive prompt on a terminal, or a script on standard input: statements end with ';'
+// or a blank line.
 int runShell(const CliOptions& options);

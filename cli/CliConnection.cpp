@@ -1,6 +1,7 @@
 #include "CliConnection.h"
 
 #include "CliDiscoverRequest.h"
+#include "CliPassword.h"
 
 #include "quillet/lib/QuilletLifecycle.h"
 #include "quillet/platform/base/I18NString.h"
@@ -8,13 +9,9 @@
 #include "quillet/results/XMLARowset.h"
 
 #include <fcntl.h>
-#include <signal.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <cctype>
-#include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
 
@@ -42,27 +39,6 @@ bool terminalAvailable() {
     return true;
 }
 
-// Read from the terminal with echo off; empty when there is no terminal to ask.
-std::string promptForPassword(const std::string& sUser) {
-    FILE* pTerminal = std::fopen("/dev/tty", "r+");
-    if (pTerminal == nullptr) return std::string();
-    std::fprintf(pTerminal, "Password for %s: ", sUser.c_str());
-    std::fflush(pTerminal);
-    termios saved{};
-    const bool bCanHide = tcgetattr(fileno(pTerminal), &saved) == 0;
-    if (bCanHide) {
-        termios hidden = saved;
-        hidden.c_lflag &= ~static_cast<tcflag_t>(ECHO);
-        tcsetattr(fileno(pTerminal), TCSAFLUSH, &hidden);
-    }
-    std::string sPassword;
-    for (int c = std::fgetc(pTerminal); c != EOF && c != '\n'; c = std::fgetc(pTerminal)) sPassword += static_cast<char>(c);
-    if (bCanHide) tcsetattr(fileno(pTerminal), TCSAFLUSH, &saved);
-    std::fprintf(pTerminal, "\n");
-    std::fclose(pTerminal);
-    return sPassword;
-}
-
 std::string passwordFor(const CliOptions& options) {
     if (!options.sPasswordVariable.empty()) {
         const char* psPassword = std::getenv(options.sPasswordVariable.c_str());
@@ -77,7 +53,7 @@ std::string passwordFor(const CliOptions& options) {
                                     " needs a password: name the environment variable that holds it with --password-env, "
                                     "or run on a terminal to be asked for it");
     }
-    return promptForPassword(options.sUser);
+    return cliAskPassword(options.sUser);
 }
 
 }  // namespace
@@ -109,11 +85,15 @@ CliConnection::CliConnection(const CliOptions& options) : m_options(options), m_
         m_connector.setLogDiscover(1);
         m_connector.setLogExecute(1);
     }
+    // Asked before any request runs, so that no progress line or Ctrl-C handling of a request
+    // gets in the prompt's way.
+    m_sPassword = passwordFor(options);
 }
 
 void CliConnection::open(bool bCatalogUsed) {
     // The connector takes TLS from the address's own scheme.
-    m_connector.connect(I18NString(m_options.sUser), I18NString(passwordFor(m_options)), 0, 0, -1);
+    m_connector.connect(I18NString(m_options.sUser), I18NString(m_sPassword), 0, 0, -1);
+    m_sPassword.clear();
     if (bCatalogUsed && m_options.sCatalog.empty()) useFirstCatalog();
 }
 
@@ -129,51 +109,3 @@ void CliConnection::useFirstCatalog() {
 }
 
 CliConnection::~CliConnection() { m_connector.disconnect(); }
-
-CliInterruptGuard::CliInterruptGuard(XMLAConnector& connector) : m_connector(connector) {
-    // An ignored signal would be dropped before the watcher could take it.
-    m_pPreviousHandler = signal(SIGINT, SIG_DFL);
-    sigset_t interrupt;
-    sigemptyset(&interrupt);
-    sigaddset(&interrupt, SIGINT);
-    pthread_sigmask(SIG_BLOCK, &interrupt, nullptr);
-    m_watcher = std::thread([this] { watch(); });
-}
-
-CliInterruptGuard::~CliInterruptGuard() {
-    m_bDone = true;
-    // Ends the watcher's wait at once rather than at its next tick, which every command would
-    // wait for; the watcher takes a SIGINT after m_bDone for this wake-up, not for a cancel.
-    pthread_kill(m_watcher.native_handle(), SIGINT);
-    m_watcher.join();
-    signal(SIGINT, m_pPreviousHandler);
-    sigset_t interrupt;
-    sigemptyset(&interrupt);
-    sigaddset(&interrupt, SIGINT);
-    pthread_sigmask(SIG_UNBLOCK, &interrupt, nullptr);
-}
-
-void CliInterruptGuard::watch() {
-    using Clock = std::chrono::steady_clock;
-    const Clock::time_point start = Clock::now();
-    const bool bShowProgress = isatty(STDERR_FILENO) != 0;
-    bool bProgressShown = false;
-    sigset_t interrupt;
-    sigemptyset(&interrupt);
-    sigaddset(&interrupt, SIGINT);
-    const timespec tick{0, 100 * 1000 * 1000};
-    const unsigned long long nBytesBefore = m_connector.getBytesReceived();
-    while (!m_bDone) {
-        if (sigtimedwait(&interrupt, nullptr, &tick) == SIGINT && !m_bDone && !m_bInterrupted.exchange(true)) {
-            m_connector.setCancelled(1);
-        }
-        const double dSeconds = std::chrono::duration<double>(Clock::now() - start).count();
-        if (bShowProgress && dSeconds >= 1.0) {
-            const double dMegabytes = static_cast<double>(m_connector.getBytesReceived() - nBytesBefore) / 1e6;
-            std::fprintf(stderr, "\r\033[K%s %.1f s, %.1f MB received",
-                         m_bInterrupted ? "cancelling..." : "waiting for the server...", dSeconds, dMegabytes);
-            bProgressShown = true;
-        }
-    }
-    if (bProgressShown) std::fprintf(stderr, "\r\033[K");
-}

@@ -2,6 +2,7 @@
 #include "CliConnection.h"
 #include "CliDiscoverRequest.h"
 #include "CliErrors.h"
+#include "CliInterrupt.h"
 #include "CliPrint.h"
 #include "CliRequests.h"
 
@@ -15,17 +16,17 @@
 
 namespace {
 
-// Runs one request on a connection, with Ctrl-C turned into a cancel of it.
+// Runs one request on a connection, with Ctrl-C turned into a cancel of it or a stop of its output.
 template <typename Request>
 int runLive(const CliOptions& options, bool bCatalogUsed, const Request& request) {
     try {
         CliConnection connection(options);
-        const CliInterruptGuard guard(connection.connector());
+        CliInterruptGuard guard(connection.connector());
         connection.open(bCatalogUsed);
-        request(connection.connector());
+        request(connection.connector(), guard);
         return CLI_EXIT_OK;
     } catch (const std::exception& failure) {
-        return reportFailure(failure, std::cerr);
+        return cliReportFailure(failure, std::cerr);
     }
 }
 
@@ -47,34 +48,38 @@ bool usesCatalog(XMLADiscoverTypeEnum eType) {
 
 void cliDiscoverAndPrint(XMLAConnector& connector, const std::string& sType,
                          const std::vector<std::string>& vRestrictions, const CliOptions& options,
-                         const CliStopwatch& stopwatch) {
+                         CliInterruptGuard& guard, const CliStopwatch& stopwatch) {
     XMLADiscoverQuery query(cliRequestType(sType));
     cliAddRestrictions(query, vRestrictions);
     const unsigned long long nBefore = connector.getBytesReceived();
     XMLARowset* pRowset = connector.discover(query, 0);
+    guard.answerReceived();
     if (pRowset != nullptr) printRowset(*pRowset, options, connector.getBytesReceived() - nBefore, stopwatch.seconds());
 }
 
 void cliExecuteAndPrint(XMLAConnector& connector, const std::string& sStatement, const CliOptions& options,
-                        const CliStopwatch& stopwatch) {
+                        CliInterruptGuard& guard, const CliStopwatch& stopwatch) {
     const unsigned long long nBefore = connector.getBytesReceived();
     const std::unique_ptr<XMLADataset> pDataset(connector.execute(I18NString(sStatement), 0));
+    guard.answerReceived();
     printDataset(*pDataset, options, connector.getBytesReceived() - nBefore, stopwatch.seconds());
 }
 
 int runDiscover(const std::string& sType, const std::vector<std::string>& vRestrictions, const CliOptions& options) {
     const CliStopwatch stopwatch;
-    return runLive(options, usesCatalog(cliRequestType(sType)), [&](XMLAConnector& connector) {
-        cliDiscoverAndPrint(connector, sType, vRestrictions, options, stopwatch);
+    return runLive(options, usesCatalog(cliRequestType(sType)), [&](XMLAConnector& connector, CliInterruptGuard& guard) {
+        cliDiscoverAndPrint(connector, sType, vRestrictions, options, guard, stopwatch);
     });
 }
 
 int runExecute(const std::string& sStatement, const CliOptions& options) {
     const CliStopwatch stopwatch;
-    return runLive(options, true,
-                   [&](XMLAConnector& connector) { cliExecuteAndPrint(connector, sStatement, options, stopwatch); });
+    return runLive(options, true, [&](XMLAConnector& connector, CliInterruptGuard& guard) {
+        cliExecuteAndPrint(connector, sStatement, options, guard, stopwatch);
+    });
 }
 
 int runCancel(const std::string& sRequestId, const CliOptions& options) {
-    return runLive(options, false, [&](XMLAConnector& connector) { connector.cancel(sRequestId.c_str()); });
+    return runLive(options, false,
+                   [&](XMLAConnector& connector, CliInterruptGuard&) { connector.cancel(sRequestId.c_str()); });
 }

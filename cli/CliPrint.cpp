@@ -1,5 +1,6 @@
 #include "CliPrint.h"
 
+#include "CliInterrupt.h"
 #include "CliResultGrids.h"
 #include "CliSummary.h"
 #include "CliTerminal.h"
@@ -68,7 +69,7 @@ void printRowset(XMLARowset& rowset, const CliOptions& options, size_t nBytes, d
     if (options.eFormat == CliFormat::eNone) {
         std::cout << summarizeRowset(rowset, nBytes, dSeconds) << '\n';
     } else {
-        printGrid(CliRowsetGrid(rowset), options);
+        printGrid(CliInterruptibleGrid(CliRowsetGrid(rowset)), options);
     }
     flushOutput();
 }
@@ -80,7 +81,7 @@ void printDataset(XMLADataset& dataset, const CliOptions& options, size_t nBytes
         // People read the server's formatted values; programs get the values themselves.
         const bool bForPeople = options.eFormat == CliFormat::eTable;
         const CliLabels eLabels = bForPeople || options.eLabels != CliLabels::eAuto ? options.eLabels : CliLabels::eCaption;
-        printGrid(*makeDatasetGrid(dataset, bForPeople, eLabels), options);
+        printGrid(CliInterruptibleGrid(*makeDatasetGrid(dataset, bForPeople, eLabels)), options);
     }
     flushOutput();
 }

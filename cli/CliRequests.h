@@ -1,6 +1,6 @@
 // The two requests the command and its shell run on an open connector: a Discover named by
 // its type and NAME=VALUE restrictions, and an Execute; each prints its result as the options
-// ask, timed from the stopwatch the caller started.
+// ask, timed from the stopwatch the caller started, and tells the guard when the answer is in.
 #pragma once
 
 #include "CliCommands.h"
@@ -9,10 +9,11 @@
 #include <string>
 #include <vector>
 
+class CliInterruptGuard;
 class XMLAConnector;
 
 void cliDiscoverAndPrint(XMLAConnector& connector, const std::string& sType,
                          const std::vector<std::string>& vRestrictions, const CliOptions& options,
-                         const CliStopwatch& stopwatch);
+                         CliInterruptGuard& guard, const CliStopwatch& stopwatch);
 void cliExecuteAndPrint(XMLAConnector& connector, const std::string& sStatement, const CliOptions& options,
-                        const CliStopwatch& stopwatch);
+                        CliInterruptGuard& guard, const CliStopwatch& stopwatch);

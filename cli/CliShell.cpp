@@ -1,111 +1,126 @@
-// quillet shell: a prompt with line editing and history (libedit). A statement ends with ';'
-// at the end of a line or with a blank line and runs as an Execute; backslash commands run a
-// Discover (\d TYPE [NAME=VALUE ...]), switch the output format (\format csv) or expanded
-// display (\x [on|off|auto]) or quit (\q).
-// Ctrl-C cancels the running statement and returns to the prompt; at the prompt it is ignored.
+// quillet shell: reads MDX statements and the shell's own commands, from a terminal (with line
+// editing and history) or from a script piped in, and runs each on one connection. Ctrl-C
+// cancels the running statement or stops its output; on a terminal the shell then waits for
+// the next statement, while a script ends with status 130. A script ends with the status of
+// its last failure, or with --bail at its first.
 #include "CliCommands.h"
 #include "CliConnection.h"
 #include "CliErrors.h"
+#include "CliInterrupt.h"
+#include "CliLineReader.h"
 #include "CliRequests.h"
+#include "CliShellCommands.h"
+#include "CliStatementSplitter.h"
 
-#include <editline/readline.h>
 #include <signal.h>
 
-#include <cstdlib>
+#include <iomanip>
 #include <iostream>
-#include <sstream>
 
 namespace {
 
-std::vector<std::string> words(const std::string& sLine) {
-    std::istringstream in(sLine);
-    std::vector<std::string> vWords;
-    for (std::string sWord; in >> sWord;) vWords.push_back(sWord);
-    return vWords;
-}
-
-bool isBlank(const std::string& sLine) { return sLine.find_first_not_of(" \t\r") == std::string::npos; }
-
 class Shell {
 public:
-    explicit Shell(const CliOptions& options) : m_options(options), m_connection(m_options) {}
+    explicit Shell(const CliOptions& options)
+        : m_options(options), m_connection(m_options), m_pReader(cliMakeLineReader()),
+          m_state(m_options, [this](const std::string& sType, const std::vector<std::string>& vRestrictions) {
+              return discover(sType, vRestrictions);
+          }) {}
 
     int run() {
         {
             const CliInterruptGuard guard(m_connection.connector());
             m_connection.open();
         }
-        std::string sStatement;
-        for (;;) {
-            // SIGINT is ignored while the prompt waits; the guard of a running statement takes it.
-            signal(SIGINT, SIG_IGN);
-            char* psLine = readline(sStatement.empty() ? "quillet> " : "    ...> ");
-            if (psLine == nullptr) break;
-            std::string sLine(psLine);
-            std::free(psLine);
-            if (sStatement.empty() && sLine.rfind('\\', 0) == 0) {
-                add_history(sLine.c_str());
-                if (!runBackslashCommand(sLine)) break;
+        std::string sText;
+        while (!m_state.m_bQuit && !m_bStopped) {
+            // On a terminal Ctrl-C reaches the prompt as a key; a signal sent otherwise is
+            // ignored there. A script is ended by it.
+            if (m_pReader->interactive()) signal(SIGINT, SIG_IGN);
+            const CliLineReader::Read eRead =
+                m_pReader->readLine(m_splitter.pending() ? "    ...> " : "quillet> ", sText);
+            if (eRead == CliLineReader::Read::eEnd) break;
+            if (eRead == CliLineReader::Read::eInterrupted) {
+                m_splitter.clear();
+                m_sTyped.clear();
                 continue;
             }
-            const bool bEnds = isBlank(sLine) || sLine.find_last_not_of(" \t\r") == sLine.rfind(';');
-            if (!isBlank(sLine)) sStatement += (sStatement.empty() ? "" : "\n") + sLine;
-            if (!bEnds || sStatement.empty()) continue;
-            add_history(sStatement.c_str());
-            const size_t nSemicolon = sStatement.find_last_not_of(" \t\r");
-            if (sStatement[nSemicolon] == ';') sStatement.erase(nSemicolon);
-            execute(sStatement);
-            sStatement.clear();
+            // A statement brought back from the history comes as several lines at once.
+            for (size_t nStart = 0; nStart != std::string::npos && !m_state.m_bQuit && !m_bStopped;) {
+                const size_t nEnd = sText.find('\n', nStart);
+                take(sText.substr(nStart, nEnd == std::string::npos ? nEnd : nEnd - nStart));
+                nStart = nEnd == std::string::npos ? nEnd : nEnd + 1;
+            }
         }
-        return CLI_EXIT_OK;
+        return m_pReader->interactive() ? CLI_EXIT_OK : m_nLastFailure;
     }
 
 private:
-    // False when the shell is to end.
-    bool runBackslashCommand(const std::string& sLine) {
-        const std::vector<std::string> vWords = words(sLine);
-        if (vWords[0] == "\\q") return false;
-        if (vWords[0] == "\\format" && vWords.size() == 2 && cliFormatNames().count(vWords[1]) != 0) {
-            m_options.eFormat = cliFormatNames().at(vWords[1]);
-        } else if (vWords[0] == "\\d" && vWords.size() >= 2) {
-            discover(vWords[1], std::vector<std::string>(vWords.begin() + 2, vWords.end()));
-        } else if (vWords[0] == "\\x" && (vWords.size() == 1 || (vWords.size() == 2 && cliExpandedNames().count(vWords[1]) != 0))) {
-            // Alone it switches between on and off, as in psql.
-            const std::string sMode = vWords.size() == 2 ? vWords[1] : m_options.eExpanded == CliExpanded::eOn ? "off" : "on";
-            m_options.eExpanded = cliExpandedNames().at(sMode);
-            std::cout << "Expanded display is " << sMode << ".\n";
-        } else {
-            std::cerr << "commands: \\d TYPE [NAME=VALUE ...], \\format table|csv|tsv|json|none, \\x [on|off|auto], \\q\n";
+    void take(const std::string& sLine) {
+        if (!m_splitter.pending() && cliIsShellCommand(sLine)) {
+            m_pReader->remember(sLine);
+            note(cliRunShellCommand(m_state, sLine));
+            return;
         }
-        return true;
+        m_sTyped += (m_sTyped.empty() ? "" : "\n") + sLine;
+        for (const std::string& sStatement : m_splitter.addLine(sLine)) {
+            if (!m_bStopped) note(execute(sStatement));
+        }
+        if (m_splitter.pending()) return;
+        // The blank line that ended a statement is no part of it.
+        const size_t nEnd = m_sTyped.find_last_not_of(" \t\r\n");
+        if (nEnd != std::string::npos) m_pReader->remember(m_sTyped.substr(0, nEnd + 1));
+        m_sTyped.clear();
+    }
+
+    // A script stops at a cancel and, with --bail, at any failure; a terminal goes on.
+    void note(int nStatus) {
+        if (nStatus == CLI_EXIT_OK) return;
+        m_nLastFailure = nStatus;
+        if (!m_pReader->interactive() && (m_options.bBail || nStatus == CLI_EXIT_CANCELLED)) m_bStopped = true;
     }
 
     template <typename Request>
-    void runGuarded(const Request& request) {
+    int runGuarded(const Request& request) {
+        int nStatus = CLI_EXIT_OK;
+        const CliStopwatch stopwatch;
         try {
-            const CliStopwatch stopwatch;
-            const CliInterruptGuard guard(m_connection.connector());
-            request(stopwatch);
+            CliInterruptGuard guard(m_connection.connector());
+            request(guard, stopwatch);
         } catch (const std::exception& failure) {
-            reportFailure(failure, std::cerr);
+            std::cout.flush();
+            nStatus = cliReportFailure(failure, std::cerr);
         }
+        std::cout.flush();
         m_connection.connector().setCancelled(0);
+        if (m_state.m_bTiming) {
+            m_state.messages() << "Time: " << std::fixed << std::setprecision(3) << stopwatch.seconds() * 1000
+                               << " ms\n";
+        }
+        return nStatus;
     }
 
-    void execute(const std::string& sStatement) {
-        runGuarded([&](const CliStopwatch& stopwatch) {
-            cliExecuteAndPrint(m_connection.connector(), sStatement, m_options, stopwatch);
+    int execute(const std::string& sStatement) {
+        return runGuarded([&](CliInterruptGuard& guard, const CliStopwatch& stopwatch) {
+            cliExecuteAndPrint(m_connection.connector(), sStatement, m_options, guard, stopwatch);
         });
     }
 
-    void discover(const std::string& sType, const std::vector<std::string>& vRestrictions) {
-        runGuarded([&](const CliStopwatch& stopwatch) {
-            cliDiscoverAndPrint(m_connection.connector(), sType, vRestrictions, m_options, stopwatch);
+    int discover(const std::string& sType, const std::vector<std::string>& vRestrictions) {
+        return runGuarded([&](CliInterruptGuard& guard, const CliStopwatch& stopwatch) {
+            cliDiscoverAndPrint(m_connection.connector(), sType, vRestrictions, m_options, guard, stopwatch);
         });
     }
 
     CliOptions m_options;
     CliConnection m_connection;
+    std::unique_ptr<CliLineReader> m_pReader;
+    CliShellState m_state;
+    CliStatementSplitter m_splitter;
+    // The lines of the statements under way, as typed: one history entry.
+    std::string m_sTyped;
+    int m_nLastFailure = CLI_EXIT_OK;
+    bool m_bStopped = false;
 };
 
 }  // namespace
@@ -115,6 +130,6 @@ int runShell(const CliOptions& options) {
         Shell shell(options);
         return shell.run();
     } catch (const std::exception& failure) {
-        return reportFailure(failure, std::cerr);
+        return cliReportFailure(failure, std::cerr);
     }
 }

@@ -121,8 +121,9 @@ int main(int argc, char** argv) {
 
     CLI::App* pShell = app.add_subcommand("shell", "An interactive prompt: end statements with ; or a blank line");
     addConnectionOptions(*pShell, options);
-    pShell->footer("Inside: an MDX statement ending with ;   \\d TYPE [NAME=VALUE ...]   \\format csv   \\q\n"
-                   "Ctrl-C cancels the running statement.");
+    pShell->add_flag("--bail", options.bBail, "A script on standard input stops at the first statement that fails");
+    pShell->footer("Inside: an MDX statement ending with ;   \\d TYPE [NAME=VALUE ...]   \\format csv   \\x   \\o FILE\n"
+                   "\\timing   \\? (all commands)   \\q. Ctrl-C cancels the running statement.");
 
     std::string sCancelId;
     CLI::App* pCancel = app.add_subcommand("cancel", "Ask the server to stop the request with this request id");

@@ -25,16 +25,6 @@ using std::chrono::seconds;
 
 std::string mondrianUrl() { return "http://127.0.0.1:" + std::to_string(MondrianServer::shared().port()) + "/xmla"; }
 
-std::vector<std::string> environment(const std::string& sUrl) {
-    const char* psPath = std::getenv("PATH");
-    return {"QUILLET_URL=" + sUrl, std::string("PATH=") + (psPath != nullptr ? psPath : ""), "TERM=dumb"};
-}
-
-std::vector<std::string> command(std::vector<std::string> vArguments) {
-    vArguments.insert(vArguments.begin(), QUILLET_COMMAND);
-    return vArguments;
-}
-
 struct Finished {
     int nStatus;
     std::string sOut;
@@ -42,7 +32,7 @@ struct Finished {
 };
 
 Finished run(const std::vector<std::string>& vArguments, const std::string& sUrl = mondrianUrl()) {
-    CliProcess process(command(vArguments), environment(sUrl));
+    CliProcess process(cliCommand(vArguments), cliEnvironment(sUrl));
     const int nStatus = process.wait(seconds(60));
     return {nStatus, process.output(), process.errors()};
 }
@@ -115,7 +105,7 @@ TEST(CliLiveTest, ALoggedAnswerParsesBackToTheSameOutput) {
     std::vector<std::string> vAnswers;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(logs.path())) {
         const std::string sText = entry.path().string();
-        CliProcess probe(command({"parse", sText, "--format", "none"}), environment(""));
+        CliProcess probe(cliCommand({"parse", sText, "--format", "none"}), cliEnvironment(""));
         if (probe.wait(seconds(30)) == 0 && probe.output().rfind("axes=", 0) == 0) vAnswers.push_back(sText);
     }
     ASSERT_EQ(vAnswers.size(), 1u) << "one logged answer holds a dataset";
@@ -167,7 +157,7 @@ TEST(CliLiveTest, FailuresEndWithTheirExitStatus) {
     EXPECT_EQ(notConnected.nStatus, 5) << notConnected.sErr;
     EXPECT_LT(std::chrono::steady_clock::now() - connectStart, seconds(5));
 
-    CliProcess interrupted(command({"discover", "MDSCHEMA_CUBES"}), environment(sStalled));
+    CliProcess interrupted(cliCommand({"discover", "MDSCHEMA_CUBES"}), cliEnvironment(sStalled));
     std::this_thread::sleep_for(milliseconds(500));
     interrupted.signal(SIGINT);
     EXPECT_EQ(interrupted.wait(seconds(5)), 130) << interrupted.errors();
@@ -194,7 +184,7 @@ TEST(CliLiveTest, TheFirstCatalogIsLookedUpOnlyForRequestsThatUseOne) {
 }
 
 TEST(CliLiveTest, ShellRunsStatementsOnATerminal) {
-    CliProcess shell(command({"shell"}), environment(mondrianUrl()), true);
+    CliProcess shell(cliCommand({"shell"}), cliEnvironment(mondrianUrl()), true);
     ASSERT_TRUE(shell.waitForOutput("quillet> ", seconds(30))) << shell.output();
     shell.type("\\d MDSCHEMA_CUBES\r");
     EXPECT_TRUE(shell.waitForOutput("QuilletSales", seconds(30))) << shell.output();
@@ -247,7 +237,7 @@ TEST(CliLiveTest, CtrlCInTheShellCancelsTheStatementNotTheShell) {
     TestHttpServer server;
     // Every request but the data-source lookup of connect stalls.
     const std::string sStalling = "http://127.0.0.1:" + std::to_string(server.port()) + "/xmla?stall=20000";
-    CliProcess shell(command({"shell", "--catalog", "SalesDemo"}), environment(sStalling), true);
+    CliProcess shell(cliCommand({"shell", "--catalog", "SalesDemo"}), cliEnvironment(sStalling), true);
     ASSERT_TRUE(shell.waitForOutput("quillet> ", seconds(30))) << shell.output();
     shell.type("SELECT FROM [Sales];\r");
     std::this_thread::sleep_for(milliseconds(300));

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -36,12 +37,14 @@ std::string readFile(const std::string& sPath) {
 }  // namespace
 
 CliProcess::CliProcess(const std::vector<std::string>& vArguments, const std::vector<std::string>& vEnvironment,
-                       bool bTerminal) {
+                       bool bTerminal, const std::string& sInput) {
     static int s_nCount = 0;
     const std::string sStem = testing::TempDir() + "quillet_cli_" + std::to_string(getpid()) + "_" +
                               std::to_string(++s_nCount);
     m_sOutFile = sStem + ".out";
     m_sErrFile = sStem + ".err";
+    m_sInFile = sStem + ".in";
+    std::ofstream(m_sInFile, std::ios::binary) << sInput;
     if (bTerminal) {
         m_nPid = forkpty(&m_nTerminal, nullptr, nullptr, nullptr);
         if (m_nPid == 0) execCommand(vArguments, vEnvironment);
@@ -51,7 +54,7 @@ CliProcess::CliProcess(const std::vector<std::string>& vArguments, const std::ve
     if (m_nPid == 0) {
         // Without a controlling terminal, as under a scheduler, whatever runs the tests.
         setsid();
-        const int nIn = open("/dev/null", O_RDONLY);
+        const int nIn = open(m_sInFile.c_str(), O_RDONLY);
         const int nOut = open(m_sOutFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         const int nErr = open(m_sErrFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         dup2(nIn, 0);
@@ -69,6 +72,7 @@ CliProcess::~CliProcess() {
     if (m_nTerminal >= 0) close(m_nTerminal);
     unlink(m_sOutFile.c_str());
     unlink(m_sErrFile.c_str());
+    unlink(m_sInFile.c_str());
 }
 
 void CliProcess::signal(int nSignal) { kill(m_nPid, nSignal); }
@@ -114,3 +118,16 @@ int CliProcess::wait(std::chrono::milliseconds limit) {
 std::string CliProcess::output() { return m_nTerminal >= 0 ? m_sShown : readFile(m_sOutFile); }
 
 std::string CliProcess::errors() const { return readFile(m_sErrFile); }
+
+std::vector<std::string> cliCommand(std::vector<std::string> vArguments) {
+    vArguments.insert(vArguments.begin(), QUILLET_COMMAND);
+    return vArguments;
+}
+
+std::vector<std::string> cliEnvironment(const std::string& sUrl, const std::vector<std::string>& vMore) {
+    const char* psPath = std::getenv("PATH");
+    std::vector<std::string> vEnvironment = {"QUILLET_URL=" + sUrl, std::string("PATH=") + (psPath != nullptr ? psPath : ""),
+                                             "TERM=dumb"};
+    vEnvironment.insert(vEnvironment.end(), vMore.begin(), vMore.end());
+    return vEnvironment;
+}

@@ -13,9 +13,9 @@ class CliProcess {
 public:
     // bTerminal runs the command on a pseudo-terminal: standard input, output and error all go
     // through it, and output() reads what it showed. Otherwise the command has no terminal at
-    // all: standard input is empty.
+    // all, and standard input reads sInput.
     CliProcess(const std::vector<std::string>& vArguments, const std::vector<std::string>& vEnvironment,
-               bool bTerminal = false);
+               bool bTerminal = false, const std::string& sInput = std::string());
     ~CliProcess();
     CliProcess(const CliProcess&) = delete;
     CliProcess& operator=(const CliProcess&) = delete;
@@ -40,4 +40,11 @@ private:
     size_t m_nMatched = 0;
     std::string m_sOutFile;
     std::string m_sErrFile;
+    std::string m_sInFile;
 };
+
+// The quillet command under test, with these arguments.
+std::vector<std::string> cliCommand(std::vector<std::string> vArguments);
+// An environment of PATH, TERM=dumb and QUILLET_URL only (so the C locale and no HOME), with
+// the settings given added.
+std::vector<std::string> cliEnvironment(const std::string& sUrl, const std::vector<std::string>& vMore = {});
