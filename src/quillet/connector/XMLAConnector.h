@@ -44,6 +44,20 @@ enum XMLASOAPActionEnum : int {
     XMLASOAPActionCancel = 4
 };
 
+// How connect makes the session known to the server.
+enum XMLAAuthenticationScheme : int {
+    // The user and password of connect, sent with every request as HTTP Basic authorisation
+    // (no header when the user is empty). Over plain http the password travels readable.
+    XMLAAuthenticationBasic = 0,
+    // SPNEGO with the Kerberos credentials of the process (the ticket cache of KRB5CCNAME or a
+    // client keytab, the realm of KRB5_CONFIG, as every GSS-API program finds them); connect's
+    // user and password are not used. The server's challenge starts the handshake: libcurl
+    // answers it and sends the request again, which is safe, as a server that asks for
+    // credentials has not run the request. The name in the address must be the one the
+    // server's service principal is made for (HTTP/<host>), not an IP address.
+    XMLAAuthenticationNegotiate = 1
+};
+
 class QUILLET_API XMLAConnector {
 public:
     // retries: how many more attempts a request makes after a broken connection.
@@ -134,6 +148,13 @@ public:
     void addProperty(const std::string& sName, const std::string& sValue) { m_extraProperties.addEntry(sName, sValue); }
     void clearProperties() { m_extraProperties = XMLARestrictions(); }
     void setVerifyCertificate(int bVerify) { m_bVerifyCertificate = bVerify; }
+    // Before connect: the scheme (Basic by default) and, for Negotiate, whether the server gets
+    // a forwardable ticket to act as the user towards further services (0, the default: it
+    // lets the server do anything the user may).
+    void setAuthenticationScheme(XMLAAuthenticationScheme eScheme) { m_eAuthenticationScheme = eScheme; }
+    void setDelegateCredentials(int bDelegate) { m_bDelegateCredentials = bDelegate; }
+    XMLAAuthenticationScheme getAuthenticationScheme() const { return m_eAuthenticationScheme; }
+    int getDelegateCredentials() const { return m_bDelegateCredentials; }
 
 private:
     // The request writer's unit test renders envelopes without a server.
@@ -256,6 +277,8 @@ private:
     REQUEST_CONTEXT* m_pRequestContext = nullptr;
     std::string m_sCertificateAuthorities;
     int m_bVerifyCertificate = 1;
+    XMLAAuthenticationScheme m_eAuthenticationScheme = XMLAAuthenticationBasic;
+    int m_bDelegateCredentials = 0;
     XMLARestrictions m_extraProperties;
 
     // Where the passport text sits in m_requestStream, so that the logged copy can mask it;

@@ -79,7 +79,7 @@ void XMLAConnector::connect(const I18NString& user, const I18NString& password, 
         line += ", Port=";
         line += address.m_sPort.c_str();
         line += ", Authenticated=";
-        line += boolWord(user.isEmpty() ? 0 : 1);
+        line += boolWord(user.isEmpty() && m_eAuthenticationScheme == XMLAAuthenticationBasic ? 0 : 1);
         line += ", SecureSockets=";
         line += boolWord(secureSockets);
         line += ", UseNonBlockingSockets=";
@@ -92,7 +92,12 @@ void XMLAConnector::connect(const I18NString& user, const I18NString& password, 
 
     try {
         openSession(secureSockets, sessionOption);
-        if (!user.isEmpty()) {
+        if (m_eAuthenticationScheme == XMLAAuthenticationNegotiate) {
+            PloverAuthentication authentication;
+            authentication.m_eScheme = PLOVER_AUTHENTICATION_NEGOTIATE;
+            authentication.m_bDelegate = m_bDelegateCredentials != 0;
+            m_pSOAPSession->setAuthentication(authentication);
+        } else if (!user.isEmpty()) {
             const std::string sCredentials = user.toUTF8() + ":" + password.toUTF8();
             const std::string sValue = "Basic " + BrimBase64Encode(sCredentials.data(), sCredentials.size());
             m_pSOAPSession->setHeader("Authorization", sValue.c_str());
