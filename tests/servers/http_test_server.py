@@ -84,7 +84,9 @@ Every request is recorded before its answer is sent. With --record-dir each one 
 TCP connection it came on (equal ids mean keep-alive reuse), a line "request: <request line>",
 the headers as "Name: value" lines, an empty line, then the body bytes exactly as received.
 
-TLS: --tls-cert and --tls-key serve HTTPS with that certificate chain and key.
+TLS: --tls-cert and --tls-key serve HTTPS with that certificate chain and key; with
+--tls-client-ca the server asks for a client certificate and accepts only one that authority
+signed.
 """
 
 import argparse
@@ -675,6 +677,7 @@ def main():
     parser.add_argument("--lifetime", type=float, default=120.0)
     parser.add_argument("--tls-cert")
     parser.add_argument("--tls-key")
+    parser.add_argument("--tls-client-ca")
     args = parser.parse_args()
 
     def stop(signum, frame):
@@ -694,6 +697,9 @@ def main():
     if args.tls_cert:
         server.tls_context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
         server.tls_context.load_cert_chain(args.tls_cert, args.tls_key)
+        if args.tls_client_ca:
+            server.tls_context.verify_mode = ssl.CERT_REQUIRED
+            server.tls_context.load_verify_locations(args.tls_client_ca)
 
     port = server.server_address[1]
     if args.port_file:

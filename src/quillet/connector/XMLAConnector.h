@@ -155,6 +155,25 @@ public:
     void setDelegateCredentials(int bDelegate) { m_bDelegateCredentials = bDelegate; }
     XMLAAuthenticationScheme getAuthenticationScheme() const { return m_eAuthenticationScheme; }
     int getDelegateCredentials() const { return m_bDelegateCredentials; }
+    // Before connect: the proxy to go through, as libcurl takes it ("http://proxy:3128",
+    // "socks5h://..."); empty (the default) takes the one the standard environment names
+    // (http_proxy, https_proxy, all_proxy, with no_proxy listing the hosts reached directly).
+    // Proxy credentials are sent to the proxy alone, as Basic authorisation; an empty user
+    // sends none.
+    void setProxy(const std::string& sProxy) { m_sProxy = sProxy; }
+    void setProxyCredentials(const I18NString& user, const I18NString& password) {
+        m_sProxyUser = user;
+        m_sProxyPassword = password;
+    }
+    // Before connect, for servers that ask for a client certificate (mutual TLS): the PEM files
+    // of the certificate and of its key, and the key's pass phrase (empty for a key without).
+    void setClientCertificate(const std::string& sCertificateFile, const std::string& sKeyFile,
+                              const I18NString& keyPassword) {
+        m_sClientCertificateFile = sCertificateFile;
+        m_sClientKeyFile = sKeyFile;
+        m_sClientKeyPassword = keyPassword;
+    }
+    const std::string& getProxy() const { return m_sProxy; }
 
 private:
     // The request writer's unit test renders envelopes without a server.
@@ -279,6 +298,12 @@ private:
     int m_bVerifyCertificate = 1;
     XMLAAuthenticationScheme m_eAuthenticationScheme = XMLAAuthenticationBasic;
     int m_bDelegateCredentials = 0;
+    std::string m_sProxy;
+    I18NString m_sProxyUser;
+    I18NString m_sProxyPassword;
+    std::string m_sClientCertificateFile;
+    std::string m_sClientKeyFile;
+    I18NString m_sClientKeyPassword;
     XMLARestrictions m_extraProperties;
 
     // Where the passport text sits in m_requestStream, so that the logged copy can mask it;

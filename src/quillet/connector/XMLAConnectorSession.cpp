@@ -19,20 +19,34 @@ const char g_sConnectFunction[] = "XMLAConnector::connect";
 
 const char* boolWord(int bValue) { return OrmetI18Nres::getChar(bValue != 0 ? 0 : 1); }
 
-// The TLS settings beyond the secure-sockets switch are the host's choice of trust: a file of
-// certificate authorities instead of the system's, or (for test servers only) no verification.
-std::string sessionConfigDocument(int secureSockets, const std::string& sCertificateAuthorities, int bVerify,
-                                  BrimByteBuffer& escapeBuffer) {
+// The settings beyond the secure-sockets switch that the session configuration carries.
+struct SessionSettings {
+    // The host's choice of trust: a file of certificate authorities instead of the system's,
+    // or (for test servers only) no verification.
+    const std::string& sCertificateAuthorities;
+    int bVerify;
+    const std::string& sClientCertificateFile;
+    const std::string& sClientKeyFile;
+    const std::string& sProxy;
+};
+
+void appendElement(std::string& sDocument, const char* psName, const std::string& sText, BrimByteBuffer& escapeBuffer) {
+    if (sText.empty()) return;
+    sDocument += std::string("<") + psName + ">";
+    sDocument += XMLAUtils::escapeString(sText.c_str(), escapeBuffer);
+    sDocument += std::string("</") + psName + ">";
+}
+
+std::string sessionConfigDocument(int secureSockets, const SessionSettings& settings, BrimByteBuffer& escapeBuffer) {
     std::string sDocument =
         "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?><sessionConfigDocument>"
         "<serviceID>DRGH_Ianxwy</serviceID><applicationID>Ormet</applicationID>";
     if (secureSockets != 0) sDocument += "<forcesslstatus>on</forcesslstatus>";
-    if (!sCertificateAuthorities.empty()) {
-        sDocument += "<cafile>";
-        sDocument += XMLAUtils::escapeString(sCertificateAuthorities.c_str(), escapeBuffer);
-        sDocument += "</cafile>";
-    }
-    if (bVerify == 0) sDocument += "<sslverify>off</sslverify>";
+    appendElement(sDocument, "cafile", settings.sCertificateAuthorities, escapeBuffer);
+    if (settings.bVerify == 0) sDocument += "<sslverify>off</sslverify>";
+    appendElement(sDocument, "clientcert", settings.sClientCertificateFile, escapeBuffer);
+    appendElement(sDocument, "clientkey", settings.sClientKeyFile, escapeBuffer);
+    appendElement(sDocument, "proxy", settings.sProxy, escapeBuffer);
     sDocument += "</sessionConfigDocument>";
     return sDocument;
 }
@@ -92,12 +106,16 @@ void XMLAConnector::connect(const I18NString& user, const I18NString& password, 
 
     try {
         openSession(secureSockets, sessionOption);
+        PloverAuthentication authentication;
         if (m_eAuthenticationScheme == XMLAAuthenticationNegotiate) {
-            PloverAuthentication authentication;
             authentication.m_eScheme = PLOVER_AUTHENTICATION_NEGOTIATE;
             authentication.m_bDelegate = m_bDelegateCredentials != 0;
-            m_pSOAPSession->setAuthentication(authentication);
-        } else if (!user.isEmpty()) {
+        }
+        authentication.m_sProxyUser = m_sProxyUser.toUTF8();
+        authentication.m_sProxyPassword = m_sProxyPassword.toUTF8();
+        authentication.m_sKeyPassword = m_sClientKeyPassword.toUTF8();
+        m_pSOAPSession->setAuthentication(authentication);
+        if (m_eAuthenticationScheme == XMLAAuthenticationBasic && !user.isEmpty()) {
             const std::string sCredentials = user.toUTF8() + ":" + password.toUTF8();
             const std::string sValue = "Basic " + BrimBase64Encode(sCredentials.data(), sCredentials.size());
             m_pSOAPSession->setHeader("Authorization", sValue.c_str());
@@ -114,8 +132,9 @@ void XMLAConnector::openSession(int secureSockets, int sessionOption) {
     pSessionFactory->setUseNonBlockingSockets(m_bUseNonBlockingSockets);
     pSessionFactory->setUseZelm(1);
     pSessionFactory->setTraceLogger(m_pConnectionLogger);
-    const std::string sDocument =
-        sessionConfigDocument(secureSockets, m_sCertificateAuthorities, m_bVerifyCertificate, m_escapeBuffer);
+    const SessionSettings settings{m_sCertificateAuthorities, m_bVerifyCertificate, m_sClientCertificateFile,
+                                   m_sClientKeyFile, m_sProxy};
+    const std::string sDocument = sessionConfigDocument(secureSockets, settings, m_escapeBuffer);
     PloverSession* pSession =
         pSessionFactory->getSession(m_sHost.c_str(), m_nPort, m_sPath.c_str(), sDocument.c_str(), sessionOption);
     {

@@ -1,7 +1,10 @@
-// How a toolkit session proves who it is when the server (or a proxy) asks: the HTTP
-// authentication schemes that need more than a header the caller sets once. A session made
-// without one sends only the headers the caller set (Basic authorisation among them).
+// How a toolkit session proves who it is when the server or a proxy asks: the HTTP
+// authentication schemes that need more than a header the caller sets once, the proxy's
+// credentials and the pass phrase of a client certificate's key. A session made without one
+// sends only the headers the caller set (Basic authorisation among them).
 #pragma once
+
+#include <string>
 
 enum PloverAuthenticationScheme : int {
     // Only the caller's own headers.
@@ -19,4 +22,9 @@ struct PloverAuthentication {
     // user towards further services. Off unless asked for, as it lets the server do anything
     // the user may.
     bool m_bDelegate = false;
+    // Basic credentials for the proxy, sent to it alone; none when the user is empty.
+    std::string m_sProxyUser;
+    std::string m_sProxyPassword;
+    // The pass phrase of the client certificate's key; empty for a key without one.
+    std::string m_sKeyPassword;
 };

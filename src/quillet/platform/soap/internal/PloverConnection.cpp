@@ -139,8 +139,8 @@ void PloverConnection::configureTransfer(const PloverHeaderList& headers) {
     setOption(pEasy, CURLOPT_ERRORBUFFER, m_szError);
     setOption(pEasy, CURLOPT_URL, m_sUrl.c_str());
     setOption(pEasy, CURLOPT_PROTOCOLS_STR, "http,https");
-    // Straight to the server: a proxy named in the environment is not used.
-    setOption(pEasy, CURLOPT_PROXY, "");
+    // Without a proxy of the session's own, libcurl takes the one the environment names.
+    if (!m_config.m_sProxy.empty()) setOption(pEasy, CURLOPT_PROXY, m_config.m_sProxy.c_str());
     setOption(pEasy, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
     setOption(pEasy, CURLOPT_POST, 1L);
     setOption(pEasy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(m_sBody.size()));
@@ -177,6 +177,14 @@ void PloverConnection::configureTransfer(const PloverHeaderList& headers) {
         // Only the named authorities: libcurl would also trust the system's certificate directory.
         setOption(pEasy, CURLOPT_CAPATH, static_cast<const char*>(nullptr));
     }
+    if (!m_config.m_sClientCertificateFile.empty()) {
+        setOption(pEasy, CURLOPT_SSLCERT, m_config.m_sClientCertificateFile.c_str());
+        setOption(pEasy, CURLOPT_SSLCERTTYPE, "PEM");
+    }
+    if (!m_config.m_sClientKeyFile.empty()) {
+        setOption(pEasy, CURLOPT_SSLKEY, m_config.m_sClientKeyFile.c_str());
+        setOption(pEasy, CURLOPT_SSLKEYTYPE, "PEM");
+    }
     configureAuthentication();
     if (m_pEcho) {
         setOption(pEasy, CURLOPT_DEBUGFUNCTION, &PloverConnection::onDebug);
@@ -186,8 +194,16 @@ void PloverConnection::configureTransfer(const PloverHeaderList& headers) {
 }
 
 void PloverConnection::configureAuthentication() {
-    if (m_authentication.m_eScheme != PLOVER_AUTHENTICATION_NEGOTIATE) return;
     CURL* pEasy = m_pEasy.get();
+    if (!m_authentication.m_sKeyPassword.empty()) {
+        setOption(pEasy, CURLOPT_KEYPASSWD, m_authentication.m_sKeyPassword.c_str());
+    }
+    if (!m_authentication.m_sProxyUser.empty()) {
+        setOption(pEasy, CURLOPT_PROXYAUTH, static_cast<long>(CURLAUTH_BASIC));
+        setOption(pEasy, CURLOPT_PROXYUSERNAME, m_authentication.m_sProxyUser.c_str());
+        setOption(pEasy, CURLOPT_PROXYPASSWORD, m_authentication.m_sProxyPassword.c_str());
+    }
+    if (m_authentication.m_eScheme != PLOVER_AUTHENTICATION_NEGOTIATE) return;
     setOption(pEasy, CURLOPT_HTTPAUTH, static_cast<long>(CURLAUTH_NEGOTIATE));
     // libcurl offers a Negotiate token only when a user name is set; the name itself is not
     // used, the credentials are the process's own.
