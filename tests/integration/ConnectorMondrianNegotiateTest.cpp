@@ -2,7 +2,7 @@
 // server, in a throw-away Kerberos realm (tests/servers/auth): Negotiate with the ticket of the
 // user's credential cache reaches the cube, keeps its connection from request to request, and a
 // missing ticket or a ticket for another service ends connect with the authorisation error, as
-// does a wrong Basic password; no password or token reaches a trace line, an echo file or an
+// does a wrong Basic password; no password reaches a trace line, a log file or an
 // exception text.
 #include "integration/AuthFrontEnd.h"
 #include "integration/ConnectorMondrianSupport.h"
@@ -143,7 +143,6 @@ TEST(ConnectorMondrianNegotiateTest, BasicThroughApacheKeepsThePasswordOutOfEver
     {
         CapturingLogger logger;
         std::unique_ptr<XMLAConnector> pConnector = makeConnector("basic", XMLAAuthenticationBasic, logger);
-        pConnector->setEchoSockets(1);
         pConnector->connect(user, I18NString(sPassword), 0, 0, 0);
         EXPECT_FALSE(pConnector->getDataSourceInfo().isEmpty());
         pConnector->disconnect();

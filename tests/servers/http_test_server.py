@@ -56,6 +56,7 @@ Scenarios (paths):
   /__requests         GET: the recorded requests as JSON (for people debugging a test)
 
 Options valid for every scenario (query parameters):
+  auth=bearer|ntlm|basic  the request must authenticate first (see http_auth.py for the options)
   status=N, reason=TEXT   override the status line
   chunked=1               chunked transfer coding instead of Content-Length
   gzip=1                  Content-Encoding: gzip for the whole body (implies chunked for /large)
@@ -106,6 +107,8 @@ import time
 import urllib.parse
 import zlib
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
+
+import http_auth
 
 SCENARIO_HEADER = "X-Test-Scenario"
 BOUNDARY = "quillet-part-boundary-7f3a"
@@ -457,6 +460,13 @@ class Handler(BaseHTTPRequestHandler):
         self.fault = None
         url = urllib.parse.urlsplit(self.headers.get(SCENARIO_HEADER) or self.path)
         query = dict(urllib.parse.parse_qsl(url.query))
+        if "auth" in query:
+            challenges = http_auth.check(self, query)
+            if challenges is not None:
+                body = b"<html><body>401 Unauthorized</body></html>\n"
+                headers = [("Content-Type", "text/html")] + [("WWW-Authenticate", c) for c in challenges]
+                self.send_answer(Answer(401, "Unauthorized", headers, [body], len(body)), {})
+                return
         try:
             answer = self.build_answer(url.path, query)
         except (OSError, ValueError, KeyError) as error:

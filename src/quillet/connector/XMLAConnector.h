@@ -55,8 +55,22 @@ enum XMLAAuthenticationScheme : int {
     // answers it and sends the request again, which is safe, as a server that asks for
     // credentials has not run the request. The name in the address must be the one the
     // server's service principal is made for (HTTP/<host>), not an IP address.
-    XMLAAuthenticationNegotiate = 1
+    XMLAAuthenticationNegotiate = 1,
+    // NTLM with the user ("DOMAIN\\user" or "user@domain") and password of connect. The
+    // handshake binds the connection: it is made once per connection, and a connection that
+    // breaks is authenticated anew.
+    XMLAAuthenticationNTLM = 2,
+    // An OAuth 2 access token as "Authorization: Bearer", from setBearerToken or the token
+    // provider (see setTokenProvider); connect's user and password are not used.
+    XMLAAuthenticationBearer = 3
 };
+
+// Asked for an access token on the request's thread: by connect (bRefresh 0), and again, once
+// per request, when the server answers 401 (bRefresh 1: the token it has was refused, most often
+// because it expired). The request is then sent again with the new token, which is safe, as a
+// server that refuses the credentials has not run the request. What it raises reaches the
+// caller of the request unchanged.
+using XMLATokenProvider = std::function<std::string(int bRefresh)>;
 
 class QUILLET_API XMLAConnector {
 public:
@@ -153,6 +167,9 @@ public:
     // lets the server do anything the user may).
     void setAuthenticationScheme(XMLAAuthenticationScheme eScheme) { m_eAuthenticationScheme = eScheme; }
     void setDelegateCredentials(int bDelegate) { m_bDelegateCredentials = bDelegate; }
+    // For the Bearer scheme: a fixed token, or a provider asked for one (it wins over a fixed token).
+    void setBearerToken(const std::string& sToken) { m_sBearerToken = sToken; }
+    void setTokenProvider(XMLATokenProvider provider) { m_tokenProvider = std::move(provider); }
     XMLAAuthenticationScheme getAuthenticationScheme() const { return m_eAuthenticationScheme; }
     int getDelegateCredentials() const { return m_bDelegateCredentials; }
     // Before connect: the proxy to go through, as libcurl takes it ("http://proxy:3128",
@@ -184,6 +201,11 @@ private:
 
     // Set-up and configuration.
     void lookUpDataSource(bool bDispatcher);
+    void setUpAuthentication(const I18NString& user, const I18NString& password);
+    // Asks the token provider (bRefresh as it takes it) and sends its token from now on.
+    void useBearerToken(int bRefresh);
+    // After a 401 to a request: true when a new token from the provider is worth a new attempt.
+    bool refreshBearerToken(bool& bRefreshed);
     void openSession(int secureSockets, int sessionOption);
     void getConfigurationItem(const char* path, I18NString& value);
     BrimIDOM_Node getValueElement(const BrimIDOM_Node& node, const char* name);
@@ -298,6 +320,8 @@ private:
     int m_bVerifyCertificate = 1;
     XMLAAuthenticationScheme m_eAuthenticationScheme = XMLAAuthenticationBasic;
     int m_bDelegateCredentials = 0;
+    std::string m_sBearerToken;
+    XMLATokenProvider m_tokenProvider;
     std::string m_sProxy;
     I18NString m_sProxyUser;
     I18NString m_sProxyPassword;

@@ -1,10 +1,12 @@
 #include "quillet/connector/XMLAConnector.h"
 
 #include "quillet/connector/internal/XMLAServerAddress.h"
+#include "quillet/errors/XMLAException.h"
 #include "quillet/lib/internal/OrmetI18Nres.h"
 #include "quillet/platform/base/BrimThrowable.h"
 #include "quillet/platform/base/internal/BrimBase64.h"
 #include "quillet/platform/soap/Plover.h"
+#include "quillet/platform/soap/PloverHeaderList.h"
 #include "quillet/platform/soap/PloverSession.h"
 #include "quillet/platform/trace/VexaTraceLogger.h"
 #include "quillet/results/XMLADiscoverQuery.h"
@@ -106,24 +108,53 @@ void XMLAConnector::connect(const I18NString& user, const I18NString& password, 
 
     try {
         openSession(secureSockets, sessionOption);
-        PloverAuthentication authentication;
-        if (m_eAuthenticationScheme == XMLAAuthenticationNegotiate) {
-            authentication.m_eScheme = PLOVER_AUTHENTICATION_NEGOTIATE;
-            authentication.m_bDelegate = m_bDelegateCredentials != 0;
-        }
-        authentication.m_sProxyUser = m_sProxyUser.toUTF8();
-        authentication.m_sProxyPassword = m_sProxyPassword.toUTF8();
-        authentication.m_sKeyPassword = m_sClientKeyPassword.toUTF8();
-        m_pSOAPSession->setAuthentication(authentication);
-        if (m_eAuthenticationScheme == XMLAAuthenticationBasic && !user.isEmpty()) {
-            const std::string sCredentials = user.toUTF8() + ":" + password.toUTF8();
-            const std::string sValue = "Basic " + BrimBase64Encode(sCredentials.data(), sCredentials.size());
-            m_pSOAPSession->setHeader("Authorization", sValue.c_str());
-        }
+        setUpAuthentication(user, password);
     } catch (BrimThrowable& e) {
         Brim_RETHROW(e, g_sConnectFunction);
     }
     lookUpDataSource(bDispatcher);
+}
+
+void XMLAConnector::setUpAuthentication(const I18NString& user, const I18NString& password) {
+    PloverAuthentication authentication;
+    if (m_eAuthenticationScheme == XMLAAuthenticationNegotiate) {
+        authentication.m_eScheme = PLOVER_AUTHENTICATION_NEGOTIATE;
+        authentication.m_bDelegate = m_bDelegateCredentials != 0;
+    } else if (m_eAuthenticationScheme == XMLAAuthenticationNTLM) {
+        authentication.m_eScheme = PLOVER_AUTHENTICATION_NTLM;
+        authentication.m_sUser = user.toUTF8();
+        authentication.m_sPassword = password.toUTF8();
+    }
+    authentication.m_sProxyUser = m_sProxyUser.toUTF8();
+    authentication.m_sProxyPassword = m_sProxyPassword.toUTF8();
+    authentication.m_sKeyPassword = m_sClientKeyPassword.toUTF8();
+    m_pSOAPSession->setAuthentication(authentication);
+    if (m_eAuthenticationScheme == XMLAAuthenticationBearer) {
+        useBearerToken(0);
+    } else if (m_eAuthenticationScheme == XMLAAuthenticationBasic && !user.isEmpty()) {
+        const std::string sCredentials = user.toUTF8() + ":" + password.toUTF8();
+        const std::string sValue = "Basic " + BrimBase64Encode(sCredentials.data(), sCredentials.size());
+        m_pSOAPSession->setHeader("Authorization", sValue.c_str());
+    }
+}
+
+void XMLAConnector::useBearerToken(int bRefresh) {
+    const std::string sToken = m_tokenProvider ? m_tokenProvider(bRefresh) : m_sBearerToken;
+    // A token travels in a header, where a line break would start a header of its own.
+    if (sToken.empty() || !PloverHeaderList::isValueSafe(sToken)) {
+        Brim_THROW(XMLAException::CreateInvalidHeaderValueException("Authorization", m_pRequestContext, m_pTraceLogger),
+                   "XMLAConnector::useBearerToken");
+    }
+    m_pSOAPSession->setHeader("Authorization", ("Bearer " + sToken).c_str());
+}
+
+bool XMLAConnector::refreshBearerToken(bool& bRefreshed) {
+    if (bRefreshed || m_eAuthenticationScheme != XMLAAuthenticationBearer || !m_tokenProvider) return false;
+    bRefreshed = true;
+    logLine(m_pConnectionLogger, I18NString("XMLAConnector::refreshBearerToken: The server refused the token; "
+                                            "asking for a new one."));
+    useBearerToken(1);
+    return true;
 }
 
 void XMLAConnector::openSession(int secureSockets, int sessionOption) {

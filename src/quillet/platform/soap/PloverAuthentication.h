@@ -13,7 +13,10 @@ enum PloverAuthenticationScheme : int {
     // client keytab that the GSS-API library finds through the environment (KRB5CCNAME,
     // KRB5_CLIENT_KTNAME, KRB5_CONFIG), as every GSS-API program does. The server's challenge
     // starts the handshake, so the first attempt of a request goes without a token.
-    PLOVER_AUTHENTICATION_NEGOTIATE = 1
+    PLOVER_AUTHENTICATION_NEGOTIATE = 1,
+    // NTLM with the user and password below. The handshake binds the connection, so it is
+    // made once per connection and kept with it.
+    PLOVER_AUTHENTICATION_NTLM = 2
 };
 
 struct PloverAuthentication {
@@ -22,6 +25,9 @@ struct PloverAuthentication {
     // user towards further services. Off unless asked for, as it lets the server do anything
     // the user may.
     bool m_bDelegate = false;
+    // NTLM: "DOMAIN\\user" or "user@domain", and the password.
+    std::string m_sUser;
+    std::string m_sPassword;
     // Basic credentials for the proxy, sent to it alone; none when the user is empty.
     std::string m_sProxyUser;
     std::string m_sProxyPassword;

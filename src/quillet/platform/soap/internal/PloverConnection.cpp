@@ -203,6 +203,12 @@ void PloverConnection::configureAuthentication() {
         setOption(pEasy, CURLOPT_PROXYUSERNAME, m_authentication.m_sProxyUser.c_str());
         setOption(pEasy, CURLOPT_PROXYPASSWORD, m_authentication.m_sProxyPassword.c_str());
     }
+    if (m_authentication.m_eScheme == PLOVER_AUTHENTICATION_NTLM) {
+        setOption(pEasy, CURLOPT_HTTPAUTH, static_cast<long>(CURLAUTH_NTLM));
+        setOption(pEasy, CURLOPT_USERNAME, m_authentication.m_sUser.c_str());
+        setOption(pEasy, CURLOPT_PASSWORD, m_authentication.m_sPassword.c_str());
+        return;
+    }
     if (m_authentication.m_eScheme != PLOVER_AUTHENTICATION_NEGOTIATE) return;
     setOption(pEasy, CURLOPT_HTTPAUTH, static_cast<long>(CURLAUTH_NEGOTIATE));
     // libcurl offers a Negotiate token only when a user name is set; the name itself is not
