@@ -17,12 +17,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -97,8 +100,16 @@ TEST(ConnectorMondrianNegotiateTest, DiscoverAndExecuteGoThroughOnOneNegotiatedC
     expectCellsMatchReferences(*pDataset, {"1", "members [Product].[Category]"});
     pConnector->disconnect();
 
-    std::vector<AccessLine> vLines = accessLines("negotiate");
-    vLines.erase(vLines.begin(), vLines.begin() + static_cast<long>(nEarlier));
+    // Apache writes a request's line once it has sent the answer, so the last one may still come.
+    std::vector<AccessLine> vLines;
+    for (const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(5);;) {
+        vLines = accessLines("negotiate");
+        vLines.erase(vLines.begin(), vLines.begin() + static_cast<long>(nEarlier));
+        const auto nAnswered = std::count_if(vLines.begin(), vLines.end(),
+                                             [](const AccessLine& line) { return line.sStatus == "200"; });
+        if (nAnswered >= 3 || std::chrono::steady_clock::now() >= giveUp) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
     std::set<std::string> vPorts;
     unsigned nAnswered = 0;
     for (const AccessLine& line : vLines) {

@@ -12,7 +12,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -27,16 +26,9 @@ std::string proxyAddress(const char* psFact) {
     return "http://127.0.0.1:" + AuthFrontEnd::shared().fact(psFact);
 }
 
-// The proxies' access-log lines for requests to the scripted server.
-std::vector<std::string> proxiedRequests(const TestHttpServer& server) {
-    const std::string sTarget = "http://127.0.0.1:" + std::to_string(server.port()) + "/xmla";
-    std::ifstream in(AuthFrontEnd::shared().fact("ACCESS_LOG"));
-    std::vector<std::string> vLines;
-    for (std::string sLine; std::getline(in, sLine);) {
-        if (sLine.find(sTarget) != std::string::npos) vLines.push_back(sLine);
-    }
-    return vLines;
-}
+// Whether the last request the scripted server received came through a proxy, which says so
+// in a Via header.
+bool cameThroughProxy(const TestHttpServer& server) { return server.lastRequest().header("Via") != nullptr; }
 
 // Sets an environment variable for the life of the object, and puts back what was there.
 class ScopedEnvironment {
@@ -80,13 +72,12 @@ TEST(ConnectorMondrianProxyTest, RequestsGoThroughTheGivenProxyOrTheEnvironments
         SCOPED_TRACE(c.psWhat);
         ScopedEnvironment httpProxy("http_proxy", c.sEnvironmentProxy);
         ScopedEnvironment noProxy("no_proxy", c.sNoProxy);
-        const size_t nEarlier = proxiedRequests(server).size();
         CapturingLogger logger;
         std::unique_ptr<XMLAConnector> pConnector = makeConnector(server, "/xmla", logger);
         pConnector->setProxy(c.sProxy);
         pConnector->connect(0, 0, 0);
         EXPECT_FALSE(pConnector->getDataSourceInfo().isEmpty());
-        EXPECT_EQ(proxiedRequests(server).size() - nEarlier, c.bThroughProxy ? 1u : 0u);
+        EXPECT_EQ(cameThroughProxy(server), c.bThroughProxy);
     }
 }
 
@@ -103,9 +94,7 @@ TEST(ConnectorMondrianProxyTest, AProxyThatAsksForAPasswordGetsItOrRefusesWithTh
         pConnector->setProxyCredentials(user, I18NString(sPassword));
         pConnector->connect(0, 0, 0);
         EXPECT_FALSE(pConnector->getDataSourceInfo().isEmpty());
-        const std::vector<std::string> vLines = proxiedRequests(server);
-        ASSERT_FALSE(vLines.empty());
-        EXPECT_NE(vLines.back().find(" " + user.toUTF8() + " 200 "), std::string::npos) << vLines.back();
+        EXPECT_TRUE(cameThroughProxy(server));
         // The proxy's credentials are the proxy's: the server never sees them.
         EXPECT_EQ(server.lastRequest().header("Proxy-Authorization"), nullptr);
         EXPECT_EQ(server.lastRequest().header("Authorization"), nullptr);

@@ -195,12 +195,14 @@ ThreadsPerChild 16
 </Location>
 <VirtualHost 127.0.0.1:{proxy_port}>
   ProxyRequests On
+  ProxyVia On
   <Proxy "*">
     Require all granted
   </Proxy>
 </VirtualHost>
 <VirtualHost 127.0.0.1:{auth_proxy_port}>
   ProxyRequests On
+  ProxyVia On
   <Proxy "*">
     AuthType Basic
     AuthName "Quillet test proxy"
