@@ -13,7 +13,8 @@
 
 class CliAnswerFile : public KivInputStream {
 public:
-    // "-" reads standard input. A file that cannot be opened raises std::runtime_error.
+    // "-" reads standard input. A file that cannot be opened, or whose first bytes show that it
+    // holds no answer (empty, no SOAP envelope, a request), raises std::runtime_error.
     explicit CliAnswerFile(const std::string& sPath);
 
     bool isExecuteAnswer() const { return m_bExecuteAnswer; }
@@ -22,6 +23,8 @@ public:
     int read(BrimByteBuffer& buffer, int nMaximum) override;
 
 private:
+    void checkIsAnswer(const std::string& sPath) const;
+
     std::ifstream m_file;
     std::istream* m_pIn;
     std::string m_sHead;

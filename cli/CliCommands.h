@@ -3,6 +3,7 @@
 #pragma once
 
 #include "CliOutput.h"
+#include "CliResultGrids.h"
 
 #include <string>
 #include <vector>
@@ -13,6 +14,13 @@ struct CliOptions {
     // Execute answers in the concise form, and how many strings its dictionary may hold.
     bool bConcise = false;
     unsigned nDictionaryLimit = 0;
+    // The table format: expanded display, the columns a cell may take (0: all), and whether
+    // long output on a terminal may go through the pager.
+    CliExpanded eExpanded = CliExpanded::eAuto;
+    size_t nMaxWidth = 60;
+    bool bNoPager = false;
+    // Unset (eAuto), captions in the machine formats and captions told apart in the table.
+    CliLabels eLabels = CliLabels::eAuto;
 
     // The server: an address such as http://host:8080/xmla, and who asks. The password comes
     // from the environment variable named, or from a prompt on the terminal; never from the
@@ -23,6 +31,7 @@ struct CliOptions {
     std::string sCatalog;
     std::string sLocale;
     int nTimeoutSeconds = 0;
+    int nConnectTimeoutSeconds = 30;
     int nRetries = 1;
     std::string sRequestId;
     // XMLA properties NAME=VALUE sent with every request.

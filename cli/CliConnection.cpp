@@ -7,19 +7,40 @@
 #include "quillet/results/XMLADiscoverQuery.h"
 #include "quillet/results/XMLARowset.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <iostream>
 #include <stdexcept>
 
 namespace {
 
-bool startsWith(const std::string& sText, const char* psPrefix) { return sText.rfind(psPrefix, 0) == 0; }
+// Checked before anything is sent: the transport would take "not a url" for a host name.
+void checkServerAddress(const std::string& sUrl) {
+    const size_t nHost = sUrl.find("://");
+    std::string sScheme = sUrl.substr(0, nHost);
+    for (char& c : sScheme) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const bool bHttp = nHost != std::string::npos && (sScheme == "http" || sScheme == "https");
+    const bool bHost = bHttp && sUrl.find_first_of("/?#", nHost + 3) != nHost + 3 && nHost + 3 < sUrl.size();
+    if (!bHost || sUrl.find_first_of(" \t\r\n") != std::string::npos) {
+        // The address may hold a password, so the message does not repeat it.
+        throw std::invalid_argument("the server address is no http or https URL: give http://host[:port]/path or "
+                                    "https://host[:port]/path");
+    }
+}
+
+// Whether a password can be asked for: a process without a controlling terminal cannot open it.
+bool terminalAvailable() {
+    const int nTerminal = open("/dev/tty", O_RDWR | O_NOCTTY);
+    if (nTerminal < 0) return false;
+    close(nTerminal);
+    return true;
+}
 
 // Read from the terminal with echo off; empty when there is no terminal to ask.
 std::string promptForPassword(const std::string& sUser) {
@@ -50,13 +71,20 @@ std::string passwordFor(const CliOptions& options) {
         }
         return psPassword;
     }
-    return options.sUser.empty() ? std::string() : promptForPassword(options.sUser);
+    if (options.sUser.empty()) return std::string();
+    if (!terminalAvailable()) {
+        throw std::invalid_argument("--user " + options.sUser +
+                                    " needs a password: name the environment variable that holds it with --password-env, "
+                                    "or run on a terminal to be asked for it");
+    }
+    return promptForPassword(options.sUser);
 }
 
 }  // namespace
 
 CliConnection::CliConnection(const CliOptions& options) : m_options(options), m_connector(options.nRetries) {
     if (options.sUrl.empty()) throw std::invalid_argument("no server: give --url or set QUILLET_URL");
+    checkServerAddress(options.sUrl);
     if (options.bTrace) {
         m_traceLogger.setStderrSink();
         m_connector.setTraceLogger(&m_traceLogger);
@@ -64,13 +92,12 @@ CliConnection::CliConnection(const CliOptions& options) : m_options(options), m_
     }
     m_connector.setServerAddress(I18NString(options.sUrl));
     m_connector.setCertificateAuthorities(options.sCertificateAuthorities);
-    if (options.bInsecure) {
-        std::cerr << "quillet: warning: --insecure: the server's certificate and name are not checked\n";
-        m_connector.setVerifyCertificate(0);
-    }
+    // The library warns on standard error (or in the trace) that nothing is checked.
+    if (options.bInsecure) m_connector.setVerifyCertificate(0);
     m_connector.setCatalog(I18NString(options.sCatalog));
     m_connector.setRequestId(options.sRequestId);
     m_connector.setMaxQueryTimeout(options.nTimeoutSeconds);
+    m_connector.setConnectTimeout(options.nConnectTimeoutSeconds);
     for (const std::string& sProperty : options.vProperties) {
         const auto property = cliNameValue(sProperty, "a property");
         m_connector.addProperty(property.first, property.second);
@@ -84,10 +111,10 @@ CliConnection::CliConnection(const CliOptions& options) : m_options(options), m_
     }
 }
 
-void CliConnection::open() {
-    const int bSecure = startsWith(m_options.sUrl, "https://") ? 1 : 0;
-    m_connector.connect(I18NString(m_options.sUser), I18NString(passwordFor(m_options)), 0, bSecure, -1);
-    if (m_options.sCatalog.empty()) useFirstCatalog();
+void CliConnection::open(bool bCatalogUsed) {
+    // The connector takes TLS from the address's own scheme.
+    m_connector.connect(I18NString(m_options.sUser), I18NString(passwordFor(m_options)), 0, 0, -1);
+    if (bCatalogUsed && m_options.sCatalog.empty()) useFirstCatalog();
 }
 
 // Execute always names a catalog, and servers refuse an empty one: without --catalog the
@@ -115,6 +142,9 @@ CliInterruptGuard::CliInterruptGuard(XMLAConnector& connector) : m_connector(con
 
 CliInterruptGuard::~CliInterruptGuard() {
     m_bDone = true;
+    // Ends the watcher's wait at once rather than at its next tick, which every command would
+    // wait for; the watcher takes a SIGINT after m_bDone for this wake-up, not for a cancel.
+    pthread_kill(m_watcher.native_handle(), SIGINT);
     m_watcher.join();
     signal(SIGINT, m_pPreviousHandler);
     sigset_t interrupt;
@@ -134,7 +164,7 @@ void CliInterruptGuard::watch() {
     const timespec tick{0, 100 * 1000 * 1000};
     const unsigned long long nBytesBefore = m_connector.getBytesReceived();
     while (!m_bDone) {
-        if (sigtimedwait(&interrupt, nullptr, &tick) == SIGINT && !m_bInterrupted.exchange(true)) {
+        if (sigtimedwait(&interrupt, nullptr, &tick) == SIGINT && !m_bDone && !m_bInterrupted.exchange(true)) {
             m_connector.setCancelled(1);
         }
         const double dSeconds = std::chrono::duration<double>(Clock::now() - start).count();

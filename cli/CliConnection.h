@@ -19,7 +19,10 @@ public:
     // A missing URL raises std::invalid_argument.
     explicit CliConnection(const CliOptions& options);
     // Raises what connect raises; a missing password variable raises std::invalid_argument.
-    void open();
+    // Without --catalog, bCatalogUsed looks up the server's first catalog for the requests to
+    // name; a command whose requests use no catalog (a Cancel, the Discover of the catalogs
+    // themselves) spares the server that request.
+    void open(bool bCatalogUsed = true);
     ~CliConnection();
     CliConnection(const CliConnection&) = delete;
     CliConnection& operator=(const CliConnection&) = delete;

@@ -17,15 +17,29 @@ namespace {
 
 // Runs one request on a connection, with Ctrl-C turned into a cancel of it.
 template <typename Request>
-int runLive(const CliOptions& options, const Request& request) {
+int runLive(const CliOptions& options, bool bCatalogUsed, const Request& request) {
     try {
         CliConnection connection(options);
         const CliInterruptGuard guard(connection.connector());
-        connection.open();
+        connection.open(bCatalogUsed);
         request(connection.connector());
         return CLI_EXIT_OK;
     } catch (const std::exception& failure) {
         return reportFailure(failure, std::cerr);
+    }
+}
+
+// The rowsets that are not per catalog; the catalogs rowset would be cut to the first one.
+bool usesCatalog(XMLADiscoverTypeEnum eType) {
+    switch (eType) {
+        case XMLADiscoverDataSources:
+        case XMLADiscoverProviderProperties:
+        case XMLADiscoverEnumerators:
+        case XMLADiscoverCatalogs:
+        case XMLADiscoverFunctions:
+            return false;
+        default:
+            return true;
     }
 }
 
@@ -50,16 +64,17 @@ void cliExecuteAndPrint(XMLAConnector& connector, const std::string& sStatement,
 
 int runDiscover(const std::string& sType, const std::vector<std::string>& vRestrictions, const CliOptions& options) {
     const CliStopwatch stopwatch;
-    return runLive(options, [&](XMLAConnector& connector) {
+    return runLive(options, usesCatalog(cliRequestType(sType)), [&](XMLAConnector& connector) {
         cliDiscoverAndPrint(connector, sType, vRestrictions, options, stopwatch);
     });
 }
 
 int runExecute(const std::string& sStatement, const CliOptions& options) {
     const CliStopwatch stopwatch;
-    return runLive(options, [&](XMLAConnector& connector) { cliExecuteAndPrint(connector, sStatement, options, stopwatch); });
+    return runLive(options, true,
+                   [&](XMLAConnector& connector) { cliExecuteAndPrint(connector, sStatement, options, stopwatch); });
 }
 
 int runCancel(const std::string& sRequestId, const CliOptions& options) {
-    return runLive(options, [&](XMLAConnector& connector) { connector.cancel(sRequestId.c_str()); });
+    return runLive(options, false, [&](XMLAConnector& connector) { connector.cancel(sRequestId.c_str()); });
 }

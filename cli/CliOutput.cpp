@@ -1,5 +1,8 @@
 #include "CliOutput.h"
 
+#include "CliDisplayWidth.h"
+#include "CliVisibleText.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -8,73 +11,23 @@
 
 namespace {
 
-// The table format shows at most this many characters of a value; CSV, TSV and JSON show all.
-constexpr size_t TABLE_CELL_LIMIT = 60;
-
-// Characters, not bytes: UTF-8 continuation bytes take no column.
-size_t displayWidth(const std::string& sText) {
-    return static_cast<size_t>(std::count_if(sText.begin(), sText.end(),
-                                             [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+// A line shows no line break or tab of its own, and no control character of the server's.
+std::string tableText(const std::string& sText, size_t nMaxWidth) {
+    std::string sFlat = sText;
+    for (char& c : sFlat) {
+        if (c == '\n' || c == '\r' || c == '\t') c = ' ';
+    }
+    return cliFitWidth(cliVisibleText(sFlat), nMaxWidth);
 }
 
-// Cut to the table's limit at a character boundary, line breaks shown as spaces.
-std::string tableText(const std::string& sText) {
-    std::string sShown;
-    size_t nWidth = 0;
-    for (size_t i = 0; i < sText.size(); ++i) {
-        const unsigned char c = static_cast<unsigned char>(sText[i]);
-        const bool bStartsCharacter = (c & 0xC0) != 0x80;
-        if (bStartsCharacter && ++nWidth > TABLE_CELL_LIMIT) {
-            // The last character shown makes room for the mark.
-            while ((static_cast<unsigned char>(sShown.back()) & 0xC0) == 0x80) sShown.pop_back();
-            sShown.back() = '~';
-            break;
-        }
-        sShown += (c == '\n' || c == '\r' || c == '\t') ? ' ' : static_cast<char>(c);
-    }
-    return sShown;
+void pad(std::ostream& out, size_t nWidth, size_t nShown, char cFill = ' ') {
+    if (nWidth > nShown) out << std::string(nWidth - nShown, cFill);
 }
 
-void writeTable(const CliGrid& grid, std::ostream& out) {
-    const size_t nColumns = grid.columnCount();
-    std::vector<size_t> vWidths(nColumns);
-    for (size_t c = 0; c < nColumns; ++c) vWidths[c] = displayWidth(tableText(grid.header(c)));
-    for (size_t r = 0; r < grid.rowCount(); ++r) {
-        for (size_t c = 0; c < nColumns; ++c) {
-            vWidths[c] = std::max(vWidths[c], displayWidth(tableText(grid.value(r, c).sText)));
-        }
-    }
-    const auto writeRow = [&](const auto& text, const auto& rightAligned) {
-        for (size_t c = 0; c < nColumns; ++c) {
-            const std::string sText = tableText(text(c));
-            const std::string sPad(vWidths[c] - displayWidth(sText), ' ');
-            if (c > 0) out << " | ";
-            if (rightAligned(c)) {
-                out << sPad << sText;
-            } else {
-                out << sText;
-                if (c + 1 < nColumns) out << sPad;
-            }
-        }
-        out << '\n';
-    };
-    for (const std::string& sNote : grid.notes()) out << sNote << '\n';
-    writeRow([&](size_t c) { return grid.header(c); }, [](size_t) { return false; });
-    for (size_t c = 0; c < nColumns; ++c) out << (c > 0 ? "-+-" : "") << std::string(vWidths[c], '-');
-    out << '\n';
-    const size_t nHeaderColumns = grid.headerColumnCount();
-    for (size_t r = 0; r < grid.rowCount(); ++r) {
-        std::vector<CliValue> vRow;
-        vRow.reserve(nColumns);
-        for (size_t c = 0; c < nColumns; ++c) vRow.push_back(grid.value(r, c));
-        writeRow([&](size_t c) { return vRow[c].sText; },
-                 [&](size_t c) { return c >= nHeaderColumns && vRow[c].eKind == CliValue::eNumber; });
-    }
-}
+std::string rowCountText(size_t nRows) { return "(" + std::to_string(nRows) + (nRows == 1 ? " row)" : " rows)"); }
 
 void writeDelimited(const CliGrid& grid, std::ostream& out, char cSeparator, std::string (*field)(const std::string&),
                     const char* psLineEnd) {
-    for (const std::string& sNote : grid.notes()) out << field(sNote) << psLineEnd;
     for (size_t c = 0; c < grid.columnCount(); ++c) out << (c > 0 ? std::string(1, cSeparator) : "") << field(grid.header(c));
     out << psLineEnd;
     for (size_t r = 0; r < grid.rowCount(); ++r) {
@@ -103,6 +56,8 @@ std::string jsonValue(const CliValue& value) {
         case CliValue::eNumber:
             if (isJsonNumber(value.sText)) return value.sText;
             return jsonString(value.sText);
+        case CliValue::eBoolean:
+            return value.sText;
         case CliValue::eText:
             break;
     }
@@ -126,10 +81,108 @@ void writeJson(const CliGrid& grid, std::ostream& out) {
 
 }  // namespace
 
+CliTable::CliTable(const CliGrid& grid, const CliTableStyle& style)
+    : m_grid(grid), m_nMaxWidth(style.nMaxWidth), m_vWidths(grid.columnCount()) {
+    for (size_t c = 0; c < m_vWidths.size(); ++c) {
+        m_vWidths[c] = cliDisplayWidth(tableText(grid.header(c), m_nMaxWidth));
+        m_nHeaderWidth = std::max(m_nHeaderWidth, m_vWidths[c]);
+    }
+    for (size_t r = 0; r < grid.rowCount(); ++r) {
+        for (size_t c = 0; c < m_vWidths.size(); ++c) {
+            const size_t nWidth = cliDisplayWidth(tableText(grid.value(r, c).sText, m_nMaxWidth));
+            m_vWidths[c] = std::max(m_vWidths[c], nWidth);
+            m_nValueWidth = std::max(m_nValueWidth, nWidth);
+        }
+    }
+    for (size_t c = 0; c < m_vWidths.size(); ++c) m_nRowWidth += m_vWidths[c] + (c > 0 ? 3 : 0);
+    m_bExpanded = style.eExpanded == CliExpanded::eOn ||
+                  (style.eExpanded == CliExpanded::eAuto && style.nTerminalWidth > 0 && m_nRowWidth > style.nTerminalWidth);
+}
+
+size_t CliTable::width() const { return m_bExpanded ? m_nHeaderWidth + 3 + m_nValueWidth : m_nRowWidth; }
+
+size_t CliTable::lineCount() const {
+    const size_t nRows = m_grid.rowCount();
+    if (m_vWidths.empty() || nRows == 0) return m_grid.notes().size() + (m_vWidths.empty() || m_bExpanded ? 1 : 3);
+    return m_grid.notes().size() + (m_bExpanded ? nRows * (m_vWidths.size() + 1) : nRows + 3);
+}
+
+void CliTable::write(std::ostream& out) const {
+    for (const std::string& sNote : m_grid.notes()) out << tableText(sNote, 0) << '\n';
+    // Rows without a single column (<row/> alone) still count.
+    if (m_vWidths.empty() || (m_bExpanded && m_grid.rowCount() == 0)) {
+        out << rowCountText(m_grid.rowCount()) << '\n';
+    } else if (m_bExpanded) {
+        writeRecords(out);
+    } else {
+        writeRows(out);
+    }
+}
+
+void CliTable::writeRows(std::ostream& out) const {
+    const size_t nColumns = m_vWidths.size();
+    const auto writeRow = [&](const auto& text, const auto& rightAligned) {
+        for (size_t c = 0; c < nColumns; ++c) {
+            const std::string sText = tableText(text(c), m_nMaxWidth);
+            const size_t nShown = cliDisplayWidth(sText);
+            if (c > 0) out << " | ";
+            if (rightAligned(c)) {
+                pad(out, m_vWidths[c], nShown);
+                out << sText;
+            } else {
+                out << sText;
+                if (c + 1 < nColumns) pad(out, m_vWidths[c], nShown);
+            }
+        }
+        out << '\n';
+    };
+    writeRow([&](size_t c) { return m_grid.header(c); }, [](size_t) { return false; });
+    for (size_t c = 0; c < nColumns; ++c) out << (c > 0 ? "-+-" : "") << std::string(m_vWidths[c], '-');
+    out << '\n';
+    const size_t nHeaderColumns = m_grid.headerColumnCount();
+    for (size_t r = 0; r < m_grid.rowCount(); ++r) {
+        std::vector<CliValue> vRow;
+        vRow.reserve(nColumns);
+        for (size_t c = 0; c < nColumns; ++c) vRow.push_back(m_grid.value(r, c));
+        writeRow([&](size_t c) { return vRow[c].sText; },
+                 [&](size_t c) { return c >= nHeaderColumns && vRow[c].eKind == CliValue::eNumber; });
+    }
+    out << rowCountText(m_grid.rowCount()) << '\n';
+}
+
+// psql's expanded layout: a rule naming the record, then one "name | value" line per column.
+void CliTable::writeRecords(std::ostream& out) const {
+    std::vector<std::string> vHeaders;
+    for (size_t c = 0; c < m_vWidths.size(); ++c) vHeaders.push_back(tableText(m_grid.header(c), m_nMaxWidth));
+    for (size_t r = 0; r < m_grid.rowCount(); ++r) {
+        const std::string sRule = "-[ RECORD " + std::to_string(r + 1) + " ]";
+        out << sRule;
+        if (sRule.size() <= m_nHeaderWidth + 1) {
+            pad(out, m_nHeaderWidth + 1, sRule.size(), '-');
+            out << '+';
+            pad(out, m_nValueWidth + 1, 0, '-');
+        } else {
+            pad(out, m_nHeaderWidth + 3 + m_nValueWidth, sRule.size(), '-');
+        }
+        out << '\n';
+        for (size_t c = 0; c < vHeaders.size(); ++c) {
+            out << vHeaders[c];
+            pad(out, m_nHeaderWidth, cliDisplayWidth(vHeaders[c]));
+            out << " | " << tableText(m_grid.value(r, c).sText, m_nMaxWidth) << '\n';
+        }
+    }
+}
+
 const std::map<std::string, CliFormat>& cliFormatNames() {
     static const std::map<std::string, CliFormat> s_mNames = {{"table", CliFormat::eTable}, {"csv", CliFormat::eCsv},
                                                              {"tsv", CliFormat::eTsv},     {"json", CliFormat::eJson},
                                                              {"none", CliFormat::eNone}};
+    return s_mNames;
+}
+
+const std::map<std::string, CliExpanded>& cliExpandedNames() {
+    static const std::map<std::string, CliExpanded> s_mNames = {
+        {"on", CliExpanded::eOn}, {"off", CliExpanded::eOff}, {"auto", CliExpanded::eAuto}};
     return s_mNames;
 }
 
@@ -180,9 +233,9 @@ std::string jsonString(const std::string& sText) {
     return sQuoted + '"';
 }
 
-void writeGrid(const CliGrid& grid, CliFormat eFormat, std::ostream& out) {
+void writeGrid(const CliGrid& grid, CliFormat eFormat, std::ostream& out, const CliTableStyle& style) {
     switch (eFormat) {
-        case CliFormat::eTable: writeTable(grid, out); break;
+        case CliFormat::eTable: CliTable(grid, style).write(out); break;
         case CliFormat::eCsv: writeDelimited(grid, out, ',', csvField, "\r\n"); break;
         case CliFormat::eTsv: writeDelimited(grid, out, '\t', tsvField, "\n"); break;
         case CliFormat::eJson: writeJson(grid, out); break;

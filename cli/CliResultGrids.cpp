@@ -1,11 +1,15 @@
 #include "CliResultGrids.h"
 
+#include "CliRowsetColumns.h"
+
 #include "quillet/platform/base/I18NString.h"
 #include "quillet/results/XMLAColumnInfo.h"
 #include "quillet/results/XMLADataset.h"
 #include "quillet/results/XMLAResultRow.h"
 #include "quillet/results/XMLARowset.h"
 
+#include <map>
+#include <set>
 #include <string_view>
 #include <vector>
 
@@ -17,13 +21,6 @@ bool endsWith(std::string_view text, std::string_view suffix) {
 
 constexpr std::string_view SLICER_AXIS = "SlicerAxis";
 
-// An axis of the cell space: not the slicer, and handed over with its tuples (the dataset keeps
-// the last axis without its array when the axis count was not the one expected).
-bool isDataAxis(const XMLADataset& dataset, unsigned nAxis) {
-    const XMLAEdgeInfo& edge = dataset.m_pEdgeInfo[nAxis];
-    return edge.m_sName != SLICER_AXIS && (edge.m_nDimensionCount == 0 || dataset.m_pAxisRowsets[nAxis].columnCount() > 0);
-}
-
 // The cell of a rowset, or null for a row slot that holds no row (an empty cell) or no row.
 const XMLACell* cellAt(XMLARowset& rowset, size_t nRow, int nColumn) {
     XMLAResultRow* pRow = nullptr;
@@ -31,17 +28,19 @@ const XMLACell* cellAt(XMLARowset& rowset, size_t nRow, int nColumn) {
     return rowset.getRowColumn(static_cast<unsigned>(nRow), nColumn);
 }
 
-// One axis as the pivot reads it: per hierarchy its name and the column of its member captions
-// (the unique name when the server sent no caption).
+// One axis as the pivot reads it: per hierarchy its name and the columns of its members'
+// captions and unique names, and how its members are labelled.
 class CliAxis {
 public:
-    CliAxis(const XMLAEdgeInfo& edge, XMLARowset& rowset) : m_rowset(rowset), m_nTupleCount(edge.m_nTupleCount) {
+    CliAxis(const XMLAEdgeInfo& edge, XMLARowset& rowset, CliLabels eLabels)
+        : m_rowset(rowset), m_nTupleCount(edge.m_nTupleCount), m_eLabels(eLabels) {
         int nFirst = 0;
         for (unsigned nDim = 0; nDim < edge.m_nDimensionCount; ++nDim) {
             const int nCount = static_cast<int>(edge.dimensionColumnCount(nDim));
             m_vHierarchies.push_back(describeHierarchy(nFirst, nCount));
             nFirst += nCount;
         }
+        if (eLabels == CliLabels::eAuto) findRepeatedCaptions();
     }
 
     size_t tupleCount() const { return m_nTupleCount; }
@@ -50,57 +49,92 @@ public:
     size_t hierarchyCount() const { return m_vHierarchies.size(); }
     const std::string& hierarchyName(size_t nHierarchy) const { return m_vHierarchies[nHierarchy].sName; }
 
-    std::string caption(size_t nTuple, size_t nHierarchy) const {
-        return CliValue::fromCell(cellAt(m_rowset, nTuple, m_vHierarchies[nHierarchy].nCaptionColumn)).sText;
-    }
-    // The captions of the tuple's members, joined.
-    std::string tupleCaption(size_t nTuple) const {
-        std::string sCaption;
-        for (size_t h = 0; h < m_vHierarchies.size(); ++h) sCaption += (h > 0 ? " / " : "") + caption(nTuple, h);
+    std::string label(size_t nTuple, size_t nHierarchy) const {
+        const Hierarchy& hierarchy = m_vHierarchies[nHierarchy];
+        const std::string sCaption = text(nTuple, hierarchy.nCaptionColumn);
+        const std::string sUnique = text(nTuple, hierarchy.nUniqueColumn);
+        if (hierarchy.nCaptionColumn < 0 || hierarchy.nUniqueColumn < 0) return hierarchy.nCaptionColumn < 0 ? sUnique : sCaption;
+        switch (m_eLabels) {
+            case CliLabels::eUnique:
+                return sUnique;
+            case CliLabels::eBoth:
+                return sCaption + " (" + sUnique + ")";
+            case CliLabels::eAuto:
+                return hierarchy.repeatedCaptions.count(sCaption) != 0 ? sUnique : sCaption;
+            case CliLabels::eCaption:
+                break;
+        }
         return sCaption;
+    }
+    // The labels of the tuple's members, joined.
+    std::string tupleLabel(size_t nTuple) const {
+        std::string sLabel;
+        for (size_t h = 0; h < m_vHierarchies.size(); ++h) sLabel += (h > 0 ? " / " : "") + label(nTuple, h);
+        return sLabel;
     }
 
 private:
     struct Hierarchy {
         std::string sName;
         int nCaptionColumn = -1;
+        int nUniqueColumn = -1;
+        // Captions that more than one member of the axis shows (Q1 of each year).
+        std::set<std::string> repeatedCaptions;
     };
+
+    std::string text(size_t nTuple, int nColumn) const {
+        return nColumn < 0 ? std::string() : CliValue::fromCell(cellAt(m_rowset, nTuple, nColumn)).sText;
+    }
 
     Hierarchy describeHierarchy(int nFirst, int nCount) const {
         Hierarchy hierarchy;
         if (nCount == 0) return hierarchy;
         hierarchy.sName = m_rowset.getColumnInfo(nFirst)->m_sHierarchyName;
-        hierarchy.nCaptionColumn = nFirst;
-        int nUniqueName = -1;
         for (int c = nFirst; c < nFirst + nCount; ++c) {
             const std::string& sName = m_rowset.getColumnInfo(c)->m_sName;
-            if (endsWith(sName, "MEMBER_CAPTION]") || sName == "Caption") {
+            if (hierarchy.nCaptionColumn < 0 && (endsWith(sName, "MEMBER_CAPTION]") || sName == "Caption")) {
                 hierarchy.nCaptionColumn = c;
-                return hierarchy;
             }
-            if (nUniqueName < 0 && (endsWith(sName, "MEMBER_UNIQUE_NAME]") || sName == "UName")) nUniqueName = c;
+            if (hierarchy.nUniqueColumn < 0 && (endsWith(sName, "MEMBER_UNIQUE_NAME]") || sName == "UName")) {
+                hierarchy.nUniqueColumn = c;
+            }
         }
-        if (nUniqueName >= 0) hierarchy.nCaptionColumn = nUniqueName;
+        // Neither: the first property the server sent stands for the member.
+        if (hierarchy.nCaptionColumn < 0 && hierarchy.nUniqueColumn < 0) hierarchy.nCaptionColumn = nFirst;
         return hierarchy;
+    }
+
+    void findRepeatedCaptions() {
+        for (Hierarchy& hierarchy : m_vHierarchies) {
+            if (hierarchy.nCaptionColumn < 0 || hierarchy.nUniqueColumn < 0) continue;
+            std::map<std::string, std::string> mUniqueOfCaption;
+            for (size_t t = 0; t < m_nTupleCount; ++t) {
+                const std::string sCaption = text(t, hierarchy.nCaptionColumn);
+                const std::string sUnique = text(t, hierarchy.nUniqueColumn);
+                const auto inserted = mUniqueOfCaption.emplace(sCaption, sUnique);
+                if (!inserted.second && inserted.first->second != sUnique) hierarchy.repeatedCaptions.insert(sCaption);
+            }
+        }
     }
 
     XMLARowset& m_rowset;
     size_t m_nTupleCount;
+    CliLabels m_eLabels;
     std::vector<Hierarchy> m_vHierarchies;
 };
 
 // What the dataset grids share: the axes without the slicer, the slicer note and the cells.
 class CliDatasetGrid : public CliGrid {
 public:
-    explicit CliDatasetGrid(XMLADataset& dataset) : m_cells(*dataset.m_pCellRowset) {
+    CliDatasetGrid(XMLADataset& dataset, CliLabels eLabels) : m_cells(*dataset.m_pCellRowset) {
         for (unsigned nAxis = 0; nAxis < dataset.m_nAxisCount; ++nAxis) {
             const XMLAEdgeInfo& edge = dataset.m_pEdgeInfo[nAxis];
             XMLARowset& rowset = dataset.m_pAxisRowsets[nAxis];
-            if (isDataAxis(dataset, nAxis)) {
-                m_vAxes.emplace_back(edge, rowset);
+            if (cliIsDataAxis(dataset, nAxis)) {
+                m_vAxes.emplace_back(edge, rowset, eLabels);
             } else if (edge.m_sName == SLICER_AXIS && rowset.columnCount() > 0) {
-                const CliAxis slicer(edge, rowset);
-                if (slicer.hierarchyCount() > 0 && slicer.tupleCount() > 0) m_sSlicer = slicer.tupleCaption(0);
+                const CliAxis slicer(edge, rowset, eLabels);
+                if (slicer.hierarchyCount() > 0 && slicer.tupleCount() > 0) m_sSlicer = slicer.tupleLabel(0);
             }
         }
         m_nValueColumn = columnOf("VALUE", 0);
@@ -142,7 +176,8 @@ private:
 // No axes: the one value.
 class CliSingleValueGrid : public CliDatasetGrid {
 public:
-    CliSingleValueGrid(XMLADataset& dataset, bool bFormatted) : CliDatasetGrid(dataset), m_bFormatted(bFormatted) {}
+    CliSingleValueGrid(XMLADataset& dataset, bool bFormatted, CliLabels eLabels)
+        : CliDatasetGrid(dataset, eLabels), m_bFormatted(bFormatted) {}
     size_t columnCount() const override { return 1; }
     std::string header(size_t) const override { return "Value"; }
     size_t rowCount() const override { return 1; }
@@ -156,19 +191,20 @@ private:
 // the server's formatted ones when it sent them, unless raw values are asked for.
 class CliPivotGrid : public CliDatasetGrid {
 public:
-    CliPivotGrid(XMLADataset& dataset, bool bFormatted) : CliDatasetGrid(dataset), m_bFormatted(bFormatted) {}
+    CliPivotGrid(XMLADataset& dataset, bool bFormatted, CliLabels eLabels)
+        : CliDatasetGrid(dataset, eLabels), m_bFormatted(bFormatted) {}
 
     size_t columnCount() const override { return headerColumnCount() + columns().tupleCount(); }
     size_t headerColumnCount() const override { return m_vAxes.size() > 1 ? rows().hierarchyCount() : 0; }
     std::string header(size_t nColumn) const override {
         const size_t nHeaders = headerColumnCount();
         if (nColumn < nHeaders) return rows().hierarchyName(nColumn);
-        return columns().tupleCaption(nColumn - nHeaders);
+        return columns().tupleLabel(nColumn - nHeaders);
     }
     size_t rowCount() const override { return m_vAxes.size() > 1 ? rows().tupleCount() : 1; }
     CliValue value(size_t nRow, size_t nColumn) const override {
         const size_t nHeaders = headerColumnCount();
-        if (nColumn < nHeaders) return CliValue::text(rows().caption(nRow, nColumn));
+        if (nColumn < nHeaders) return CliValue::text(rows().label(nRow, nColumn));
         return cell(nColumn - nHeaders + nRow * columns().span(), m_bFormatted);
     }
 
@@ -182,7 +218,8 @@ private:
 // Three axes or more: one line per cell that holds something, its coordinates first.
 class CliCellListGrid : public CliDatasetGrid {
 public:
-    CliCellListGrid(XMLADataset& dataset, bool bFormatted) : CliDatasetGrid(dataset), m_bFormatted(bFormatted) {
+    CliCellListGrid(XMLADataset& dataset, bool bFormatted, CliLabels eLabels)
+        : CliDatasetGrid(dataset, eLabels), m_bFormatted(bFormatted) {
         size_t nSpace = 1;
         for (const CliAxis& axis : m_vAxes) nSpace *= axis.span();
         for (size_t nOrdinal = 0; nOrdinal < nSpace && nOrdinal < m_cells.rowCount(); ++nOrdinal) {
@@ -203,7 +240,7 @@ public:
         size_t nOrdinal = m_vOrdinals[nRow];
         if (nColumn == m_vAxes.size()) return cell(nOrdinal, m_bFormatted);
         for (size_t a = 0; a < nColumn; ++a) nOrdinal /= m_vAxes[a].span();
-        return CliValue::text(m_vAxes[nColumn].tupleCaption(nOrdinal % m_vAxes[nColumn].span()));
+        return CliValue::text(m_vAxes[nColumn].tupleLabel(nOrdinal % m_vAxes[nColumn].span()));
     }
 
 private:
@@ -212,6 +249,24 @@ private:
 };
 
 }  // namespace
+
+// The dataset keeps the last axis without its array when the axis count was not the one expected.
+bool cliIsDataAxis(const XMLADataset& dataset, unsigned nAxis) {
+    const XMLAEdgeInfo& edge = dataset.m_pEdgeInfo[nAxis];
+    return edge.m_sName != SLICER_AXIS && (edge.m_nDimensionCount == 0 || dataset.m_pAxisRowsets[nAxis].columnCount() > 0);
+}
+
+size_t cliSlicerMemberCount(const XMLADataset& dataset) {
+    for (unsigned nAxis = 0; nAxis < dataset.m_nAxisCount; ++nAxis) {
+        const XMLAEdgeInfo& edge = dataset.m_pEdgeInfo[nAxis];
+        if (edge.m_sName == SLICER_AXIS && edge.m_nTupleCount > 0) return edge.m_nDimensionCount;
+    }
+    return 0;
+}
+
+CliRowsetGrid::CliRowsetGrid(XMLARowset& rowset) : m_rowset(rowset) {
+    for (size_t c = 0; c < columnCount(); ++c) m_vColumnKinds.push_back(cliRowsetColumnKind(header(c)));
+}
 
 size_t CliRowsetGrid::columnCount() const { return m_rowset.columnCount(); }
 
@@ -222,15 +277,21 @@ std::string CliRowsetGrid::header(size_t nColumn) const {
 size_t CliRowsetGrid::rowCount() const { return m_rowset.rowCount(); }
 
 CliValue CliRowsetGrid::value(size_t nRow, size_t nColumn) const {
-    return CliValue::fromCell(cellAt(m_rowset, nRow, static_cast<int>(nColumn)));
+    return cliTypedRowsetValue(m_vColumnKinds[nColumn], CliValue::fromCell(cellAt(m_rowset, nRow, static_cast<int>(nColumn))));
 }
 
-std::unique_ptr<CliGrid> makeDatasetGrid(XMLADataset& dataset, bool bFormatted) {
+const std::map<std::string, CliLabels>& cliLabelNames() {
+    static const std::map<std::string, CliLabels> s_mNames = {
+        {"caption", CliLabels::eCaption}, {"unique", CliLabels::eUnique}, {"both", CliLabels::eBoth}};
+    return s_mNames;
+}
+
+std::unique_ptr<CliGrid> makeDatasetGrid(XMLADataset& dataset, bool bFormatted, CliLabels eLabels) {
     size_t nAxes = 0;
     for (unsigned nAxis = 0; nAxis < dataset.m_nAxisCount; ++nAxis) {
-        if (isDataAxis(dataset, nAxis)) ++nAxes;
+        if (cliIsDataAxis(dataset, nAxis)) ++nAxes;
     }
-    if (nAxes == 0) return std::make_unique<CliSingleValueGrid>(dataset, bFormatted);
-    if (nAxes <= 2) return std::make_unique<CliPivotGrid>(dataset, bFormatted);
-    return std::make_unique<CliCellListGrid>(dataset, bFormatted);
+    if (nAxes == 0) return std::make_unique<CliSingleValueGrid>(dataset, bFormatted, eLabels);
+    if (nAxes <= 2) return std::make_unique<CliPivotGrid>(dataset, bFormatted, eLabels);
+    return std::make_unique<CliCellListGrid>(dataset, bFormatted, eLabels);
 }

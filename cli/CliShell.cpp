@@ -1,6 +1,7 @@
 // quillet shell: a prompt with line editing and history (libedit). A statement ends with ';'
 // at the end of a line or with a blank line and runs as an Execute; backslash commands run a
-// Discover (\d TYPE [NAME=VALUE ...]), switch the output format (\format csv) or quit (\q).
+// Discover (\d TYPE [NAME=VALUE ...]), switch the output format (\format csv) or expanded
+// display (\x [on|off|auto]) or quit (\q).
 // Ctrl-C cancels the running statement and returns to the prompt; at the prompt it is ignored.
 #include "CliCommands.h"
 #include "CliConnection.h"
@@ -68,8 +69,13 @@ private:
             m_options.eFormat = cliFormatNames().at(vWords[1]);
         } else if (vWords[0] == "\\d" && vWords.size() >= 2) {
             discover(vWords[1], std::vector<std::string>(vWords.begin() + 2, vWords.end()));
+        } else if (vWords[0] == "\\x" && (vWords.size() == 1 || (vWords.size() == 2 && cliExpandedNames().count(vWords[1]) != 0))) {
+            // Alone it switches between on and off, as in psql.
+            const std::string sMode = vWords.size() == 2 ? vWords[1] : m_options.eExpanded == CliExpanded::eOn ? "off" : "on";
+            m_options.eExpanded = cliExpandedNames().at(sMode);
+            std::cout << "Expanded display is " << sMode << ".\n";
         } else {
-            std::cerr << "commands: \\d TYPE [NAME=VALUE ...], \\format table|csv|tsv|json|none, \\q\n";
+            std::cerr << "commands: \\d TYPE [NAME=VALUE ...], \\format table|csv|tsv|json|none, \\x [on|off|auto], \\q\n";
         }
         return true;
     }

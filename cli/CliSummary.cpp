@@ -1,5 +1,7 @@
 #include "CliSummary.h"
 
+#include "CliResultGrids.h"
+
 #include "quillet/results/XMLADataset.h"
 #include "quillet/results/XMLARowset.h"
 
@@ -26,10 +28,15 @@ size_t filledRows(XMLARowset& rowset) {
 }  // namespace
 
 std::string summarizeDataset(XMLADataset& dataset, size_t nBytes, double dSeconds) {
+    size_t nAxes = 0;
     size_t nTuples = 0;
-    for (unsigned nAxis = 0; nAxis < dataset.m_nAxisCount; ++nAxis) nTuples += dataset.m_pEdgeInfo[nAxis].m_nTupleCount;
-    return "axes=" + std::to_string(dataset.m_nAxisCount) + " tuples=" + std::to_string(nTuples) +
-           " cells=" + std::to_string(filledRows(*dataset.m_pCellRowset)) + " " + transferText(nBytes, dSeconds);
+    for (unsigned nAxis = 0; nAxis < dataset.m_nAxisCount; ++nAxis) {
+        if (!cliIsDataAxis(dataset, nAxis)) continue;
+        ++nAxes;
+        nTuples += dataset.m_pEdgeInfo[nAxis].m_nTupleCount;
+    }
+    return "axes=" + std::to_string(nAxes) + " tuples=" + std::to_string(nTuples) +
+           " slicer=" + std::to_string(cliSlicerMemberCount(dataset)) + " cells=" + std::to_string(filledRows(*dataset.m_pCellRowset)) + " " + transferText(nBytes, dSeconds);
 }
 
 std::string summarizeRowset(XMLARowset& rowset, size_t nBytes, double dSeconds) {

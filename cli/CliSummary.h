@@ -17,8 +17,8 @@ private:
     std::chrono::steady_clock::time_point m_start = std::chrono::steady_clock::now();
 };
 
-// "axes=2 tuples=14 cells=42 bytes=10304 elapsed=0.012s": the slicer counts as an axis, cells
-// are those the answer held a value for.
+// "axes=2 tuples=14 slicer=1 cells=42 bytes=10304 elapsed=0.012s": axes and tuples of the cell
+// space, the members of the slicer apart (0: none), cells those the answer held a value for.
 std::string summarizeDataset(XMLADataset& dataset, size_t nBytes, double dSeconds);
 // "rows=12 columns=8 bytes=5120 elapsed=0.004s".
 std::string summarizeRowset(XMLARowset& rowset, size_t nBytes, double dSeconds);

@@ -1,6 +1,6 @@
 // One value of the command's output, reduced to what every output format needs: its text and
-// whether it is a number (written bare in JSON), NULL (empty, or JSON null) or an error cell
-// (its code). Cells of any datatype become one of these.
+// whether it is a number or a boolean (written bare in JSON), NULL (empty, or JSON null) or an
+// error cell (its code). Cells of any datatype become one of these.
 #pragma once
 
 #include <string>
@@ -8,7 +8,7 @@
 class XMLACell;
 
 struct CliValue {
-    enum Kind { eText, eNumber, eNull, eError };
+    enum Kind { eText, eNumber, eBoolean, eNull, eError };
 
     Kind eKind = eNull;
     std::string sText;

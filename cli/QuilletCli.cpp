@@ -1,28 +1,49 @@
 // The quillet command: an XMLA client on the command line, built on the library's public API
 // the way a host program uses it. Each subcommand prints its result in the format asked for and
-// exits with a status that tells the kind of failure: usage 2, connection 3, server fault 4,
-// time-out 5, cancelled 130.
+// exits with a status that tells the kind of failure (CliErrors.h). The connection and output
+// options may come before the subcommand as well as after it.
 #include "CliCommands.h"
 #include "CliErrors.h"
+#include "CliStatement.h"
+#include "CliUsage.h"
 
 #include "quillet/lib/QuilletLifecycle.h"
 
 #include <CLI/CLI.hpp>
 
 #include <cstdlib>
-#include <fstream>
 #include <iostream>
+#include <map>
+#include <optional>
 #include <sstream>
 
 namespace {
 
 void addOutputOptions(CLI::App& command, CliOptions& options) {
     command.add_option("--format", options.eFormat, "Output: table, csv (RFC 4180), tsv, json, or none (a summary line)")
-        ->transform(CLI::CheckedTransformer(cliFormatNames(), CLI::ignore_case))
-        ->option_text("table|csv|tsv|json|none");
+        ->transform(cliFormatTransform())
+        ->type_name("FORMAT")
+        ->default_str("table");
     command.add_flag("--concise", options.bConcise, "Execute answers come in the concise form");
     command.add_option("--dictionary-limit", options.nDictionaryLimit,
-                       "Strings the concise form's dictionary may hold");
+                       "Strings the concise form's dictionary may hold; 0: no limit")
+        ->check(CLI::Range(0L, 4294967295L).description(""))
+        ->type_name("N");
+    command.add_option("--max-width", options.nMaxWidth, "Table: the columns a value may take before it is cut; 0 shows all")
+        ->type_name("N")
+        ->capture_default_str();
+    // A flag given without a value reads "true".
+    std::map<std::string, CliExpanded> mExpanded = cliExpandedNames();
+    mExpanded.emplace("true", CliExpanded::eOn);
+    command.add_flag("--expanded", options.eExpanded,
+                     "Table: one field per line; =auto (the default) when a row is wider than the terminal, =off never")
+        ->transform(CLI::CheckedTransformer(mExpanded, CLI::ignore_case))
+        ->option_text("[=on|off|auto]");
+    command.add_option("--labels", options.eLabels,
+                       "Members by caption, unique name or both (default: captions, unique names where captions repeat in the table)")
+        ->transform(CLI::CheckedTransformer(cliLabelNames(), CLI::ignore_case))
+        ->option_text("unique|caption|both");
+    command.add_flag("--no-pager", options.bNoPager, "Table: never page long output on a terminal (or set PAGER empty)");
 }
 
 void addConnectionOptions(CLI::App& command, CliOptions& options) {
@@ -32,10 +53,21 @@ void addConnectionOptions(CLI::App& command, CliOptions& options) {
                        "The environment variable that holds the password (else it is asked for on the terminal)");
     command.add_option("--catalog", options.sCatalog, "The catalog (database) the requests are for");
     command.add_option("--locale", options.sLocale, "A locale name such as de-DE; its identifier is sent too");
-    command.add_option("--timeout", options.nTimeoutSeconds, "Seconds a request may take; 0 waits for ever");
-    command.add_option("--retries", options.nRetries, "Attempts after a broken connection")->check(CLI::NonNegativeNumber);
+    command.add_option("--timeout", options.nTimeoutSeconds, "Seconds a request may take; 0 waits for ever")
+        ->check(CLI::Range(0, 86400).description(""))
+        ->type_name("SECONDS");
+    command.add_option("--retries", options.nRetries, "Attempts after a broken connection")
+        ->check(CLI::Range(0, 100).description(""))
+        ->type_name("N");
+    command.add_option("--connect-timeout", options.nConnectTimeoutSeconds,
+                       "Seconds connecting may take (TCP, TLS, and the first answer when --timeout is 0); 0: no limit")
+        ->check(CLI::Range(0, 86400).description(""))
+        ->type_name("SECONDS")
+        ->default_str("30");
     command.add_option("--request-id", options.sRequestId, "Sent with each request, so that it can be cancelled");
-    command.add_option("--property", options.vProperties, "An XMLA property NAME=VALUE sent with each request; may be repeated");
+    command.add_option("--property", options.vProperties, "An XMLA property NAME=VALUE sent with each request; may be repeated")
+        ->type_name("NAME=VALUE")
+        ->default_str("");
     command.add_option("--cafile", options.sCertificateAuthorities,
                        "https: trust the certificate authorities of this PEM file instead of the system's")
         ->check(CLI::ExistingFile);
@@ -43,12 +75,6 @@ void addConnectionOptions(CLI::App& command, CliOptions& options) {
     command.add_option("--log-dir", options.sLogDirectory, "Write each request and answer to files in this directory");
     command.add_flag("--trace", options.bTrace, "Trace lines on standard error");
     addOutputOptions(command, options);
-}
-
-std::string readAll(std::istream& in) {
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
 }
 
 // Starts the library for the command's life; a failed start is reported as any failure.
@@ -65,14 +91,20 @@ public:
 int main(int argc, char** argv) {
     CLI::App app{"quillet: an XMLA client for OLAP servers (Discover, Execute, Cancel)", "quillet"};
     app.require_subcommand(1);
+    app.set_version_flag("--version", std::string("quillet ") + QUILLET_VERSION_TEXT);
+    // Inherited by the subcommands: help shows each option's default.
+    app.option_defaults()->always_capture_default();
     CliOptions options;
     std::string sPath;
+    addConnectionOptions(app, options);
 
     std::string sType;
     std::vector<std::string> vRestrictions;
     CLI::App* pDiscover = app.add_subcommand("discover", "Run a Discover and print its rowset");
     pDiscover->add_option("TYPE", sType, "The request type, by name (MDSCHEMA_CUBES, any case) or number")->required();
-    pDiscover->add_option("--restrict", vRestrictions, "A restriction NAME=VALUE; may be repeated");
+    pDiscover->add_option("--restrict", vRestrictions, "A restriction NAME=VALUE; may be repeated")
+        ->type_name("NAME=VALUE")
+        ->default_str("");
     addConnectionOptions(*pDiscover, options);
     pDiscover->footer("Examples:\n  quillet discover MDSCHEMA_CUBES --url http://localhost:8080/xmla\n"
                       "  quillet discover mdschema_members --restrict CUBE_NAME=Sales --restrict LEVEL_NUMBER=1");
@@ -80,8 +112,9 @@ int main(int argc, char** argv) {
     std::string sStatement;
     std::string sStatementFile;
     CLI::App* pExecute = app.add_subcommand("execute", "Run an MDX statement and print its dataset");
-    pExecute->add_option("MDX", sStatement, "The statement; without it, --file or standard input");
-    pExecute->add_option("--file", sStatementFile, "Read the statement from this file")->check(CLI::ExistingFile);
+    const CLI::Option* pMdx =
+        pExecute->add_option("MDX", sStatement, "The statement; without it, --file or standard input");
+    pExecute->add_option("--file", sStatementFile, "Read the statement from this file");
     addConnectionOptions(*pExecute, options);
     pExecute->footer("Examples:\n  quillet execute 'SELECT [Measures].[Unit Sales] ON 0, [Product].Children ON 1 FROM [Sales]'\n"
                      "  quillet execute --file query.mdx --format csv > result.csv");
@@ -105,7 +138,7 @@ int main(int argc, char** argv) {
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& error) {
-        return app.exit(error) == 0 ? CLI_EXIT_OK : CLI_EXIT_USAGE;
+        return cliReportUsage(app, error);
     }
     // Not CLI11's envname: every subcommand binds --url to the same member, and the environment
     // would be applied to it again for the subcommands not given.
@@ -117,13 +150,8 @@ int main(int argc, char** argv) {
         if (pShell->parsed()) return runShell(options);
         if (pCancel->parsed()) return runCancel(sCancelId, options);
         if (pExecute->parsed()) {
-            if (!sStatementFile.empty()) {
-                std::ifstream file(sStatementFile, std::ios::binary);
-                sStatement = readAll(file);
-            } else if (sStatement.empty()) {
-                sStatement = readAll(std::cin);
-            }
-            return runExecute(sStatement, options);
+            const std::optional<std::string> argument = pMdx->count() > 0 ? std::optional(sStatement) : std::nullopt;
+            return runExecute(cliStatement(argument, sStatementFile, std::cin), options);
         }
     } catch (const std::exception& failure) {
         return reportFailure(failure, std::cerr);

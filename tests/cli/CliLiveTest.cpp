@@ -66,8 +66,14 @@ TEST(CliLiveTest, MondrianResultsInEachFormat) {
         {{"execute", "SELECT {[Measures].[Unit Sales]} ON 0, [Store].[Country].Members ON 1 FROM [Sales] "
                      "WHERE [Time].[2024]"},
          0, "Slicer: 2024\nStore       | Unit Sales\n", ""},
-        {{"execute", "SELECT FROM [Sales]", "--format", "none"}, 0, "axes=1 tuples=1 cells=1 bytes=", ""},
+        {{"execute", "SELECT FROM [Sales]", "--format", "none"}, 0, "axes=0 tuples=0 slicer=0 cells=1 bytes=", ""},
+        // Quarters of two years: the table tells the two Q1 apart.
+        {{"execute", "SELECT {[Measures].[Unit Sales]} ON 0, [Time].[Quarter].Members ON 1 FROM [Sales]"},
+         0, "\n[Time].[2023].[Q4] |", ""},
+        {{"discover", "MDSCHEMA_DIMENSIONS", "--restrict", "CUBE_NAME=Sales", "--format", "json"},
+         0, "\"Sales Cube - Store Dimension\",false,false,0,true]", ""},
         {{"execute", "SELECT FROM [NoSuchCube]"}, 4, "", "SOAP-ENV:Client.00HSBD01"},
+        {{"discover", "DISCOVER_ENUMERATORS", "--format", "csv"}, 0, "\nProviderType,", ""},
         {{"discover", "NO_SUCH_ROWSET"}, 2, "", "unknown request type NO_SUCH_ROWSET"},
         {{"discover", "MDSCHEMA_CUBES", "--restrict", "CUBE_NAME><X/=1"}, 2, "", "is no XML element name"},
     };
@@ -120,21 +126,46 @@ TEST(CliLiveTest, ALoggedAnswerParsesBackToTheSameOutput) {
 
 TEST(CliLiveTest, FailuresEndWithTheirExitStatus) {
     TestHttpServer server;
-    const std::string sStalled =
-        "http://127.0.0.1:" + std::to_string(server.port()) + "/fixture/mondrian/01_discover_datasources.http?stall=20000";
+    const std::string sServer = "http://127.0.0.1:" + std::to_string(server.port());
+    const std::string sStalled = sServer + "/fixture/mondrian/01_discover_datasources.http?stall=20000";
     int nClosedPort = 0;
     {
         const TestHttpServer gone;
         nClosedPort = gone.port();
     }
-    EXPECT_EQ(run({"discover", "MDSCHEMA_CUBES", "--retries", "0"}, "http://127.0.0.1:" + std::to_string(nClosedPort) + "/xmla")
-                  .nStatus,
-              3);
+    struct Case {
+        std::string sUrl;
+        int nStatus;
+        const char* psErr;
+    };
+    const Case aCases[] = {
+        {"http://127.0.0.1:" + std::to_string(nClosedPort) + "/xmla", 3, "quillet: cannot reach the server: the connection to"},
+        {sServer + "/status/401", 6, "The server refused the user name or password (HTTP 401)."},
+        {sServer + "/status/403", 6, "The server refused the user name or password (HTTP 403)."},
+        {sServer + "/status/404", 3, "no XMLA service at path /status/404"},
+        {sServer + "/status/500", 3, "HTTP error 500"},
+        {sServer + "/xmla?truncate=300", 1, "Malformed response"},
+    };
+    for (const Case& c : aCases) {
+        const Finished result = run({"discover", "MDSCHEMA_CUBES", "--catalog", "SalesDemo", "--retries", "0"}, c.sUrl);
+        SCOPED_TRACE(c.sUrl);
+        EXPECT_EQ(result.nStatus, c.nStatus) << result.sErr;
+        EXPECT_NE(result.sErr.find(c.psErr), std::string::npos) << result.sErr;
+        // In the user's words: no part of the library named, the error number at the end.
+        EXPECT_EQ(result.sErr.find("Plover"), std::string::npos) << result.sErr;
+        EXPECT_EQ(result.sErr.find('\n'), result.sErr.size() - 1) << result.sErr;
+        EXPECT_NE(result.sErr.find(" (error "), std::string::npos) << result.sErr;
+    }
 
     const auto start = std::chrono::steady_clock::now();
     const Finished timedOut = run({"discover", "MDSCHEMA_CUBES", "--timeout", "1"}, sStalled);
     EXPECT_EQ(timedOut.nStatus, 5) << timedOut.sErr;
     EXPECT_LT(std::chrono::steady_clock::now() - start, seconds(5));
+    // Without a query limit, the connect limit ends a connection whose first answer never comes.
+    const auto connectStart = std::chrono::steady_clock::now();
+    const Finished notConnected = run({"discover", "MDSCHEMA_CUBES", "--connect-timeout", "1"}, sStalled);
+    EXPECT_EQ(notConnected.nStatus, 5) << notConnected.sErr;
+    EXPECT_LT(std::chrono::steady_clock::now() - connectStart, seconds(5));
 
     CliProcess interrupted(command({"discover", "MDSCHEMA_CUBES"}), environment(sStalled));
     std::this_thread::sleep_for(milliseconds(500));
@@ -143,11 +174,35 @@ TEST(CliLiveTest, FailuresEndWithTheirExitStatus) {
     EXPECT_NE(interrupted.errors().find("cancel"), std::string::npos) << interrupted.errors();
 }
 
+// Without --catalog the command names the server's first catalog, looked up after connect, but
+// only for requests that use one: the catalogs rowset itself would be cut to that one catalog.
+TEST(CliLiveTest, TheFirstCatalogIsLookedUpOnlyForRequestsThatUseOne) {
+    TestHttpServer server;
+    const std::string sUrl = "http://127.0.0.1:" + std::to_string(server.port()) + "/xmla";
+    const struct {
+        const char* psType;
+        size_t nRequests;
+    } vCases[] = {{"DBSCHEMA_CATALOGS", 2}, {"DISCOVER_PROPERTIES", 2}, {"MDSCHEMA_CUBES", 3}};
+    for (const auto& c : vCases) {
+        const size_t nBefore = server.requests().size();
+        const Finished finished = run({"discover", c.psType, "--format", "none"}, sUrl);
+        EXPECT_EQ(finished.nStatus, 0) << c.psType << finished.sErr;
+        const std::vector<RecordedRequest> vRequests = server.requests();
+        ASSERT_EQ(vRequests.size() - nBefore, c.nRequests) << c.psType;
+        EXPECT_EQ(vRequests.back().sBody.find("<CATALOG_NAME>") == std::string::npos, c.nRequests == 2) << c.psType;
+    }
+}
+
 TEST(CliLiveTest, ShellRunsStatementsOnATerminal) {
     CliProcess shell(command({"shell"}), environment(mondrianUrl()), true);
     ASSERT_TRUE(shell.waitForOutput("quillet> ", seconds(30))) << shell.output();
     shell.type("\\d MDSCHEMA_CUBES\r");
     EXPECT_TRUE(shell.waitForOutput("QuilletSales", seconds(30))) << shell.output();
+    shell.type("\\x\r");
+    EXPECT_TRUE(shell.waitForOutput("Expanded display is on.", seconds(5))) << shell.output();
+    shell.type("\\d MDSCHEMA_CUBES\r");
+    EXPECT_TRUE(shell.waitForOutput("-[ RECORD 1 ]", seconds(30))) << shell.output();
+    EXPECT_TRUE(shell.waitForOutput("CUBE_NAME ", seconds(5))) << shell.output();
     shell.type("\\format csv\r");
     ASSERT_TRUE(shell.waitForOutput("quillet> ", seconds(5)));
     // A statement over two lines, ended by ';'.
@@ -170,8 +225,11 @@ TEST(CliLiveTest, HttpsTrustIsTheUsersChoice) {
     const Case aCases[] = {
         {{"--url", "https://127.0.0.1:" + sPort + "/xmla", "--cafile", certificates.file("ca.pem")}, 0, ""},
         {{"--url", "https://127.0.0.1:" + sPort + "/xmla"}, 3, "TLS connection"},
+        {{"--url", "https://127.0.0.1:" + sPort + "/xmla"}, 3, "--cafile FILE trusts the authority"},
         // The certificate names 127.0.0.1 only.
-        {{"--url", "https://localhost:" + sPort + "/xmla", "--insecure"}, 0, "warning: --insecure"},
+        {{"--url", "https://localhost:" + sPort + "/xmla", "--insecure"}, 0, "warning: TLS verification is off"},
+        // The scheme decides TLS whatever its case.
+        {{"--url", "HTTPS://127.0.0.1:" + sPort + "/xmla", "--cafile", certificates.file("ca.pem")}, 0, ""},
     };
     for (const Case& c : aCases) {
         std::vector<std::string> vArguments = {"discover", "MDSCHEMA_CUBES", "--catalog", "SalesDemo", "--retries", "0"};
@@ -180,6 +238,8 @@ TEST(CliLiveTest, HttpsTrustIsTheUsersChoice) {
         SCOPED_TRACE(c.vArguments[1]);
         EXPECT_EQ(result.nStatus, c.nStatus) << result.sErr;
         EXPECT_NE(result.sErr.find(c.psErr), std::string::npos) << result.sErr;
+        // Warned once, not by the command and the library each.
+        EXPECT_EQ(result.sErr.find("not checked"), result.sErr.rfind("not checked")) << result.sErr;
     }
 }
 
@@ -214,4 +274,25 @@ TEST(CliLiveTest, PropertiesTravelWithTheRequest) {
               std::string::npos)
         << server.lastRequest().sBody;
     EXPECT_EQ(run({"discover", "MDSCHEMA_CUBES", "--property", "Timeout"}, sUrl).nStatus, 2);
+}
+
+TEST(CliLiveTest, TheStatementIsSentAsTheUserWroteIt) {
+    TestHttpServer server;
+    const std::string sUrl = "http://127.0.0.1:" + std::to_string(server.port()) + "/xmla";
+    const TestTempDir files;
+    const std::string sFile = files.file("query.mdx");
+    // Saved by an editor that starts UTF-8 files with a byte-order mark.
+    std::ofstream(sFile, std::ios::binary) << "\xEF\xBB\xBFSELECT FROM [Sales]";
+    const Finished result = run({"execute", "--file", sFile, "--catalog", "SalesDemo", "--format", "none"}, sUrl);
+    ASSERT_EQ(result.nStatus, 0) << result.sErr;
+    EXPECT_NE(server.lastRequest().sBody.find("<Statement>SELECT FROM [Sales]</Statement>"), std::string::npos)
+        << server.lastRequest().sBody;
+
+    // No terminal to ask for the password on, and no variable named: refused before anything is sent.
+    const size_t nRequests = server.requests().size();
+    const Finished noPassword = run({"discover", "MDSCHEMA_CUBES", "--catalog", "SalesDemo", "--user", "alice"}, sUrl);
+    EXPECT_EQ(noPassword.nStatus, 2) << noPassword.sErr;
+    EXPECT_NE(noPassword.sErr.find("--user alice needs a password: name the environment variable"), std::string::npos)
+        << noPassword.sErr;
+    EXPECT_EQ(server.requests().size(), nRequests);
 }

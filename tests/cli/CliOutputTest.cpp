@@ -1,11 +1,16 @@
 // The quillet command's output formats on small grids: quoting and escaping per format, JSON's
-// types, and the table's alignment and cut-off.
+// types, and the table's alignment, cut-off, footer and expanded display; the visible form and
+// display width of server texts.
+#include "CliDisplayWidth.h"
 #include "CliOutput.h"
+#include "CliRowsetColumns.h"
+#include "CliVisibleText.h"
 
 #include "quillet/results/XMLACell.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -29,9 +34,9 @@ private:
     size_t m_nHeaderColumns;
 };
 
-std::string written(const CliGrid& grid, CliFormat eFormat) {
+std::string written(const CliGrid& grid, CliFormat eFormat, const CliTableStyle& style = {}) {
     std::ostringstream out;
-    writeGrid(grid, eFormat, out);
+    writeGrid(grid, eFormat, out, style);
     return out.str();
 }
 
@@ -75,9 +80,9 @@ TEST(CliOutputTest, JsonKeepsNumbersNullsAndErrorCells) {
               "[\"grouped\",\"42,288\"]]}\n");
 }
 
-TEST(CliOutputTest, CsvIsRfc4180WithCrlfLines) {
+TEST(CliOutputTest, CsvIsRfc4180WithCrlfLinesAndNoNotes) {
     EXPECT_EQ(written(g_mixed, CliFormat::eCsv),
-              "Slicer: 2024\r\nName,Sales\r\n\"Caf\xC3\xA9, \"\"cr\xC3\xA8me\"\"\",2.5\r\n\"line\nbreak\",\r\n"
+              "Name,Sales\r\n\"Caf\xC3\xA9, \"\"cr\xC3\xA8me\"\"\",2.5\r\n\"line\nbreak\",\r\n"
               "tab\there,#ERR -17\r\ninf,INF\r\ngrouped,\"42,288\"\r\n");
 }
 
@@ -91,7 +96,8 @@ TEST(CliOutputTest, TableAlignsNumbersRightAndCutsLongTexts) {
                                                 "Store" + std::string(55, ' ') + " | Units\n" +
                                                     std::string(60, '-') + "-+------\n"
                                                     "M\xC3\xBCnchen" + std::string(53, ' ') + " |     7\n" +
-                                                    sCut + " |  1234\n");
+                                                    sCut + " |  1234\n"
+                                                    "(2 rows)\n");
 }
 
 TEST(CliOutputTest, DateAndTimeCellsReadAsTheirXmlSchemaText) {
@@ -102,4 +108,147 @@ TEST(CliOutputTest, DateAndTimeCellsReadAsTheirXmlSchemaText) {
     EXPECT_EQ(CliValue::fromCell(&date).sText, "2024-01-31");
     EXPECT_EQ(CliValue::fromCell(&stamp).sText, "2024-01-31T12:30:05.250");
     EXPECT_EQ(CliValue::fromCell(&stamp).eKind, CliValue::eText);
+}
+
+TEST(CliOutputTest, ControlCharactersOfTheServerAreShownNotSent) {
+    struct Case {
+        std::string sText, sShown;
+    };
+    const Case aCases[] = {
+        {"\x1b]0;owned\x07", "\\x1b]0;owned\\x07"},
+        {"del\x7f", "del\\x7f"},
+        {"\xC2\x9B" "2J", "\\u009b2J"},
+        {"\xC2\xA0nbsp \xE6\x97\xA5 \xF0\x9F\x98\x80", "\xC2\xA0nbsp \xE6\x97\xA5 \xF0\x9F\x98\x80"},
+        // Bytes that are not UTF-8: a stray 8-bit CSI, an overlong '/', a cut sequence, a surrogate.
+        {"\x9b" "2J", "\\x9b2J"},
+        {"\xC0\xAF", "\\xc0\\xaf"},
+        {"cut\xE6\x97", "cut\\xe6\\x97"},
+        {"\xED\xA0\x80", "\\xed\\xa0\\x80"},
+    };
+    for (const Case& c : aCases) EXPECT_EQ(cliVisibleText(c.sText), c.sShown) << c.sShown;
+
+    const FixedGrid grid({"Name\x1b[2J"}, {{CliValue::text("a\x1b]0;t\x07")}});
+    const std::string sTable = written(grid, CliFormat::eTable);
+    EXPECT_EQ(sTable.find('\x1b'), std::string::npos) << sTable;
+    EXPECT_NE(sTable.find("Name\\x1b[2J"), std::string::npos) << sTable;
+    EXPECT_NE(sTable.find("a\\x1b]0;t\\x07"), std::string::npos) << sTable;
+    // The machine formats keep the data as it came.
+    EXPECT_NE(written(grid, CliFormat::eCsv).find("a\x1b]0;t\x07"), std::string::npos);
+}
+
+TEST(CliOutputTest, DisplayWidthCountsTerminalColumns) {
+    struct Case {
+        std::string sText;
+        size_t nWidth;
+        size_t nFit;
+        std::string sFitted;
+    };
+    const Case aCases[] = {
+        {"abcdef", 6, 4, "abc~"},
+        {"abc", 3, 0, "abc"},
+        {"\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E", 6, 4, "\xE6\x97\xA5~"},   // CJK: two columns each
+        {"\xEF\xBC\xA1\xEF\xBC\xA2", 4, 4, "\xEF\xBC\xA1\xEF\xBC\xA2"},  // fullwidth letters
+        {"\xF0\x9F\x98\x80!", 3, 2, "~"},                                  // an emoji does not straddle the cut
+        {"Caf\x65\xCC\x81s!", 6, 5, "Cafe\xCC\x81~"},                       // a combining accent takes none
+        {"a\xE2\x80\x8B" "b", 2, 2, "a\xE2\x80\x8B" "b"},                  // zero width space
+    };
+    for (const Case& c : aCases) {
+        EXPECT_EQ(cliDisplayWidth(c.sText), c.nWidth) << c.sText;
+        EXPECT_EQ(cliFitWidth(c.sText, c.nFit), c.sFitted) << c.sText;
+    }
+
+    const FixedGrid grid({"City", "Units"}, {{CliValue::text("\xE6\x9D\xB1\xE4\xBA\xAC"), CliValue::number("7")},
+                                             {CliValue::text("Caf\x65\xCC\x81"), CliValue::number("12")}});
+    EXPECT_EQ(written(grid, CliFormat::eTable), "Slicer: 2024\n"
+                                                "City | Units\n"
+                                                "-----+------\n"
+                                                "\xE6\x9D\xB1\xE4\xBA\xAC |     7\n"
+                                                "Caf\x65\xCC\x81 |    12\n"
+                                                "(2 rows)\n");
+}
+
+TEST(CliOutputTest, TableWidthLimitFooterAndEmptyResults) {
+    const std::string sLong(70, 'x');
+    const FixedGrid grid({"Text"}, {{CliValue::text(sLong)}});
+    struct Case {
+        size_t nMaxWidth;
+        std::string sShown;
+    };
+    const Case aCases[] = {{0, sLong}, {10, std::string(9, 'x') + "~"}, {80, sLong}};
+    for (const Case& c : aCases) {
+        CliTableStyle style;
+        style.nMaxWidth = c.nMaxWidth;
+        EXPECT_EQ(written(grid, CliFormat::eTable, style),
+                  "Slicer: 2024\nText\n" + std::string(c.sShown.size(), '-') + "\n" + c.sShown + "\n(1 row)\n");
+    }
+    // Columns without rows keep their header; a rowset without columns is only its count.
+    EXPECT_EQ(written(FixedGrid({"Product"}, {}), CliFormat::eTable), "Slicer: 2024\nProduct\n-------\n(0 rows)\n");
+    EXPECT_EQ(written(FixedGrid({}, {}), CliFormat::eTable), "Slicer: 2024\n(0 rows)\n");
+    EXPECT_EQ(written(FixedGrid({}, {{}, {}}), CliFormat::eTable), "Slicer: 2024\n(2 rows)\n");
+}
+
+TEST(CliOutputTest, ExpandedDisplayShowsOneFieldPerLine) {
+    const FixedGrid grid({"Name", "Sales"}, {{CliValue::text("Bakery"), CliValue::number("29")},
+                                             {CliValue::text("Beverages and more"), CliValue::number("1234")}},
+                         1);
+    const std::string sExpanded = "Slicer: 2024\n"
+                                  "-[ RECORD 1 ]-------------\n"
+                                  "Name  | Bakery\n"
+                                  "Sales | 29\n"
+                                  "-[ RECORD 2 ]-------------\n"
+                                  "Name  | Beverages and more\n"
+                                  "Sales | 1234\n";
+    const std::string sRows = "Slicer: 2024\n"
+                              "Name               | Sales\n"
+                              "-------------------+------\n"
+                              "Bakery             |    29\n"
+                              "Beverages and more |  1234\n"
+                              "(2 rows)\n";
+    struct Case {
+        CliExpanded eExpanded;
+        size_t nTerminalWidth;
+        const std::string& sExpected;
+    };
+    // The rows are 26 columns wide.
+    const Case aCases[] = {
+        {CliExpanded::eOn, 0, sExpanded},   {CliExpanded::eOff, 10, sRows},  {CliExpanded::eAuto, 25, sExpanded},
+        {CliExpanded::eAuto, 26, sRows},    {CliExpanded::eAuto, 0, sRows},
+    };
+    for (const Case& c : aCases) {
+        CliTableStyle style;
+        style.eExpanded = c.eExpanded;
+        style.nTerminalWidth = c.nTerminalWidth;
+        const CliTable table(grid, style);
+        std::ostringstream out;
+        table.write(out);
+        EXPECT_EQ(out.str(), c.sExpected) << c.nTerminalWidth;
+        EXPECT_EQ(table.lineCount(), static_cast<size_t>(std::count(c.sExpected.begin(), c.sExpected.end(), '\n')));
+    }
+    // A name column wider than the record's rule puts the rule's '+' where the '|' stands.
+    const FixedGrid wide({"A rather long column name"}, {{CliValue::text("v")}});
+    CliTableStyle style;
+    style.eExpanded = CliExpanded::eOn;
+    EXPECT_EQ(written(wide, CliFormat::eTable, style),
+              "Slicer: 2024\n-[ RECORD 1 ]-------------+--\nA rather long column name | v\n");
+    EXPECT_EQ(written(FixedGrid({"Name"}, {}), CliFormat::eTable, style), "Slicer: 2024\n(0 rows)\n");
+}
+
+TEST(CliOutputTest, RowsetColumnsKeepTheirTypesInJson) {
+    struct Case {
+        const char* psColumn;
+        const char* psText;
+        const char* psJson;
+    };
+    const Case aCases[] = {
+        {"IS_VIRTUAL", "true", "true"},         {"IS_VIRTUAL", "1", "\"1\""},
+        {"IsRequired", "false", "false"},       {"LEVEL_NUMBER", "4.0", "4.0"},
+        {"LEVEL_NUMBER", "-2", "-2"},           {"LEVEL_NUMBER", "1e5", "\"1e5\""},
+        {"LEVEL_NUMBER", "", "\"\""},           {"LEVEL_NUMBER", "0x10", "\"0x10\""},
+        {"CUBE_NAME", "2024", "\"2024\""},      {"CUBE_NAME", "true", "\"true\""},
+    };
+    for (const Case& c : aCases) {
+        const FixedGrid grid({c.psColumn}, {{cliTypedRowsetValue(cliRowsetColumnKind(c.psColumn), CliValue::text(c.psText))}});
+        const std::string sJson = written(grid, CliFormat::eJson);
+        EXPECT_NE(sJson.find(std::string("\n[") + c.psJson + "]]}"), std::string::npos) << c.psColumn << " " << sJson;
+    }
 }

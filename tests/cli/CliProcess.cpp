@@ -49,6 +49,8 @@ CliProcess::CliProcess(const std::vector<std::string>& vArguments, const std::ve
     }
     m_nPid = fork();
     if (m_nPid == 0) {
+        // Without a controlling terminal, as under a scheduler, whatever runs the tests.
+        setsid();
         const int nIn = open("/dev/null", O_RDONLY);
         const int nOut = open(m_sOutFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         const int nErr = open(m_sErrFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);

@@ -12,7 +12,8 @@
 class CliProcess {
 public:
     // bTerminal runs the command on a pseudo-terminal: standard input, output and error all go
-    // through it, and output() reads what it showed.
+    // through it, and output() reads what it showed. Otherwise the command has no terminal at
+    // all: standard input is empty.
     CliProcess(const std::vector<std::string>& vArguments, const std::vector<std::string>& vEnvironment,
                bool bTerminal = false);
     ~CliProcess();

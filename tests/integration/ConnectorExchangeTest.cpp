@@ -122,6 +122,20 @@ TEST(ConnectorConnect, InternalDispatcherFromTheConfiguration) {
     EXPECT_NE(sBody.find(">pass&lt;port&gt;</token>"), std::string::npos);
 }
 
+TEST(ConnectorConnect, BracketedIPv6AddressReachesTheServer) {
+    TestHttpServer server(TestHttpServer::Tls{}, "::1");
+    if (!server.unavailable().empty()) GTEST_SKIP() << server.unavailable();
+    XMLAConnector connector(0);
+    connector.setServerAddress(I18NString("http://[::1]:" + std::to_string(server.port()) + "/xmla"));
+    connector.connect(0, 0, 0);
+    EXPECT_EQ(connector.getHost(), "::1");
+    EXPECT_EQ(connector.getPort(), server.port());
+    EXPECT_EQ(discoverCubeRows(connector), 2u);
+    const RecordedRequest request = server.lastRequest();
+    ASSERT_NE(request.header("Host"), nullptr);
+    EXPECT_EQ(*request.header("Host"), "[::1]:" + std::to_string(server.port()));
+}
+
 TEST(ConnectorConnect, PortTextThatIsNoNumberOpensNothing) {
     XMLAConnector connector(0);
     connector.setServerAddress(I18NString("127.0.0.1"));
@@ -130,19 +144,41 @@ TEST(ConnectorConnect, PortTextThatIsNoNumberOpensNothing) {
     EXPECT_FALSE(connector.isConnected());
 }
 
-// Every status rule and fault kind, for Discover and Execute, streamed and buffered.
+// Every status rule and fault kind, for Discover and Execute, streamed and buffered. Only a 2xx
+// answer whose root is the SOAP 1.1 Envelope is read as an answer.
 TEST(ConnectorAnswers, StatusRulesAndFaultsInBothModes) {
     TestHttpServer server;
     const struct {
         const char* psOptions;
         int nCode;
+        // A text the exception's message must hold, when not null.
+        const char* psText = nullptr;
     } vCases[] = {
-        {"status=401", QUILLET_ERROR_USER_NAME},
-        {"status=403", QUILLET_ERROR_USER_NAME},
+        {"status=401", QUILLET_ERROR_USER_NAME, "(HTTP 401)."},
+        {"status=403", QUILLET_ERROR_USER_NAME, "(HTTP 403)."},
+        {"status=407", QUILLET_ERROR_USER_NAME, "(HTTP 407)."},
+        // The schemes the server offers are named, their parameters are not.
+        {"status=401&authenticate=Negotiate|Basic%20realm%3D%22sales%20realm%22", QUILLET_ERROR_USER_NAME,
+         "(HTTP 401; it offers Negotiate, Basic)."},
+        {"status=407&authenticate=Basic%20realm%3D%22proxy%20realm%22", QUILLET_ERROR_USER_NAME,
+         "(HTTP 407; it offers Basic)."},
         {"status=404", QUILLET_ERROR_PATH_NOT_FOUND},
         {"status=502", QUILLET_ERROR_HTTP},
-        // A 500 whose body holds no fault is reported as the HTTP error after the parse.
+        // A redirect leads away from the service, here to a login page: no answer either.
+        {"status=302&location=/login", QUILLET_ERROR_HTTP, "HTTP error 302: Found"},
+        {"status=303&location=/login&@=handmade/xhtml_login_page.xml", QUILLET_ERROR_HTTP, "HTTP error 303"},
+        {"status=204&truncate=0", QUILLET_ERROR_MALFORMED_RESPONSE},
+        // A 500 whose body holds no fault is reported as the HTTP error after the parse, and so is
+        // one whose body is empty or no envelope at all.
         {"status=500", QUILLET_ERROR_HTTP},
+        {"status=500&truncate=0", QUILLET_ERROR_HTTP, "HTTP error 500: Internal Server Error"},
+        {"status=500&@=handmade/xhtml_login_page.xml", QUILLET_ERROR_HTTP, "HTTP error 500"},
+        // XML that is no SOAP 1.1 envelope, under 200.
+        {"@=handmade/xhtml_login_page.xml", QUILLET_ERROR_MALFORMED_RESPONSE,
+         "{http://www.w3.org/1999/xhtml}html where {http://schemas.xmlsoap.org/soap/envelope/}Envelope is required"},
+        {"@=handmade/foo_root.xml", QUILLET_ERROR_MALFORMED_RESPONSE, "Root element refused: {}foo where"},
+        {"@=handmade/soap12_envelope.xml", QUILLET_ERROR_MALFORMED_RESPONSE,
+         "{http://www.w3.org/2003/05/soap-envelope}Envelope where"},
         {"status=500&@=handmade/fault_prefixed_with_errors.xml", QUILLET_ERROR_SOAP_FAULT},
         {"@=handmade/fault_prefixed_with_errors.xml", QUILLET_ERROR_SOAP_FAULT},
         {"@=handmade/native_fault_dorn.xml", QUILLET_ERROR_SOAP_FAULT},
@@ -173,6 +209,10 @@ TEST(ConnectorAnswers, StatusRulesAndFaultsInBothModes) {
                 if (c.nCode == QUILLET_ERROR_HTTP) {
                     EXPECT_NE(std::string(e.what()).find(sOptions.substr(7, 3)), std::string::npos) << sCase;
                 }
+                if (c.psText != nullptr) {
+                    EXPECT_NE(std::string(e.what()).find(c.psText), std::string::npos) << sCase << ": " << e.what();
+                }
+                EXPECT_EQ(std::string(e.what()).find("realm"), std::string::npos) << sCase << ": " << e.what();
                 // A failed request leaves the session usable.
                 EXPECT_TRUE(pConnector->isConnected()) << sCase;
             }
@@ -352,8 +392,8 @@ TEST(ConnectorLogging, FilesPerRequestSecretsMaskedPathsContained) {
     }
 }
 
-// The comment lines a logged attachment gets are parsed with it, so the server's header values
-// must not end them early.
+// The server's header values go into comment lines of the saved attachment; they must not end
+// them early.
 TEST(ConnectorLogging, AttachmentHeaderValuesWithHyphensStayInsideTheirComments) {
     TestHttpServer server;
     const std::string& sLogs = connectorLogsDirectory();
@@ -370,20 +410,84 @@ TEST(ConnectorLogging, AttachmentHeaderValuesWithHyphensStayInsideTheirComments)
     EXPECT_NE(sAttachment.find("<!--Content-id: <a- -b- ->- -->"), std::string::npos) << sAttachment;
 }
 
-TEST(ConnectorLogging, AFailedExecuteLogsItsFailureAsTheAnswer) {
+// Logging reads each part whole before it is parsed; the parser must get exactly the bytes
+// the server sent, and the saved attachment all of them, whatever the encoding and headers.
+TEST(ConnectorLogging, LoggedAttachmentsAreParsedAndSavedAsReceived) {
     TestHttpServer server;
     const std::string& sLogs = connectorLogsDirectory();
+    for (const char* psOptions : {"attachments=rowset&attachment_id=%3Cid%01%3E", "attachments=rowset&attachment_id=%3C%C3%A9%3E",
+                                  "attachments=utf16"}) {
+        CapturingLogger logger;
+        std::unique_ptr<XMLAConnector> pConnector = connectTo(server, std::string("/xmla?") + psOptions, logger);
+        pConnector->setLogDiscover(1);
+        const std::vector<std::string> vBefore = filesIn(sLogs);
+        XMLADiscoverQuery query(XMLADiscoverCubes);
+        XMLARowset* pRowset = pConnector->discover(query, 0);
+        ASSERT_EQ(pRowset->rowCount(), 3u) << psOptions;
+        EXPECT_EQ(catalogOf(*pRowset, 2), "attachment 1") << psOptions;
+        std::string sAttachment;
+        for (const std::string& sName : addedFiles(vBefore, sLogs)) {
+            if (endsWith(sName, "_attachment_1.xml")) sAttachment = readFile(sLogs + "/" + sName);
+        }
+        const size_t nComments = sAttachment.find("\n<!--Content-id: ");
+        ASSERT_NE(nComments, std::string::npos) << psOptions;
+        EXPECT_TRUE(endsWith(sAttachment, "<!--Content-length-received : " + std::to_string(nComments) + " bytes-->\n"))
+            << psOptions;
+        EXPECT_GT(nComments, 150u) << psOptions;
+    }
+}
+
+// A failed request's answer file holds what the server sent, so that it can be read again; why
+// the request failed is written beside it. Only when nothing came does the failure take its place.
+TEST(ConnectorLogging, AFailedExecuteKeepsTheServersAnswerAndLogsItsFailure) {
+    TestHttpServer server;
+    const std::string& sLogs = connectorLogsDirectory();
+    const struct {
+        const char* psOptions;
+        int nLimit;
+        int nCode;
+        const char* psAnswer;
+        const char* psFailure;
+    } vCases[] = {
+        {"status=404", -1, QUILLET_ERROR_PATH_NOT_FOUND, "<Cell CellOrdinal=\"29\">", "HTTP 404"},
+        {"execute=mondrian/21_execute_invalid_mdx_syntax.http", -1, QUILLET_ERROR_SOAP_FAULT,
+         "<faultstring>XMLA MDX parse failed</faultstring>", "XMLA MDX parse failed"},
+        {"stall=30000", 1, QUILLET_ERROR_QUERY_TIMEOUT, nullptr, nullptr},
+    };
+    for (const auto& c : vCases) {
+        CapturingLogger logger;
+        std::unique_ptr<XMLAConnector> pConnector = connectTo(server, std::string("/xmla?first=1&") + c.psOptions, logger);
+        pConnector->setLogExecute(1);
+        pConnector->setMaxQueryTimeout(c.nLimit);
+        const std::vector<std::string> vBefore = filesIn(sLogs);
+        std::string sMessage;
+        try {
+            delete pConnector->execute(I18NString(EXECUTE_STATEMENT), 0);
+        } catch (const VexException& e) {
+            EXPECT_EQ(e.getCode(), c.nCode) << c.psOptions;
+            sMessage = e.what();
+        }
+        const std::vector<std::string> vAdded = addedFiles(vBefore, sLogs);
+        ASSERT_EQ(vAdded.size(), c.psFailure != nullptr ? 3u : 2u) << c.psOptions;
+        EXPECT_TRUE(endsWith(vAdded[0], "_request.xml")) << vAdded[0];
+        const std::string sAnswer = readFile(sLogs + "/" + vAdded[vAdded.size() - 1]);
+        EXPECT_TRUE(endsWith(vAdded[vAdded.size() - 1], "_response.xml")) << vAdded.back();
+        if (c.psFailure == nullptr) {
+            EXPECT_EQ(sAnswer, sMessage) << c.psOptions;
+            continue;
+        }
+        EXPECT_TRUE(endsWith(vAdded[1], "_response.failure.txt")) << vAdded[1];
+        const std::string sFailure = readFile(sLogs + "/" + vAdded[1]);
+        EXPECT_EQ(sFailure, sMessage) << c.psOptions;
+        EXPECT_NE(sFailure.find(c.psFailure), std::string::npos) << sFailure;
+        EXPECT_EQ(sAnswer.rfind("<?xml", 0), 0u) << c.psOptions;
+        EXPECT_NE(sAnswer.find(c.psAnswer), std::string::npos) << c.psOptions;
+        EXPECT_TRUE(endsWith(sAnswer, "</SOAP-ENV:Envelope>\n")) << c.psOptions;
+    }
     CapturingLogger logger;
-    std::unique_ptr<XMLAConnector> pConnector = connectTo(server, "/xmla?status=404&first=1", logger);
+    std::unique_ptr<XMLAConnector> pConnector = connectTo(server, "/xmla", logger);
     pConnector->setLogExecute(1);
     std::vector<std::string> vBefore = filesIn(sLogs);
-    expectVexException([&] { delete pConnector->execute(I18NString(EXECUTE_STATEMENT), 0); },
-                       QUILLET_ERROR_PATH_NOT_FOUND);
-    std::vector<std::string> vAdded = addedFiles(vBefore, sLogs);
-    ASSERT_EQ(vAdded.size(), 2u);
-    EXPECT_TRUE(endsWith(vAdded[0], "_request.xml")) << vAdded[0];
-    EXPECT_TRUE(endsWith(vAdded[1], "_response.xml")) << vAdded[1];
-    EXPECT_NE(readFile(sLogs + "/" + vAdded[1]).find("HTTP 404"), std::string::npos);
 
     // The Execute switch alone also saves a Cancel, request and answer.
     const std::vector<std::string> vCancelBefore = filesIn(sLogs);
@@ -450,6 +554,26 @@ TEST(ConnectorRequests, HeaderValueWithALineBreakIsRefusedUnsent) {
     EXPECT_EQ(*server.lastRequest().header("RequestId"), "plain-id");
 }
 
+// A NUL would cut the statement short, so the server would run another one: nothing goes out,
+// and no attempt is retried. A carriage return reaches the server as its reference.
+TEST(ConnectorRequests, TextXmlCannotCarryIsRefusedUnsent) {
+    TestHttpServer server;
+    CapturingLogger logger;
+    std::unique_ptr<XMLAConnector> pConnector = connectTo(server, "/xmla", logger, 2);
+    const I18NString withNul(std::string(EXECUTE_STATEMENT) + '\0' + " WHERE x");
+    expectVexException([&] { delete pConnector->execute(withNul, 1); }, QUILLET_ERROR_UNWRITABLE_TEXT);
+    XMLADiscoverQuery query(XMLADiscoverCubes);
+    query.addRestriction("CUBE_NAME", "Sales\x01");
+    expectVexException([&] { pConnector->discover(query, 0); }, QUILLET_ERROR_UNWRITABLE_TEXT);
+    EXPECT_TRUE(queryRequests(server).empty());
+    EXPECT_FALSE(logger.holds("retrying"));
+
+    XMLADiscoverQuery withReturn(XMLADiscoverCubes);
+    withReturn.addRestriction("CUBE_NAME", "Sa\r\nles");
+    ASSERT_NE(pConnector->discover(withReturn, 0), nullptr);
+    EXPECT_NE(server.lastRequest().sBody.find("<CUBE_NAME>Sa&#13;\nles</CUBE_NAME>"), std::string::npos);
+}
+
 TEST(ConnectorRequests, ConnectionLoggerLinesStayOffWhenThatLoggerIs) {
     TestHttpServer server;
     CapturingLogger trace;
@@ -496,13 +620,17 @@ TEST(ConnectorRequests, CancelIsPostedAndItsAnswerCheckedForAFault) {
     }
 }
 
-TEST(ConnectorRequests, EnumeratorsAreNotSentAndPrepareReturnsARowset) {
+TEST(ConnectorRequests, EnumeratorsAreSentAndPrepareReturnsARowset) {
     TestHttpServer server;
     CapturingLogger logger;
     std::unique_ptr<XMLAConnector> pConnector = connectTo(server, "/xmla", logger);
     XMLADiscoverQuery enumerators(XMLADiscoverEnumerators);
-    EXPECT_EQ(pConnector->discover(enumerators, 0), nullptr);
-    EXPECT_TRUE(queryRequests(server).empty());
+    XMLARowset* pEnumerators = pConnector->discover(enumerators, 0);
+    ASSERT_NE(pEnumerators, nullptr);
+    EXPECT_EQ(pEnumerators, enumerators.getRowset());
+    EXPECT_EQ(pEnumerators->rowCount(), 2u);
+    ASSERT_EQ(queryRequests(server).size(), 1u);
+    EXPECT_NE(server.lastRequest().sBody.find("<RequestType>DISCOVER_ENUMERATORS</RequestType>"), std::string::npos);
 
     XMLADiscoverQuery query(XMLADiscoverCubes);
     XMLARowset* pRowset = pConnector->prepare(query, I18NString("SELECT 1 & 2"));
@@ -514,6 +642,28 @@ TEST(ConnectorRequests, EnumeratorsAreNotSentAndPrepareReturnsARowset) {
 }
 
 }  // namespace
+
+// An https address is spoken to over TLS, whatever the case of its scheme and even with secure
+// sockets off: the credentials never go out in the clear.
+TEST(ConnectorConnect, HttpsAddressInAnyCaseIsSpokenToOverTls) {
+    TestTempDir certificates;
+    makeTestCertificates(certificates.path());
+    TestHttpServer server(TestHttpServer::Tls{certificates.file("server.pem"), certificates.file("server.key")});
+    for (const char* psScheme : {"https", "HTTPS", "hTtPs"}) {
+        SCOPED_TRACE(psScheme);
+        CapturingLogger logger;
+        XMLAConnector connector(0);
+        connector.setServerAddress(
+            I18NString(std::string(psScheme) + "://127.0.0.1:" + std::to_string(server.port()) + "/xmla"));
+        connector.setCertificateAuthorities(certificates.file("ca.pem"));
+        connector.setConnectionLogger(&logger);
+        connector.connect(I18NString("ana"), I18NString("pw"), 0, 0, 0);
+        EXPECT_FALSE(connector.getDataSourceInfo().isEmpty());
+        EXPECT_TRUE(logger.holds("SecureSockets=true")) << psScheme;
+        ASSERT_NE(server.lastRequest().header("Authorization"), nullptr);
+        connector.disconnect();
+    }
+}
 
 TEST(ConnectorConnect, HttpsTrustsTheCertificateAuthoritiesItIsGiven) {
     TestTempDir certificates;

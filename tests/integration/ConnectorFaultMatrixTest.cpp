@@ -1,9 +1,10 @@
 // The connector against answers that fail at each point of an exchange: a connection reset or
 // a stall before the status line, inside the headers, inside the envelope and inside an
-// attachment, wrong framing and a damaged compressed body, each with and without retries, in
-// both exchange modes. Every case ends in its own exception after the attempts it calls for,
-// and the same connector then serves a clean request. A gigabyte answer ends at its time
-// limit without the process holding it.
+// attachment, wrong framing, a damaged compressed body and one in an encoding nobody decodes,
+// each with and without retries, in both exchange modes. Every case ends in its own exception
+// after the attempts it calls for, and the same connector then serves a clean request. A
+// statement that may change data is not sent again once the server had begun to answer it. A
+// gigabyte answer ends at its time limit without the process holding it.
 #include "integration/ConnectorTestSupport.h"
 #include "support/ExpectErrors.h"
 
@@ -28,8 +29,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// How a case ends: a broken connection is retried, a time-out is not.
-enum Outcome { eBroken, eTimedOut };
+// How a case ends: a broken connection is retried; an answer that came but cannot be decoded,
+// and a time-out, are not.
+enum Outcome { eBroken, eUnreadable, eTimedOut };
 
 struct FaultCase {
     const char* psOptions;
@@ -69,10 +71,20 @@ void expectCleanDiscover(XMLAConnector& connector, const std::string& sCase) {
     EXPECT_EQ(catalogOf(*pRowset, 2), "attachment 1") << sCase;
 }
 
+// How many requests of the run numbered nRun (its path holds "run=<nRun>&") reached the server.
+size_t attemptsOfRun(const TestHttpServer& server, int nRun) {
+    size_t nSeen = 0;
+    for (const RecordedRequest& request : queryRequests(server)) {
+        if (request.sRequestLine.find("run=" + std::to_string(nRun) + "&") != std::string::npos) ++nSeen;
+    }
+    return nSeen;
+}
+
 // Runs one Discover into the fault, checks how it ended and how far each attempt came, then a
 // clean Discover on the same connector.
 void runFaultCase(const TestHttpServer& server, const FaultCase& c, int nRetries, int bBuffered, int nRun) {
     const size_t nAttempts = c.eOutcome == eBroken ? static_cast<size_t>(nRetries) + 1 : 1;
+    const size_t nRefusals = c.eOutcome == eUnreadable && nRetries > 0 ? 1 : 0;
     const std::string sPath = "/xmla?attachments=rowset&run=" + std::to_string(nRun) +
                               "&first=" + std::to_string(nAttempts) + "&" + c.psOptions;
     const std::string sCase = sPath + " retries=" + std::to_string(nRetries) + (bBuffered ? " buffered" : "");
@@ -80,13 +92,6 @@ void runFaultCase(const TestHttpServer& server, const FaultCase& c, int nRetries
     std::unique_ptr<XMLAConnector> pConnector = connectTo(server, sPath, logger, nRetries);
     pConnector->setLogDiscover(bBuffered);
     if (c.eOutcome == eTimedOut) pConnector->setMaxQueryTimeout(1);
-    const auto attemptsSeen = [&] {
-        size_t nSeen = 0;
-        for (const RecordedRequest& request : queryRequests(server)) {
-            if (request.sRequestLine.find("run=" + std::to_string(nRun) + "&") != std::string::npos) ++nSeen;
-        }
-        return nSeen;
-    };
 
     const std::string sExchange =
         bBuffered ? "XMLAConnector::processSOAPRequestWithBuffering" : "XMLAConnector::processSOAPRequest";
@@ -99,10 +104,10 @@ void runFaultCase(const TestHttpServer& server, const FaultCase& c, int nRetries
         pConnector->discover(query, 0);
         ADD_FAILURE() << sCase << ": nothing raised";
     } catch (const PloverException& e) {
-        EXPECT_EQ(c.eOutcome, eBroken) << sCase << ": " << e.what();
+        EXPECT_NE(c.eOutcome, eTimedOut) << sCase << ": " << e.what();
         EXPECT_NE(e.getText().find(c.psText), std::string::npos) << sCase << ": " << e.what();
     } catch (const VexException& e) {
-        EXPECT_NE(c.eOutcome, eBroken) << sCase << ": " << e.what();
+        EXPECT_EQ(c.eOutcome, eTimedOut) << sCase << ": " << e.what();
         EXPECT_EQ(e.getCode(), c.nCode) << sCase << ": " << e.what();
     } catch (const BrimThrowable& e) {
         ADD_FAILURE() << sCase << ": unexpected " << e.what();
@@ -113,8 +118,12 @@ void runFaultCase(const TestHttpServer& server, const FaultCase& c, int nRetries
         EXPECT_LT(nSeconds, 10.0) << sCase;
     }
 
-    EXPECT_EQ(attemptsSeen(), nAttempts) << sCase;
+    EXPECT_EQ(attemptsOfRun(server, nRun), nAttempts) << sCase;
     EXPECT_EQ(logger.linesStartingWith("XMLAConnector::discover: Connection broken; retrying.").size(), nAttempts - 1)
+        << sCase;
+    EXPECT_EQ(logger.linesStartingWith("XMLAConnector::discover: Not retrying: the answer came but cannot be read.")
+                  .size(),
+              nRefusals)
         << sCase;
     const size_t nPhases = bBuffered ? c.nBufferedPhases : c.nStreamedPhases;
     if (nPhases != 0) {
@@ -124,7 +133,7 @@ void runFaultCase(const TestHttpServer& server, const FaultCase& c, int nRetries
     EXPECT_EQ(pConnector->isCancelled(), 0) << sCase;
 
     expectCleanDiscover(*pConnector, sCase);
-    EXPECT_EQ(attemptsSeen(), nAttempts + 1) << sCase;
+    EXPECT_EQ(attemptsOfRun(server, nRun), nAttempts + 1) << sCase;
 }
 
 // Each table row runs with 0 and 2 retries, streamed and buffered.
@@ -150,7 +159,8 @@ void runMatrix(const std::vector<FaultCase>& vCases, bool bConcurrently) {
 }
 
 // Streamed, an attempt logs posting, opening the envelope and parsing it; buffered, posting,
-// reading the envelope and parsing it.
+// reading the envelope and parsing it. An answer whose framing is whole but whose content
+// cannot be decoded is reported at once: asking again would fetch the same.
 TEST(ConnectorFaultMatrix, ResetsAndBrokenFramingAreRetriedThenReported) {
     const char* const psBeforeAnswer = "was closed before an answer came";
     const char* const psInAnswer = "was reset in the middle of the answer";
@@ -163,8 +173,9 @@ TEST(ConnectorFaultMatrix, ResetsAndBrokenFramingAreRetriedThenReported) {
         {"frame=unterminated", eBroken, 0, psInAnswer, 0, 0},
         {"frame=long", eBroken, 0, psInAnswer, 0, 0},
         // Half the body as framed: the multipart answer stops inside its envelope part.
-        {"frame=short", eBroken, 0, "malformed multipart answer", 0, 0},
-        {"gzip=1&garble=1", eBroken, 0, "cannot decode the compressed answer", 0, 0},
+        {"frame=short", eUnreadable, 0, "malformed multipart answer", 0, 0},
+        {"gzip=1&garble=1", eUnreadable, 0, "cannot decode the compressed answer", 0, 0},
+        {"encoding=br", eUnreadable, 0, "has the Content-Encoding 'br', which cannot be decoded", 0, 0},
     };
     runMatrix(vCases, false);
 }
@@ -179,6 +190,68 @@ TEST(ConnectorFaultMatrix, StallsAtEveryPointEndAtTheTimeLimit) {
         {"hang=attachment", eTimedOut, QUILLET_ERROR_QUERY_TIMEOUT, nullptr, 3, 3},
     };
     runMatrix(vCases, true);
+}
+
+// Once the server had begun to answer, it had the request and may have run it: only a
+// statement that reads is sent again, and never a Cancel. A connection that failed before the
+// status line came is retried whatever the request.
+TEST(ConnectorFaultMatrix, AnswerCutAfterItsStatusLineIsSentAgainOnlyForReads) {
+    TestHttpServer server;
+    const char* const psRead = "SELECT {[Measures].[Sales]} ON 0 FROM [Sales]";
+    const char* const psWrite = "UPDATE CUBE [Sales] SET ([Measures].[Sales]) = 1";
+    const struct {
+        const char* psAction;
+        const char* psOptions;
+        const char* psStatement;
+        size_t nAttempts;
+    } vCases[] = {
+        {"execute", "break=status", psRead, 3},
+        {"execute", "break=status", psWrite, 3},
+        {"execute", "break=headers", psRead, 3},
+        {"execute", "break=headers", psWrite, 1},
+        {"execute", "break=envelope", psRead, 3},
+        {"execute", "break=envelope", "COMMIT TRANSACTION", 1},
+        {"execute", "cut=%3C%2FCell%3E", psWrite, 1},
+        {"prepare", "break=headers", psRead, 3},
+        {"prepare", "break=headers", psWrite, 1},
+        {"cancel", "break=status", nullptr, 3},
+        {"cancel", "break=headers", nullptr, 1},
+    };
+    int nRun = 0;
+    for (const int bBuffered : {0, 1}) {
+        for (const auto& c : vCases) {
+            const int nThisRun = ++nRun;
+            const std::string sAction = c.psAction;
+            const std::string sCase = sAction + " " + c.psOptions + " " + (c.psStatement ? c.psStatement : "") +
+                                      (bBuffered ? " buffered" : "");
+            CapturingLogger logger;
+            std::unique_ptr<XMLAConnector> pConnector =
+                connectTo(server, "/xmla?run=" + std::to_string(nThisRun) + "&" + c.psOptions, logger, 2);
+            pConnector->setLogExecute(bBuffered);
+            try {
+                if (sAction == "execute") {
+                    delete pConnector->execute(I18NString(c.psStatement), 0);
+                } else if (sAction == "prepare") {
+                    XMLADiscoverQuery query(XMLADiscoverCubes);
+                    pConnector->prepare(query, I18NString(c.psStatement));
+                } else {
+                    pConnector->cancel("q1");
+                }
+                ADD_FAILURE() << sCase << ": nothing raised";
+            } catch (const PloverException&) {
+            } catch (const BrimThrowable& e) {
+                ADD_FAILURE() << sCase << ": unexpected " << e.what();
+            }
+            EXPECT_EQ(attemptsOfRun(server, nThisRun), c.nAttempts) << sCase;
+            EXPECT_EQ(logger.linesStartingWith("XMLAConnector::" + sAction + ": Connection broken; retrying.").size(),
+                      c.nAttempts - 1)
+                << sCase;
+            EXPECT_EQ(logger.holds("XMLAConnector::" + sAction +
+                                   ": Not retrying: the server had begun to answer a request that may change data."),
+                      c.nAttempts == 1)
+                << sCase;
+        }
+    }
 }
 
 long peakResidentKilobytes() {

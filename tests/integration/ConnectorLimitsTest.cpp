@@ -1,18 +1,27 @@
-// The connector's time limit and cancel flag against the scripted test server: a stalled
+// The connector's time limits and cancel flag against the scripted test server: a stalled
 // request ends at its limit, a cancel from another thread ends a wait or a parse at once, and
-// either way the same connector serves its next request.
+// either way the same connector serves its next request; connecting has a limit of its own,
+// and an answer's header fields are bounded.
 #include "integration/ConnectorTestSupport.h"
 #include "support/ExpectErrors.h"
 
 #include "quillet/errors/XMLAException.h"
+#include "quillet/platform/soap/PloverException.h"
 #include "quillet/results/XMLADataset.h"
 #include "quillet/results/XMLADiscoverQuery.h"
 #include "quillet/results/XMLARowset.h"
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <curl/curl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -39,6 +48,16 @@ void runExecute(XMLAConnector& connector) {
     EXPECT_EQ(pDataset->m_nAxisCount, 3u);
 }
 
+// The code of the library or toolkit failure the call raised, 0 when it raised none.
+int failureCode(const std::function<void()>& call) {
+    try {
+        call();
+    } catch (const BrimThrowable& e) {
+        return e.getCode();
+    }
+    return 0;
+}
+
 // Bounds far above what the checks take, far below the stalls, so a loaded machine passes.
 constexpr double PROMPT_SECONDS = 2.0;
 
@@ -55,6 +74,94 @@ TEST(ConnectorLimits, TimeLimitEndsAStalledRequestAndTheNextOneRuns) {
     EXPECT_TRUE(logger.holds("XMLAConnector::doTimeoutQuery: The elapsed query time has exceeded 'MaxQueryTimeout'."));
     EXPECT_EQ(logger.linesStartingWith("XMLAConnector::discover: Query failed: ").size(), 1u);
     EXPECT_EQ(pConnector->isCancelled(), 0);
+    EXPECT_EQ(discoverCubeRows(*pConnector), 2u);
+}
+
+// A server picks how many header fields it sends: they are taken in linear time, the time
+// limit still ends a head that keeps coming, and a head without end is refused before it
+// fills memory.
+TEST(ConnectorLimits, HeaderFieldsAreBoundedAndTheTimeLimitRunsWhileTheyCome) {
+    TestHttpServer server;
+    const struct {
+        const char* psCase;
+        const char* psFillers;
+        int nLimit;
+        int nCode;
+    } vCases[] = {
+        {"many fields, then the answer", "5000%3A0", -1, 0},
+        {"fields that keep coming slowly", "0%3A100", 1, QUILLET_ERROR_QUERY_TIMEOUT},
+        {"fields without end", "0%3A0", 5, PLOVER_MALFORMED_ANSWER},
+    };
+    int nRun = 0;
+    for (const auto& c : vCases) {
+        CapturingLogger logger;
+        std::unique_ptr<XMLAConnector> pConnector = connectTo(
+            server, "/xmla?first=1&run=" + std::to_string(++nRun) + "&fillers=" + c.psFillers, logger);
+        pConnector->setMaxQueryTimeout(c.nLimit);
+        const Clock::time_point start = Clock::now();
+        EXPECT_EQ(failureCode([&] { EXPECT_EQ(discoverCubeRows(*pConnector), 2u) << c.psCase; }), c.nCode) << c.psCase;
+        if (c.nLimit > 0) EXPECT_LT(secondsSince(start), c.nLimit + PROMPT_SECONDS) << c.psCase;
+        EXPECT_EQ(discoverCubeRows(*pConnector), 2u) << c.psCase;
+    }
+}
+
+// A port whose connections the kernel completes and nobody ever reads or answers.
+class SilentListener {
+public:
+    SilentListener() : m_nSocket(socket(AF_INET, SOCK_STREAM, 0)) {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t nLength = sizeof(address);
+        if (m_nSocket < 0 || bind(m_nSocket, reinterpret_cast<sockaddr*>(&address), nLength) != 0 ||
+            listen(m_nSocket, 8) != 0 || getsockname(m_nSocket, reinterpret_cast<sockaddr*>(&address), &nLength) != 0) {
+            ADD_FAILURE() << "cannot listen on the loopback address";
+        }
+        m_nPort = ntohs(address.sin_port);
+    }
+    ~SilentListener() { close(m_nSocket); }
+    SilentListener(const SilentListener&) = delete;
+    SilentListener& operator=(const SilentListener&) = delete;
+    int port() const { return m_nPort; }
+
+private:
+    int m_nSocket;
+    int m_nPort = 0;
+};
+
+// Connecting has a limit of its own: the TCP and TLS connect always, and the first answer when
+// no query limit is set, so that a server that takes the connection and says nothing fails
+// connect. Requests after connect are not held to it.
+TEST(ConnectorLimits, ConnectLimitEndsASilentServerButNoLaterRequest) {
+    SilentListener silent;
+    const struct {
+        const char* psCase;
+        const char* psScheme;
+        int bSecure;
+        int nQueryLimit;
+        int nCode;
+    } vCases[] = {
+        {"no answer to the data-source lookup", "http", 0, -1, QUILLET_ERROR_QUERY_TIMEOUT},
+        {"no TLS handshake, a long query limit", "https", 1, 60, CURLE_OPERATION_TIMEDOUT},
+    };
+    for (const auto& c : vCases) {
+        CapturingLogger logger;
+        XMLAConnector connector(0);
+        connector.setServerAddress(I18NString(std::string(c.psScheme) + "://127.0.0.1:" +
+                                              std::to_string(silent.port()) + "/xmla"));
+        connector.setTraceLogger(&logger);
+        connector.setConnectTimeout(1);
+        connector.setMaxQueryTimeout(c.nQueryLimit);
+        const Clock::time_point start = Clock::now();
+        EXPECT_EQ(failureCode([&] { connector.connect(0, c.bSecure, 0); }), c.nCode) << c.psCase;
+        EXPECT_LT(secondsSince(start), 1.0 + PROMPT_SECONDS) << c.psCase;
+    }
+
+    TestHttpServer server;
+    CapturingLogger logger;
+    std::unique_ptr<XMLAConnector> pConnector = makeConnector(server, "/xmla?stall=1500&first=1", logger);
+    pConnector->setConnectTimeout(1);
+    pConnector->connect(0, 0, 0);
     EXPECT_EQ(discoverCubeRows(*pConnector), 2u);
 }
 

@@ -108,10 +108,14 @@ void MondrianConnection::expectLoggedExchange(const std::string& sRequestText, c
         EXPECT_TRUE(vNew.empty()) << "streaming mode logged " << vNew.front();
         return;
     }
-    ASSERT_EQ(vNew.size(), 2u) << "new log files in " << m_sLogDirectory;
+    // A failed request has a third file, beside its answer, that tells why it failed.
+    const size_t nFailures = static_cast<size_t>(std::count_if(
+        vNew.begin(), vNew.end(), [](const std::string& sName) { return endsWith(sName, "_response.failure.txt"); }));
+    ASSERT_EQ(vNew.size() - nFailures, 2u) << "new log files in " << m_sLogDirectory;
+    ASSERT_LE(nFailures, 1u) << "new log files in " << m_sLogDirectory;
     for (const std::string& sName : vNew) {
         const bool bRequest = endsWith(sName, "_request.xml");
-        ASSERT_TRUE(bRequest || endsWith(sName, "_response.xml")) << sName;
+        ASSERT_TRUE(bRequest || endsWith(sName, "_response.xml") || endsWith(sName, "_response.failure.txt")) << sName;
         const std::string& sExpected = bRequest ? sRequestText : sResponseText;
         EXPECT_NE(readFile(m_sLogDirectory + "/" + sName).find(sExpected), std::string::npos)
             << sName << " does not hold " << sExpected;

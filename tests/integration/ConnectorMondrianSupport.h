@@ -33,7 +33,8 @@ public:
     MondrianMode mode() const { return m_eMode; }
 
     // Checks the log files written since the previous call: none in streaming mode; in buffered
-    // mode one request file holding sRequestText and one response file holding sResponseText.
+    // mode one request file holding sRequestText and one response file holding sResponseText,
+    // and for a failed request a failure file beside it that holds sResponseText too.
     void expectLoggedExchange(const std::string& sRequestText, const std::string& sResponseText);
 
 private:

@@ -64,7 +64,7 @@ TEST(ConnectorMondrianTest, EveryDiscoverTypeMondrianServesAnswersItsRestrictedR
     struct Case {
         XMLADiscoverTypeEnum eType;
         // With the catalog set, the connector adds the CATALOG_NAME restriction itself (not to
-        // the server-wide types 2 and 15); DISCOVER_DATASOURCES has no such column.
+        // the server-wide types 2, 3 and 15); DISCOVER_DATASOURCES has no such column.
         bool bCatalog;
         Restrictions vRestrictions;
         const char* psColumn;
@@ -74,6 +74,11 @@ TEST(ConnectorMondrianTest, EveryDiscoverTypeMondrianServesAnswersItsRestrictedR
         {XMLADiscoverDataSources, false, {{"DataSourceName", MondrianServer::s_psDataSource}}, "DataSourceName",
          {MondrianServer::s_psDataSource}},
         {XMLADiscoverProviderProperties, true, {{"PropertyName", "Catalog"}}, "PropertyName", {"Catalog"}},
+        // Mondrian lists every enumerator, restricted or not.
+        {XMLADiscoverEnumerators, true, {}, "EnumName",
+         {"Access", "Access", "Access", "AuthenticationMode", "AuthenticationMode", "AuthenticationMode",
+          "ProviderType", "ProviderType", "ProviderType", "TREE_OP", "TREE_OP", "TREE_OP", "TREE_OP", "TREE_OP",
+          "TREE_OP"}},
         {XMLADiscoverCatalogs, true, {}, "CATALOG_NAME", {MondrianServer::s_psCatalog}},
         {XMLADiscoverSchemata, true, {}, "SCHEMA_NAME", {MondrianServer::s_psCatalog}},
         {XMLADiscoverCubes, true, {{"CUBE_NAME", "Sales"}}, "CUBE_NAME", {"Sales"}},
@@ -198,7 +203,7 @@ TEST(ConnectorMondrianTest, BadStatementsRaiseMondriansSoapFault) {
             ASSERT_EQ(fault.getMessages().size(), 1u) << fault.what();
             EXPECT_EQ(parametersOf(fault.getMessages()[0]),
                       (std::vector<std::string>{c.psFaultCode, c.psFaultString}));
-            // A failed request's response file holds the failure.
+            // A failed request's response file holds Mondrian's fault, and the file beside it the failure.
             connection.expectLoggedExchange(c.psStatement, c.psFaultString);
         }
         // The session stays usable after a fault.

@@ -63,7 +63,8 @@ const std::string* RecordedRequest::header(const std::string& sName) const {
 
 namespace {
 
-std::vector<std::string> serverArguments(const std::string& sRecordDir, const TestHttpServer::Tls& tls) {
+std::vector<std::string> serverArguments(const std::string& sRecordDir, const TestHttpServer::Tls& tls,
+                                         const std::string& sHost) {
     std::vector<std::string> vArguments = {QUILLET_PYTHON,
                                            std::string(QUILLET_TEST_SERVERS) + "/http_test_server.py",
                                            "--fixtures",
@@ -71,7 +72,9 @@ std::vector<std::string> serverArguments(const std::string& sRecordDir, const Te
                                            "--record-dir",
                                            sRecordDir,
                                            "--lifetime",
-                                           std::to_string(SERVER_LIFETIME_SECONDS)};
+                                           std::to_string(SERVER_LIFETIME_SECONDS),
+                                           "--host",
+                                           sHost};
     if (!tls.sCertificateFile.empty()) {
         vArguments.insert(vArguments.end(), {"--tls-cert", tls.sCertificateFile, "--tls-key", tls.sKeyFile});
     }
@@ -83,10 +86,18 @@ std::vector<std::string> serverArguments(const std::string& sRecordDir, const Te
 
 }  // namespace
 
-TestHttpServer::TestHttpServer(const Tls& tls) : m_process(serverArguments(m_records.path(), tls)) {
+TestHttpServer::TestHttpServer(const Tls& tls, const std::string& sHost)
+    : m_process(serverArguments(m_records.path(), tls, sHost)) {
+    static const std::string sUnavailable = "unavailable: ";
     std::string sLine;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(START_TIMEOUT_MILLISECONDS);
-    if (m_process.readLine(sLine, deadline)) m_nPort = std::atoi(sLine.c_str());
+    if (m_process.readLine(sLine, deadline)) {
+        if (sLine.rfind(sUnavailable, 0) == 0) {
+            m_sUnavailable = sLine.substr(sUnavailable.size());
+            return;
+        }
+        m_nPort = std::atoi(sLine.c_str());
+    }
     if (m_nPort <= 0) throw std::runtime_error("the test HTTP server did not report its port");
 }
 

@@ -1,5 +1,5 @@
 // Test-side control of tests/servers/http_test_server.py: starts it as a child process on a free
-// 127.0.0.1 port (optionally serving TLS), reads back the requests it recorded, and stops it
+// 127.0.0.1 (or other local) port (optionally serving TLS), reads back the requests it recorded, and stops it
 // when the object goes out of scope. Every wait is bounded, and the server also ends itself
 // after its own lifetime, so a crashed test never leaves it running for long.
 #pragma once
@@ -45,11 +45,13 @@ public:
 
     TestHttpServer() : TestHttpServer(Tls{}) {}
     // With a certificate and key the server speaks https only.
-    explicit TestHttpServer(const Tls& tls);
+    explicit TestHttpServer(const Tls& tls, const std::string& sHost = "127.0.0.1");
     TestHttpServer(const TestHttpServer&) = delete;
     TestHttpServer& operator=(const TestHttpServer&) = delete;
 
     int port() const { return m_nPort; }
+    // Why the server could not listen on its address (then port() is 0); empty when it listens.
+    const std::string& unavailable() const { return m_sUnavailable; }
     // Every request recorded so far, oldest first.
     std::vector<RecordedRequest> requests() const;
     RecordedRequest lastRequest() const;
@@ -58,6 +60,7 @@ private:
     TestTempDir m_records;
     TestChildProcess m_process;
     int m_nPort = 0;
+    std::string m_sUnavailable;
 };
 
 // Writes the throwaway CA and server certificate of tests/servers/make_test_certs.sh into dir.

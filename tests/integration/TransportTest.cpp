@@ -704,17 +704,23 @@ TEST(TransportTest, BrokenExchangesRaisePloverException) {
         const char* psScenario;
         const char* psMessage;
         bool bServerUp;
+        // What the request cycle's retry rule reads: whether the status line had come, and
+        // whether the answer came whole but cannot be decoded.
+        bool bAnswerBegun;
+        bool bUnreadable;
     };
     const Case aCases[] = {
-        {"127.0.0.1", server.port(), "/large?mb=1&reset=100000", "was reset in the middle of the answer", true},
+        {"127.0.0.1", server.port(), "/large?mb=1&reset=100000", "was reset in the middle of the answer", true, true, false},
         // The framing is complete, the compressed stream is not.
-        {"127.0.0.1", server.port(), "/encoded?coding=gzip&damage=truncate", "the compressed data ends too early", true},
-        {"127.0.0.1", server.port(), "/encoded?coding=gzip&damage=corrupt&chunked=1", "cannot decode the compressed answer from http://", true},
-        {"127.0.0.1", server.port(), "/encoded?coding=br", "has the Content-Encoding 'br', which cannot be decoded", true},
-        {"127.0.0.1", server.port(), "/encoded?coding=gzip&short=length", "in the middle of the answer", true},
-        {"127.0.0.1", server.port(), "/encoded?coding=deflate&short=chunked", "in the middle of the answer", true},
-        {"127.0.0.1", nClosedPort, "", "was refused or could not be made", false},
-        {"no-such-host.invalid", server.port(), "", "could not be resolved", false},
+        {"127.0.0.1", server.port(), "/encoded?coding=gzip&damage=truncate", "the compressed data ends too early", true, true, true},
+        {"127.0.0.1", server.port(), "/encoded?coding=gzip&damage=corrupt&chunked=1", "cannot decode the compressed answer from http://", true, true, true},
+        {"127.0.0.1", server.port(), "/encoded?coding=br", "has the Content-Encoding 'br', which cannot be decoded", true, true, true},
+        {"127.0.0.1", server.port(), "/encoded?coding=gzip&short=length", "in the middle of the answer", true, true, false},
+        {"127.0.0.1", server.port(), "/encoded?coding=deflate&short=chunked", "in the middle of the answer", true, true, false},
+        {"127.0.0.1", server.port(), "/status/200?break=status", "was closed before an answer came", true, false, false},
+        {"127.0.0.1", server.port(), "/status/200?break=headers", "was closed before an answer came", true, true, false},
+        {"127.0.0.1", nClosedPort, "", "was refused or could not be made", false, false, false},
+        {"no-such-host.invalid", server.port(), "", "could not be resolved", false, false, false},
     };
     for (const Case& c : aCases) {
         SCOPED_TRACE(c.psMessage);
@@ -728,6 +734,8 @@ TEST(TransportTest, BrokenExchangesRaisePloverException) {
         } catch (const PloverException& e) {
             EXPECT_NE(std::string::npos, e.getText().find(c.psMessage)) << e.getText();
             EXPECT_EQ(std::string::npos, std::string(e.what()).find("c2VjcmV0")) << e.what();
+            EXPECT_EQ(e.isAnswerBegun(), c.bAnswerBegun);
+            EXPECT_EQ(e.isAnswerUnreadable(), c.bUnreadable);
         }
         // The session is still usable: the request cycle retries on it.
         if (c.bServerUp) {
@@ -853,6 +861,8 @@ TEST(TransportTest, RefusesBadAddressesAndConfigurationDocuments) {
          "<?xml version=\"1.0\"?><!DOCTYPE sessionConfigDocument [<!ENTITY x \"y\">]><sessionConfigDocument/>"},
         {"127.0.0.1", 8080, "<otherRoot/>"},
         {"127.0.0.1", 8080, "<sessionConfigDocument><serviceID></sessionConfigDocument>"},
+        {"127.0.0.1", 8080, configDocument("<connecttimeout>30s</connecttimeout>")},
+        {"127.0.0.1", 8080, configDocument("<connecttimeout></connecttimeout>")},
         {"evil.example/path?", 8080, configDocument()},
         {"127.0.0.1", 0, configDocument()},
         {"127.0.0.1", 70000, configDocument()},

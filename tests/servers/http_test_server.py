@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Scripted HTTP/1.1 test server for the SOAP transport's integration tests.
 
-Binds 127.0.0.1 on a free port and prints the port as its first line of standard output
-(and into --port-file when given). It stops by itself after --lifetime seconds and on SIGTERM.
+Binds 127.0.0.1 (or the address of --host, such as ::1) on a free port and prints the port as
+its first line of standard output (and into --port-file when given). When the address cannot be
+bound on this machine, the first line is "unavailable: " and the reason, and the server ends. It stops by itself after --lifetime seconds and on SIGTERM.
 Python standard library only.
 
 What an answer looks like is chosen per request by its scenario: the request path and query,
@@ -27,9 +28,10 @@ Scenarios (paths):
                       prepare= or cancel= (defaults: mondrian/03_mdschema_cubes.http,
                       mondrian/20_execute_md_tuple_2axes_slicer_content_data.http, the cubes fixture, a
                       small empty envelope). A fixture ending in .xml is a bare body answered 200 text/xml.
-                      attachments=rowset,gzip (one per item; each a one-row rowset whose CATALOG_NAME is
-                      "attachment N"; gzip parts carry Content-Encoding)
-                      attachment_id=TEXT  the Content-ID of every attachment (default <attachmentN@...>)
+                      attachments=rowset,gzip,utf16 (one per item; each a one-row rowset whose CATALOG_NAME
+                      is "attachment N"; gzip parts carry Content-Encoding, utf16 parts are UTF-16 text)
+                      attachment_id=TEXT  the Content-ID of every attachment (default <attachmentN@...>),
+                                  sent as Latin-1 bytes
                       truncate=N  the body is cut to N bytes, and the answer says that length
                       cut=TEXT    the body stops right after the first TEXT (at once when absent), the
                                   connection closes, and the client sees an answer cut short
@@ -79,6 +81,13 @@ Options valid for every scenario (query parameters):
                           of it is sent, the rest lands on the kept connection), or chunks without
                           the last, empty one (the connection closes instead)
   garble=1                with gzip=1: bytes in the middle of the compressed body are garbled
+  encoding=NAME           the answer is labelled Content-Encoding NAME, its body left as it is
+  location=URL            a Location field (for a redirect status)
+  authenticate=A|B        one WWW-Authenticate field per item (Proxy-Authenticate under status 407)
+                          (/xmla: these three also apply only to the first= requests)
+  fillers=N:MS            N header fields "X-Filler-<i>: <i>" right after the status line, in groups of
+                          100 with MS between groups, then the answer as it would have been; N=0
+                          sends them without end (until the client leaves)
 
 Every request is recorded before its answer is sent. With --record-dir each one is written as
 <dir>/<seq>.request (seq from 1, four digits), atomically: a line "connection: <id>" naming the
@@ -237,7 +246,7 @@ def multipart_body(envelope, attachments, preamble=False, closed=True, content_i
         if gzipped:
             head += "Content-Encoding: gzip\r\n"
             content = gzip.compress(content)
-        parts.append(head.encode("ascii") + b"\r\n" + content)
+        parts.append(head.encode("latin-1") + b"\r\n" + content)
     if closed:
         parts.append(("\r\n--%s--\r\n" % BOUNDARY).encode("ascii"))
     return b"".join(parts)
@@ -270,14 +279,15 @@ XMLA_DEFAULTS = {
 }
 # The per-request options of send_answer that first= limits, besides cut.
 XMLA_LIMITED_OPTIONS = ("status", "reason", "stall", "drip", "reset", "close", "cut", "truncate",
-                        "break", "hang", "frame", "garble", "large")
+                        "break", "hang", "frame", "garble", "large", "fillers")
+XMLA_LIMITED_OPTIONS += ("encoding", "location", "authenticate")
 FAULT_POINTS = ("status", "headers", "envelope", "attachment")
 HANG_SECONDS = 60
 
 
-def rowset_attachment(number):
-    return ('<?xml version="1.0" encoding="UTF-8"?>\n<root xmlns="urn:schemas-microsoft-com:xml-analysis:rowset">'
-            "<row><CATALOG_NAME>attachment %d</CATALOG_NAME></row></root>\n" % number).encode("utf-8")
+def rowset_attachment(number, encoding="UTF-8"):
+    return ('<?xml version="1.0" encoding="%s"?>\n<root xmlns="urn:schemas-microsoft-com:xml-analysis:rowset">'
+            "<row><CATALOG_NAME>attachment %d</CATALOG_NAME></row></root>\n" % (encoding, number)).encode(encoding)
 
 
 def xmla_answer(fixtures, name, query):
@@ -293,7 +303,9 @@ def xmla_answer(fixtures, name, query):
         body = body[:int(query["truncate"])]
     kinds = [k for k in query.get("attachments", "").split(",") if k]
     if kinds:
-        body = multipart_body(body, [(rowset_attachment(n), kind == "gzip") for n, kind in enumerate(kinds, start=1)],
+        contents = [(rowset_attachment(n, "UTF-16" if kind == "utf16" else "UTF-8"), kind == "gzip")
+                    for n, kind in enumerate(kinds, start=1)]
+        body = multipart_body(body, contents,
                               content_id=query.get("attachment_id"))
         headers = [h for h in headers if h[0].lower() != "content-type"]
         headers.append(("Content-Type", multipart_content_type()))
@@ -592,6 +604,12 @@ class Handler(BaseHTTPRequestHandler):
         chunked = query.get("chunked") == "1"
         frame = query.get("frame")
         headers = list(answer.headers)
+        if "encoding" in query:
+            headers.append(("Content-Encoding", query["encoding"]))
+        if "location" in query:
+            headers.append(("Location", query["location"]))
+        for challenge in [c for c in query.get("authenticate", "").split("|") if c]:
+            headers.append(("Proxy-Authenticate" if answer.status == 407 else "WWW-Authenticate", challenge))
         if query.get("gzip") == "1":
             headers.append(("Content-Encoding", "gzip"))
             if chunked or not isinstance(blocks, list):
@@ -617,6 +635,9 @@ class Handler(BaseHTTPRequestHandler):
             self.close_connection = True
 
         head = ["HTTP/1.1 %d %s" % (answer.status, answer.reason)]
+        if "fillers" in query:
+            self.send_fillers(head[0], query["fillers"])
+            head = []
         head += ["%s: %s" % h for h in headers]
         if fault is not None and fault[1] == "headers":
             self.wfile.write(("\r\n".join(head[:2]) + "\r\n").encode("latin-1"))
@@ -647,6 +668,21 @@ class Handler(BaseHTTPRequestHandler):
             self.commit_fault(fault[0])
         elif chunked and frame != "unterminated":
             self.wfile.write(b"0\r\n\r\n")
+
+    def send_fillers(self, status_line, option):
+        """The status line, then the filler fields of fillers=N:MS."""
+        count, _, pause = option.partition(":")
+        count, pause = int(count), int(pause or "0") / 1000.0
+        self.wfile.write((status_line + "\r\n").encode("latin-1"))
+        numbers = itertools.count() if count == 0 else iter(range(count))
+        while True:
+            group = list(itertools.islice(numbers, 100))
+            if not group:
+                return
+            self.wfile.write("".join("X-Filler-%d: %d\r\n" % (i, i) for i in group).encode("latin-1"))
+            self.wfile.flush()
+            if pause > 0:
+                time.sleep(pause)
 
     def commit_fault(self, kind):
         """Ends the answer where it stands: a reset (break) or a silence until the client leaves (hang)."""
@@ -679,6 +715,10 @@ class Server(ThreadingHTTPServer):
             super().handle_error(request, client_address)
 
 
+class Server6(Server):
+    address_family = socket.AF_INET6
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--fixtures", default=os.path.join(os.path.dirname(__file__), "..", "fixtures"))
@@ -687,6 +727,7 @@ def main():
     parser.add_argument("--lifetime", type=float, default=120.0)
     parser.add_argument("--tls-cert")
     parser.add_argument("--tls-key")
+    parser.add_argument("--host", default="127.0.0.1")
     parser.add_argument("--tls-client-ca")
     args = parser.parse_args()
 
@@ -698,7 +739,12 @@ def main():
     timer.daemon = True
     timer.start()
 
-    server = Server(("127.0.0.1", 0), Handler)
+    server_class = Server6 if ":" in args.host else Server
+    try:
+        server = server_class((args.host, 0), Handler)
+    except OSError as error:
+        print("unavailable: cannot listen on %s: %s" % (args.host, error), flush=True)
+        return
     server.fixtures = args.fixtures
     server.recorder = Recorder(args.record_dir)
     server.xmla_lock = threading.Lock()

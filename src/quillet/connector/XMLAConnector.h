@@ -74,7 +74,19 @@ using XMLATokenProvider = std::function<std::string(int bRefresh)>;
 
 class QUILLET_API XMLAConnector {
 public:
-    // retries: how many more attempts a request makes after a broken connection.
+    // retries: how many more attempts a request may make after a broken connection. A request
+    // is sent again only where that cannot make the server run it twice:
+    // - a connection that failed before the answer's status line arrived (refused, or closed
+    //   unanswered, as a kept connection the server had already dropped is) is always retried;
+    // - once the status line had arrived, the server had the request and may have run it, so
+    //   only a request that reads is sent again: every Discover, and an Execute or Prepare whose
+    //   statement is a SELECT, WITH ... SELECT or DRILLTHROUGH that names nothing that changes
+    //   data (the rule, which counts every doubt as a change, is in
+    //   internal/XMLAReadOnlyStatement.h); UPDATE CUBE, COMMIT TRANSACTION, DDL, other commands
+    //   and every Cancel are not;
+    // - an answer that came in good order but cannot be read (an unknown Content-Encoding, a
+    //   damaged compressed body, broken multipart framing) is never asked for again, nor is an
+    //   HTTP error, a SOAP fault, a malformed answer, a time-out or a cancel.
     explicit XMLAConnector(int retries);
     virtual ~XMLAConnector();
     XMLAConnector(const XMLAConnector&) = delete;
@@ -87,7 +99,7 @@ public:
     void disconnect();
     int isConnected() const { return m_pSOAPSession != nullptr ? 1 : 0; }
 
-    // The rowset belongs to the query; null for a query of the enumerators type, which is not sent.
+    // The rowset belongs to the query.
     XMLARowset* discover(XMLADiscoverQuery& query, int useConnectionLogger);
     // The dataset is the caller's.
     XMLADataset* execute(const I18NString& statement, unsigned expectedAxisCount);
@@ -110,6 +122,7 @@ public:
     VexaTraceLogger* getTraceLogger() const { return m_pTraceLogger; }
     VexaTraceLogger* getConnectionLogger() const { return m_pConnectionLogger; }
     int getMaxQueryTimeout() const { return m_nMaxQueryTimeout; }
+    int getConnectTimeout() const { return m_nConnectTimeout; }
     int getUseNonBlockingSockets() const { return m_bUseNonBlockingSockets; }
     const std::string& getRequestId() const { return m_sRequestId; }
     I18NConverter& getConverter() { return m_converter; }
@@ -139,6 +152,15 @@ public:
     void setTraceLogger(VexaTraceLogger* pLogger) { m_pTraceLogger = pLogger; }
     void setConnectionLogger(VexaTraceLogger* pLogger) { m_pConnectionLogger = pLogger; }
     void setMaxQueryTimeout(int nSeconds) { m_nMaxQueryTimeout = nSeconds; }
+    // Before connect: the seconds that making a connection may take, 30 by default. It bounds
+    // the name lookup, the TCP connect and the TLS handshake of every connection the session
+    // makes, and, when no query time limit is set, the wait for the answer of connect's own
+    // data-source lookup, so that a server that takes the connection and never answers fails
+    // connect instead of holding it for ever. The requests after connect wait as long as the
+    // query time limit allows (for ever without one): a long query is no broken server.
+    // 0 or less: no limit of the connector's own (libcurl still gives up a connection attempt
+    // after 300 seconds).
+    void setConnectTimeout(int nSeconds) { m_nConnectTimeout = nSeconds; }
     void setUseNonBlockingSockets(int bUse) { m_bUseNonBlockingSockets = bUse; }
     void setRequestId(const std::string& sRequestId) { m_sRequestId = sRequestId; }
     void setServerAddress(const I18NString& address) { m_sServerAddress = address; }
@@ -225,19 +247,21 @@ private:
     void writeCancelRequest(const char* psRequestId);
     void writeMethodOpenTag(long nElementEntry);
     void addOptionalProperties(XMLARestrictions& properties);
-    void writeEscaped(const char* psText);
+    // The text, escaped, as the content of the element named by catalogue entry nElementEntry.
+    void writeEscaped(const std::string& sText, long nElementEntry);
 
     // Request cycle.
     void beginRequest();
+    // bReadOnly: the request only reads, so it may be sent again after its answer had begun.
     void runAttempts(int action, const char* psName, const char* detail, VexaTraceLogger* pFailureLogger,
-                     VexaTraceLogger* pRetryLogger, const AttemptFactory& makeAttempt);
+                     VexaTraceLogger* pRetryLogger, bool bReadOnly, const AttemptFactory& makeAttempt);
     void reportFailure(int action, const char* psName, const char* detail, VexaTraceLogger* pLogger,
                        const char* psMessage);
     // Inside a catch block of a request operation: logs the failure and raises it again.
     [[noreturn]] void failRequest(int action, const char* psName, const char* detail, VexaTraceLogger* pLogger,
                                   const char* psFunction);
     XMLARowset* runRowsetRequest(int action, const char* psName, const char* psStartLine, const char* detail,
-                                 VexaTraceLogger* pLogger, XMLADiscoverQuery& query,
+                                 VexaTraceLogger* pLogger, bool bReadOnly, XMLADiscoverQuery& query,
                                  const std::function<void()>& writeMethod);
     void logLine(VexaTraceLogger* pLogger, const I18NString& text);
 
@@ -248,6 +272,8 @@ private:
     [[noreturn]] void doTimeoutQuery();
     void cancelCheck();
     void handleSocketIOTimeout();
+    // The limit in seconds that the running request is held to, 0 for none.
+    int activeTimeLimit() const;
     static void static_TimeLimitCallbackHandler(void* pv);
     void setupSocketIOTimeoutHandler();
 
@@ -255,6 +281,7 @@ private:
     int isLogged(int action) const;
     std::string logDirectory(bool bRequestDirectory) const;
     void logRequest(int action, const char* detail);
+    std::string responseFileName(int action, const char* detail) const;
     void logResponse(int action, const char* detail);
     void logResponseAtt(int action, PloverAttachmentReader* attachment, int number);
     void logFailureResponse(int action, const char* detail, const char* psMessage);
@@ -272,6 +299,8 @@ private:
     // Raises the answer's fault, its server exception, or an unexplained HTTP 500.
     void checkAnswer(XMLADiscoverResponseHandler& handler, const char* psFunction);
     void parsePart(XMLASAXParser& parser, const std::function<int()>& parse, const char* psFunction);
+    // parsePart for the envelope part, whose root must be the SOAP Envelope.
+    void parseEnvelope(XMLASAXParser& parser, const std::function<int()>& parse, const char* psFunction);
     void logElapsed(const char* psText, const BrimUtTimer& timer);
     void logAttachmentElapsed(const char* psText, int number, const BrimUtTimer& timer);
 
@@ -287,6 +316,9 @@ private:
     int m_bUseNonBlockingSockets = 0;
     std::atomic<int> m_bCancelled{0};
     int m_nMaxQueryTimeout = -1;
+    int m_nConnectTimeout = 30;
+    // Set while connect waits for its data-source lookup, which the connect limit bounds.
+    bool m_bConnecting = false;
     BrimUtTimer m_queryTimer;
     std::string m_sRequestId;
     I18NString m_sUser;
@@ -337,6 +369,9 @@ private:
     // m_nRequestCounter when the running request began: a failure is written as the answer's
     // log file only when the request itself was logged, never over an earlier request's file.
     int m_nRequestCounterAtStart = 0;
+    // m_nRequestCounter of the last request whose answer file holds what the server sent; a
+    // failure of that request is then written beside it instead of over it.
+    int m_nLoggedAnswerCounter = 0;
     // Guards m_pSOAPSession against replacement while another thread wakes its socket.
     std::mutex m_sessionMutex;
 };

@@ -3,6 +3,7 @@
 // handed over to a new XMLADataset.
 #include "quillet/connector/XMLAConnector.h"
 
+#include "quillet/connector/internal/XMLAReadOnlyStatement.h"
 #include "quillet/parsing/XMLAExecuteResponse.h"
 #include "quillet/parsing/XMLASAXParser.h"
 #include "quillet/platform/base/BrimThrowable.h"
@@ -25,7 +26,8 @@ XMLADataset* XMLAConnector::execute(const I18NString& statement, unsigned expect
         std::unique_ptr<XMLAExecuteResponseHandler> pHandler;
         std::unique_ptr<XMLASAXParser> pParser;
         std::unique_ptr<XMLADataset> pDataset;
-        runAttempts(XMLASOAPActionExecute, "execute", nullptr, m_pTraceLogger, m_pTraceLogger, [&] {
+        runAttempts(XMLASOAPActionExecute, "execute", nullptr, m_pTraceLogger, m_pTraceLogger,
+                    isReadOnlyStatement(statement.units()), [&] {
             pParser.reset();
             pDataset.reset();
             pHandler = std::make_unique<XMLAExecuteResponseHandler>(m_converter, m_bConcise, m_nDictionaryLimit,

@@ -14,6 +14,7 @@
 #include "quillet/util/XMLAUtils.h"
 
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -30,6 +31,7 @@ struct SessionSettings {
     const std::string& sClientCertificateFile;
     const std::string& sClientKeyFile;
     const std::string& sProxy;
+    int nConnectTimeout;
 };
 
 void appendElement(std::string& sDocument, const char* psName, const std::string& sText, BrimByteBuffer& escapeBuffer) {
@@ -49,6 +51,8 @@ std::string sessionConfigDocument(int secureSockets, const SessionSettings& sett
     appendElement(sDocument, "clientcert", settings.sClientCertificateFile, escapeBuffer);
     appendElement(sDocument, "clientkey", settings.sClientKeyFile, escapeBuffer);
     appendElement(sDocument, "proxy", settings.sProxy, escapeBuffer);
+    sDocument += "<connecttimeout>" + std::to_string(settings.nConnectTimeout > 0 ? settings.nConnectTimeout : 0) +
+                 "</connecttimeout>";
     sDocument += "</sessionConfigDocument>";
     return sDocument;
 }
@@ -66,7 +70,6 @@ void XMLAConnector::connect(const I18NString& user, const I18NString& password, 
     m_bCancelled.store(0);
     m_sUser = user;
     m_sPassword = password;
-    m_bSecureSockets = secureSockets;
     m_nSessionOption = sessionOption;
 
     std::string sHost = m_sServerAddress.toUTF8();
@@ -76,12 +79,13 @@ void XMLAConnector::connect(const I18NString& user, const I18NString& password, 
         I18NString dispatcher;
         getConfigurationItem("internalDispatcher", dispatcher);
         sHost = dispatcher.toUTF8();
-        const size_t nScheme = sHost.find("://");
-        if (nScheme != std::string::npos && nScheme >= 1) sHost.erase(0, nScheme + 3);
         bDispatcher = true;
     }
-    const XMLAServerAddress address = splitServerAddress(sHost, sPort, m_sPath);
+    const XMLAServerAddress address = splitServerAddress(sHost, sPort, m_sPath, m_pRequestContext);
     const int nPort = XMLAUtils::parseInt32(address.m_sPort.c_str(), m_pRequestContext);
+    // An https address is always spoken to over TLS: with secure sockets off, the session would
+    // send the authorisation header in the clear to the TLS port.
+    m_bSecureSockets = secureSockets != 0 || address.m_bSecure != 0 ? 1 : 0;
     m_sHost = address.m_sHost;
     m_sPath = address.m_sPath;
     m_nPort = nPort;
@@ -97,7 +101,7 @@ void XMLAConnector::connect(const I18NString& user, const I18NString& password, 
         line += ", Authenticated=";
         line += boolWord(user.isEmpty() && m_eAuthenticationScheme == XMLAAuthenticationBasic ? 0 : 1);
         line += ", SecureSockets=";
-        line += boolWord(secureSockets);
+        line += boolWord(m_bSecureSockets);
         line += ", UseNonBlockingSockets=";
         line += boolWord(m_bUseNonBlockingSockets);
         line += ", UsePassport=";
@@ -107,7 +111,7 @@ void XMLAConnector::connect(const I18NString& user, const I18NString& password, 
     }
 
     try {
-        openSession(secureSockets, sessionOption);
+        openSession(m_bSecureSockets, sessionOption);
         setUpAuthentication(user, password);
     } catch (BrimThrowable& e) {
         Brim_RETHROW(e, g_sConnectFunction);
@@ -149,7 +153,10 @@ void XMLAConnector::useBearerToken(int bRefresh) {
 }
 
 bool XMLAConnector::refreshBearerToken(bool& bRefreshed) {
-    if (bRefreshed || m_eAuthenticationScheme != XMLAAuthenticationBearer || !m_tokenProvider) return false;
+    // Only a 401 says the token itself was refused; a 403 or a proxy's 407 is not the token's.
+    if (bRefreshed || m_nHttpStatus != 401 || m_eAuthenticationScheme != XMLAAuthenticationBearer || !m_tokenProvider) {
+        return false;
+    }
     bRefreshed = true;
     logLine(m_pConnectionLogger, I18NString("XMLAConnector::refreshBearerToken: The server refused the token; "
                                             "asking for a new one."));
@@ -164,7 +171,7 @@ void XMLAConnector::openSession(int secureSockets, int sessionOption) {
     pSessionFactory->setUseZelm(1);
     pSessionFactory->setTraceLogger(m_pConnectionLogger);
     const SessionSettings settings{m_sCertificateAuthorities, m_bVerifyCertificate, m_sClientCertificateFile,
-                                   m_sClientKeyFile, m_sProxy};
+                                   m_sClientKeyFile, m_sProxy, m_nConnectTimeout};
     const std::string sDocument = sessionConfigDocument(secureSockets, settings, m_escapeBuffer);
     PloverSession* pSession =
         pSessionFactory->getSession(m_sHost.c_str(), m_nPort, m_sPath.c_str(), sDocument.c_str(), sessionOption);
@@ -182,7 +189,15 @@ void XMLAConnector::lookUpDataSource(bool bDispatcher) {
             m_sDataSourceInfo = I18NString(OrmetI18Nres::getChar(2211));
         } else {
             XMLADiscoverQuery query(XMLADiscoverDataSources);
-            XMLARowset* pDSRowset = discover(query, 1);
+            m_bConnecting = true;
+            XMLARowset* pDSRowset = nullptr;
+            try {
+                pDSRowset = discover(query, 1);
+            } catch (...) {
+                m_bConnecting = false;
+                throw;
+            }
+            m_bConnecting = false;
             Brim_ASSERT(NULL != pDSRowset);
             const int nColumn = pDSRowset->getColumnIndex(I18NString(OrmetI18Nres::getChar(2053)));
             if (nColumn >= 0 && pDSRowset->rowCount() > 0) {

@@ -3,6 +3,7 @@
 // toolkit's streams or, when logging needs the text, from a buffer read whole first.
 #include "quillet/connector/XMLAConnector.h"
 
+#include "quillet/connector/internal/XMLAAuthChallenge.h"
 #include "quillet/errors/XMLAException.h"
 #include "quillet/errors/internal/XMLAInterruptedException.h"
 #include "quillet/lib/internal/OrmetI18Nres.h"
@@ -149,12 +150,17 @@ void XMLAConnector::readSOAPResponseHeader(PloverMessageReader* reader) {
         if (*psStatusCode == '\0') return;
         const int nStatus = XMLAUtils::parseInt32(psStatusCode, m_pRequestContext);
         m_nHttpStatus = nStatus;
-        if (nStatus < 400) return;
+        // Only a 2xx answer carries the service's envelope; a redirect leads to a page of
+        // another service (a login form, as often as not), which is no answer either.
+        if (nStatus >= 200 && nStatus < 300) return;
         const char* psReasonPhrase = reader->getHeader(OrmetI18Nres::getChar(2031));
         Brim_ASSERT(NULL != psReasonPhrase);
         m_sReasonPhrase = psReasonPhrase;
-        if (nStatus == 401 || nStatus == 403) {
-            Brim_THROW(XMLAException::CreateUserNameException(m_pRequestContext, m_pTraceLogger),
+        if (nStatus == 401 || nStatus == 403 || nStatus == 407) {
+            const std::string sSchemes =
+                authChallengeSchemes(reader->getHeader(nStatus == 407 ? "Proxy-Authenticate" : "WWW-Authenticate"));
+            Brim_THROW(XMLAException::CreateUserNameException(psStatusCode, sSchemes.c_str(), m_pRequestContext,
+                                                              m_pTraceLogger),
                        "XMLAConnector::readSOAPResponseHeader");
         }
         if (nStatus == 404) {
@@ -194,7 +200,13 @@ PloverMessageReader* XMLAConnector::bufferSOAPResponse(int action, const char* d
         hold.pEnvelope = hold.pReader->openEnvelope();
         cancelCheck();
         buffer.reset();
-        readStreamFullyWorkAround(hold.pEnvelope, buffer);
+        try {
+            readStreamFullyWorkAround(hold.pEnvelope, buffer);
+        } catch (...) {
+            // What came before the failure is saved as the answer, the failure beside it.
+            if (buffer.getCount() != 0) logResponse(action, detail);
+            throw;
+        }
         logResponse(action, detail);
         hold.closeEnvelope();
     } catch (...) {
@@ -222,6 +234,14 @@ PloverAttachmentReader* XMLAConnector::bufferNextAttachment(PloverMessageReader*
     return pAttachment;
 }
 
+void XMLAConnector::parseEnvelope(XMLASAXParser& parser, const std::function<int()>& parse, const char* psFunction) {
+    // Both handlers would take any other XML (an XHTML page, <foo/>) for an answer without
+    // rows; the SOAP 1.1 Envelope alone makes it an answer.
+    const std::string sEnvelope = OrmetI18Nres::getChar(2035);
+    parser.requireRoot(OrmetI18Nres::getChar(2110), sEnvelope.substr(sEnvelope.rfind(':') + 1).c_str());
+    parsePart(parser, parse, psFunction);
+}
+
 void XMLAConnector::parsePart(XMLASAXParser& parser, const std::function<int()>& parse, const char* psFunction) {
     int nParsed;
     try {
@@ -232,6 +252,9 @@ void XMLAConnector::parsePart(XMLASAXParser& parser, const std::function<int()>&
         nParsed = 1;
     }
     if (nParsed == 0) {
+        // A failing server's 500 may come with an empty body or a page of its own: the status
+        // is the news, not the body that cannot be read.
+        checkForInternalServerError(psFunction);
         Brim_THROW(XMLAException::CreateMalformedResponseException(parser.errorString(), parser.getCurrentLineNumber(),
                                                                    parser.getCurrentColumnNumber(), m_pRequestContext,
                                                                    m_pTraceLogger),
@@ -261,7 +284,7 @@ void XMLAConnector::processSOAPRequest(int action, XMLASAXParser* pResponseParse
         Brim_ASSERT(pResponseParser != NULL);
         timer.start();
         KivInputStream& envelope = *hold.pEnvelope;
-        parsePart(*pResponseParser, [&] { return pResponseParser->parse(envelope); }, g_sStreamingFunction);
+        parseEnvelope(*pResponseParser, [&] { return pResponseParser->parse(envelope); }, g_sStreamingFunction);
         logElapsed("XMLAConnector::processSOAPRequest: Elapsed time to parse SOAP response was ", timer);
         cancelCheck();
         if (hold.pReader->hasAttachments() != 0) {
@@ -309,7 +332,7 @@ void XMLAConnector::processSOAPRequestWithBuffering(int action, XMLASAXParser* p
             return pResponseParser->parse(buffer.getContents(), static_cast<int>(buffer.getCount()));
         };
         timer.start();
-        parsePart(*pResponseParser, parseBuffer, g_sBufferedFunction);
+        parseEnvelope(*pResponseParser, parseBuffer, g_sBufferedFunction);
         logElapsed("XMLAConnector::processSOAPRequestWithBuffering: Elapsed time to parse SOAP response was ",
                    timer);
         cancelCheck();

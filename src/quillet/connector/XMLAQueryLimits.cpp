@@ -66,8 +66,11 @@ void XMLAConnector::doTimeoutQuery() {
         // The time-out goes ahead whether or not the socket could be closed.
     }
     if (vexaTraceOn(m_pTraceLogger)) {
-        logLine(m_pTraceLogger,
-                I18NString("XMLAConnector::doTimeoutQuery: The elapsed query time has exceeded 'MaxQueryTimeout'."));
+        logLine(m_pTraceLogger, I18NString(m_nMaxQueryTimeout <= 0 && m_bConnecting
+                                               ? "XMLAConnector::doTimeoutQuery: The server did not answer the "
+                                                 "connection's data-source lookup within 'ConnectTimeout'."
+                                               : "XMLAConnector::doTimeoutQuery: The elapsed query time has "
+                                                 "exceeded 'MaxQueryTimeout'."));
     }
     Brim_THROW(XMLAException::CreateQueryTimeoutException(m_pRequestContext, m_pTraceLogger),
                "XMLAConnector::doTimeoutQuery");
@@ -77,10 +80,15 @@ void XMLAConnector::cancelCheck() {
     if (m_bCancelled.load() != 0) doCancelQuery();
 }
 
+int XMLAConnector::activeTimeLimit() const {
+    if (m_nMaxQueryTimeout > 0) return m_nMaxQueryTimeout;
+    return m_bConnecting && m_nConnectTimeout > 0 ? m_nConnectTimeout : 0;
+}
+
 void XMLAConnector::handleSocketIOTimeout() {
     if (m_bCancelled.load() != 0) doCancelQuery();
-    if (m_nMaxQueryTimeout > 0 &&
-        m_queryTimer.getElapsed(BrimUtTimer::brimTimerMilliseconds) > static_cast<long>(m_nMaxQueryTimeout) * 1000) {
+    const int nLimit = activeTimeLimit();
+    if (nLimit > 0 && m_queryTimer.getElapsed(BrimUtTimer::brimTimerMilliseconds) > static_cast<long>(nLimit) * 1000) {
         doTimeoutQuery();
     }
 }

@@ -3,6 +3,7 @@
 // parsed answer for faults, and log the outcome.
 #include "quillet/connector/XMLAConnector.h"
 
+#include "quillet/connector/internal/XMLAReadOnlyStatement.h"
 #include "quillet/errors/XMLAException.h"
 #include "quillet/parsing/XMLADiscoverResponse.h"
 #include "quillet/parsing/XMLASAXParser.h"
@@ -40,6 +41,15 @@ private:
     std::unique_ptr<XMLADiscoverResponseHandler> m_pHandler;
     std::unique_ptr<XMLASAXParser> m_pParser;
 };
+
+// Why an attempt that failed in the toolkit is not made again, or null when it may be: an
+// answer that came but cannot be read would only come again, and once an answer had begun the
+// server had the request and may have run it, so only a request that reads is sent again.
+const char* refusedRetry(const PloverException& e, bool bReadOnly) {
+    if (e.isAnswerUnreadable()) return "the answer came but cannot be read";
+    if (e.isAnswerBegun() && !bReadOnly) return "the server had begun to answer a request that may change data";
+    return nullptr;
+}
 
 }  // namespace
 
@@ -93,7 +103,7 @@ void XMLAConnector::failRequest(int action, const char* psName, const char* deta
 }
 
 void XMLAConnector::runAttempts(int action, const char* psName, const char* detail, VexaTraceLogger* pFailureLogger,
-                                VexaTraceLogger* pRetryLogger, const AttemptFactory& makeAttempt) {
+                                VexaTraceLogger* pRetryLogger, bool bReadOnly, const AttemptFactory& makeAttempt) {
     const bool bBuffered = m_bLogDiscover != 0 || m_bLogExecute != 0;
     int remaining = m_nRetries;
     bool bTokenRefreshed = false;
@@ -113,6 +123,11 @@ void XMLAConnector::runAttempts(int action, const char* psName, const char* deta
             if (e.getCode() != QUILLET_ERROR_USER_NAME || !refreshBearerToken(bTokenRefreshed)) throw;
         } catch (PloverException& e) {
             if (remaining <= 0) throw;
+            if (const char* psRefusal = refusedRetry(e, bReadOnly)) {
+                logLine(pRetryLogger, I18NString(std::string("XMLAConnector::") + psName + ": Not retrying: " +
+                                                 psRefusal + "."));
+                throw;
+            }
             --remaining;
             reportFailure(action, psName, detail, pFailureLogger, e.what());
             logLine(pRetryLogger,
@@ -123,8 +138,8 @@ void XMLAConnector::runAttempts(int action, const char* psName, const char* deta
 }
 
 XMLARowset* XMLAConnector::runRowsetRequest(int action, const char* psName, const char* psStartLine,
-                                            const char* detail, VexaTraceLogger* pLogger, XMLADiscoverQuery& query,
-                                            const std::function<void()>& writeMethod) {
+                                            const char* detail, VexaTraceLogger* pLogger, bool bReadOnly,
+                                            XMLADiscoverQuery& query, const std::function<void()>& writeMethod) {
     const std::string sFunction = std::string("XMLAConnector::") + psName;
     beginRequest();
     logLine(pLogger, I18NString(psStartLine));
@@ -133,7 +148,7 @@ XMLARowset* XMLAConnector::runRowsetRequest(int action, const char* psName, cons
         cancelCheck();
         RowsetAttempt attempt(m_converter, m_pRequestContext);
         runAttempts(action, psName, detail, pLogger, action == XMLASOAPActionDiscover ? m_pConnectionLogger : m_pTraceLogger,
-                    attempt.factory());
+                    bReadOnly, attempt.factory());
         checkAnswer(attempt.handler(), sFunction.c_str());
         XMLAResultArray* pResultArray = attempt.handler().m_pResultArray;
         attempt.handler().m_pResultArray = nullptr;
@@ -146,18 +161,18 @@ XMLARowset* XMLAConnector::runRowsetRequest(int action, const char* psName, cons
 }
 
 XMLARowset* XMLAConnector::discover(XMLADiscoverQuery& query, int useConnectionLogger) {
-    if (query.m_eRequestType == XMLADiscoverEnumerators) return nullptr;
     const char* psType = query.GetRequestType();
     const std::string sStart = std::string("XMLAConnector::discover: Running discover query (") +
                                (psType != nullptr ? psType : "Unknown") + ").";
     VexaTraceLogger* pLogger = useConnectionLogger != 0 ? m_pConnectionLogger : m_pTraceLogger;
     return runRowsetRequest(XMLASOAPActionDiscover, "discover", sStart.c_str(), query.GetLogRequestDetail(), pLogger,
-                            query, [&] { writeDiscoverRequest(query); });
+                            true, query, [&] { writeDiscoverRequest(query); });
 }
 
 XMLARowset* XMLAConnector::prepare(XMLADiscoverQuery& query, const I18NString& statement) {
     return runRowsetRequest(XMLASOAPActionPrepare, "prepare", "XMLAConnector::prepare: Running prepare query.",
-                            nullptr, m_pTraceLogger, query, [&] { writePrepareRequest(statement); });
+                            nullptr, m_pTraceLogger, isReadOnlyStatement(statement.units()), query,
+                            [&] { writePrepareRequest(statement); });
 }
 
 void XMLAConnector::cancel(const char* psRequestId) {
@@ -169,7 +184,7 @@ void XMLAConnector::cancel(const char* psRequestId) {
         // The answer is read like a rowset's, for its Fault: a server that refuses the cancel
         // (Mondrian has no Cancel method) says so there, under HTTP 200.
         RowsetAttempt attempt(m_converter, m_pRequestContext);
-        runAttempts(XMLASOAPActionCancel, "cancel", nullptr, m_pTraceLogger, m_pTraceLogger, attempt.factory());
+        runAttempts(XMLASOAPActionCancel, "cancel", nullptr, m_pTraceLogger, m_pTraceLogger, false, attempt.factory());
         checkAnswer(attempt.handler(), "XMLAConnector::cancel");
         logLine(m_pTraceLogger, I18NString("XMLAConnector::cancel: Query succeeded."));
     } catch (...) {

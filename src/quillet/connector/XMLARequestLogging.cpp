@@ -11,6 +11,7 @@
 #include "quillet/util/XMLAUtils.h"
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -30,9 +31,10 @@ bool isPlainDirectoryName(const std::string& sName) {
     return true;
 }
 
-// A header value the server chose, written into a comment line that is then parsed with the
-// attachment: no two hyphens may meet there, nor may one end the text before the closing
-// "-->", so a space goes after each hyphen that another hyphen or the end would follow.
+// A header value the server chose, written into a comment line of the saved attachment: no two
+// hyphens may meet there, nor may one end the text before the closing "-->", so that the
+// comment holds the whole value and the file stays readable as XML. A space goes after each
+// hyphen that another hyphen or the end would follow.
 void appendCommentText(BrimByteBuffer& buffer, const char* psText) {
     if (psText == nullptr) return;
     for (const char* p = psText; *p != '\0'; ++p) {
@@ -75,8 +77,18 @@ std::string fileName(long nFormat, const std::string& sDirectory, long nStartClo
     return std::string(sName, static_cast<size_t>(nLength));
 }
 
-void writeFile(const std::string& sName, const char* psText) {
-    if (!sName.empty()) XMLAUtils::writeTextToFile(psText, sName.c_str());
+void writeFile(const std::string& sName, const char* pText, size_t nLength) {
+    if (!sName.empty()) XMLAUtils::writeTextToFile(pText, nLength, sName.c_str());
+}
+
+// The file beside an answer's that tells why its request failed: the answer file itself keeps
+// the server's bytes, so that it can be read again as the answer it was.
+std::string failureFileName(const std::string& sResponseName) {
+    if (sResponseName.empty()) return sResponseName;
+    const std::string sXml = ".xml";
+    const bool bXml = sResponseName.size() > sXml.size() &&
+                      sResponseName.compare(sResponseName.size() - sXml.size(), sXml.size(), sXml) == 0;
+    return (bXml ? sResponseName.substr(0, sResponseName.size() - sXml.size()) : sResponseName) + ".failure.txt";
 }
 
 bool hasDetail(int action, const char* detail) {
@@ -119,21 +131,30 @@ void XMLAConnector::logRequest(int action, const char* detail) {
     if (m_nPassportLength != 0 && m_nPassportOffset + m_nPassportLength <= sText.size()) {
         sText.replace(m_nPassportOffset, m_nPassportLength, g_sPassportMask);
     }
-    writeFile(sName, sText.c_str());
+    writeFile(sName, sText.data(), sText.size());
+}
+
+std::string XMLAConnector::responseFileName(int action, const char* detail) const {
+    const bool bDetail = hasDetail(action, detail);
+    return fileName(formatsOf(action, bDetail).nResponse, logDirectory(true), static_cast<long>(m_nStartClock),
+                    m_nRequestCounter, bDetail ? detail : nullptr, 0);
 }
 
 void XMLAConnector::logResponse(int action, const char* detail) {
     if (!isLogged(action)) return;
     Brim_ASSERT(NULL != m_pSOAPResponseBuffer);
-    const bool bDetail = hasDetail(action, detail);
-    const std::string sName = fileName(formatsOf(action, bDetail).nResponse, logDirectory(true),
-                                       static_cast<long>(m_nStartClock), m_nRequestCounter, bDetail ? detail : nullptr, 0);
-    writeFile(sName, m_pSOAPResponseBuffer->getContents());
+    writeFile(responseFileName(action, detail), m_pSOAPResponseBuffer->getContents(),
+              m_pSOAPResponseBuffer->getCount());
+    m_nLoggedAnswerCounter = m_nRequestCounter;
 }
 
 void XMLAConnector::logResponseAtt(int action, PloverAttachmentReader* attachment, int number) {
     if (!isLogged(action)) return;
     Brim_ASSERT(NULL != m_pSOAPResponseBuffer);
+    const long nFormat = formatsOf(action, false).nAttachment;
+    if (nFormat == 0) brimAssertFailed(BRIM_HERE, "Brim_ASSERT(FALSE);");
+    // The comment lines go to the file only: the buffer is parsed next, and must hold exactly
+    // what the server sent, whatever its encoding and whatever the header values hold.
     BrimByteBuffer& buffer = *m_pSOAPResponseBuffer;
     const size_t nReceived = buffer.getCount();
     buffer.append("\n<!--Content-id: ");
@@ -145,18 +166,29 @@ void XMLAConnector::logResponseAtt(int action, PloverAttachmentReader* attachmen
     buffer.append("-->\n<!--Content-length-received : ");
     buffer.append(std::to_string(nReceived).c_str());
     buffer.append(" bytes-->\n");
-    const long nFormat = formatsOf(action, false).nAttachment;
-    if (nFormat == 0) brimAssertFailed(BRIM_HERE, "Brim_ASSERT(FALSE);");
-    writeFile(fileName(nFormat, logDirectory(false), static_cast<long>(m_nStartClock), m_nRequestCounter, nullptr,
-                       number),
-              buffer.getContents());
+    try {
+        writeFile(fileName(nFormat, logDirectory(false), static_cast<long>(m_nStartClock), m_nRequestCounter, nullptr,
+                           number),
+                  buffer.getContents(), buffer.getCount());
+    } catch (...) {
+        buffer.setCount(nReceived);
+        throw;
+    }
+    buffer.setCount(nReceived);
 }
 
 void XMLAConnector::logFailureResponse(int action, const char* detail, const char* psMessage) {
     if (m_bLogDiscover == 0 && m_bLogExecute == 0) return;
     if (m_nRequestCounter == m_nRequestCounterAtStart) return;
+    const char* psText = psMessage != nullptr && *psMessage != '\0' ? psMessage : "Unknown internal exception";
+    if (m_nLoggedAnswerCounter == m_nRequestCounter) {
+        // The server's answer (a fault, an error page, or as much as came) is already saved.
+        const std::string sName = failureFileName(responseFileName(action, detail));
+        writeFile(sName, psText, std::strlen(psText));
+        return;
+    }
     BrimByteBuffer& buffer = responseBuffer();
     buffer.reset();
-    buffer.append(psMessage != nullptr && *psMessage != '\0' ? psMessage : "Unknown internal exception");
+    buffer.append(psText);
     logResponse(action, detail);
 }

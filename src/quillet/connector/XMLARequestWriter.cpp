@@ -38,8 +38,8 @@ void XMLAConnector::renderRequest(const std::function<void()>& writeMethod) {
     writeCloseSoapEnvelope();
 }
 
-void XMLAConnector::writeEscaped(const char* psText) {
-    XMLAUtils::appendToStream(m_requestStream, XMLAUtils::escapeString(psText, m_escapeBuffer));
+void XMLAConnector::writeEscaped(const std::string& sText, long nElementEntry) {
+    XMLAUtils::appendEscapedText(m_requestStream, sText, m_escapeBuffer, entry(nElementEntry), m_pRequestContext);
 }
 
 void XMLAConnector::writeXMLHeader() {
@@ -77,7 +77,7 @@ void XMLAConnector::writeZelm() {
     XMLAUtils::printXMLOpenTag(entry(2047), attributes({{1251, 2119}}), m_requestStream);
     XMLAUtils::printXMLOpenTag(entry(2048), attributes({{1251, 627}, {2115, 2116}}), m_requestStream);
     m_nPassportOffset = m_requestStream.getCount();
-    writeEscaped(m_sPassport.c_str());
+    writeEscaped(m_sPassport.toUTF8(), 2048);
     m_nPassportLength = m_requestStream.getCount() - m_nPassportOffset;
     XMLAUtils::printXMLCloseTag(entry(2048), m_requestStream);
     XMLAUtils::printXMLOpenTag(entry(2049), attributes({{1251, 629}, {2115, 2116}}), m_requestStream);
@@ -94,7 +94,7 @@ void XMLAConnector::writeTarnelPreferenceVars() {
     XMLAUtils::appendToStream(m_requestStream, entry(2117));
     XMLAUtils::printXMLCloseTag(entry(2051), m_requestStream);
     XMLAUtils::printXMLOpenTag(entry(2052), attributes({{1251, 627}}), m_requestStream);
-    writeEscaped(m_sLocale.c_str());
+    writeEscaped(m_sLocale.toUTF8(), 2052);
     XMLAUtils::printXMLCloseTag(entry(2052), m_requestStream);
     XMLAUtils::printXMLCloseTag(entry(2050), m_requestStream);
     XMLAUtils::printXMLCloseTag(entry(2040), m_requestStream);
@@ -119,7 +119,10 @@ void XMLAConnector::writeDiscoverRequest(XMLADiscoverQuery& query) {
     if (eType != XMLADiscoverDataSources && !m_sDataSourceInfo.isEmpty()) {
         properties.addEntry(entry(2053), m_sDataSourceInfo);
     }
-    if (eType != XMLADiscoverProviderProperties && eType != XMLADiscoverFunctions && !m_sCatalog.isEmpty()) {
+    // The server-wide rowsets of properties, enumerators and functions take no catalog: a server
+    // refuses the enumerators request that names one.
+    if (eType != XMLADiscoverProviderProperties && eType != XMLADiscoverEnumerators &&
+        eType != XMLADiscoverFunctions && !m_sCatalog.isEmpty()) {
         properties.addEntry(entry(2054), m_sCatalog);
         // The data-sources rowset has no catalog column: a server refuses the restriction there.
         if (eType != XMLADiscoverDataSources) restrictions.addEntry(entry(2151), m_sCatalog);
@@ -160,7 +163,7 @@ void XMLAConnector::writeExecuteRequest(const I18NString& statement) {
     writeMethodOpenTag(2128);
     XMLAUtils::printXMLOpenTag(entry(2065), m_requestStream);
     XMLAUtils::printXMLOpenTag(entry(2066), m_requestStream);
-    writeEscaped(statement.c_str());
+    writeEscaped(statement.toUTF8(), 2066);
     XMLAUtils::printXMLCloseTag(entry(2066), m_requestStream);
     XMLAUtils::printXMLCloseTag(entry(2065), m_requestStream);
     writeList(2061, 2062, properties, m_requestStream, m_escapeBuffer);
@@ -169,7 +172,7 @@ void XMLAConnector::writeExecuteRequest(const I18NString& statement) {
 
 void XMLAConnector::writePrepareRequest(const I18NString& statement) {
     writeMethodOpenTag(2129);
-    writeEscaped(statement.c_str());
+    writeEscaped(statement.toUTF8(), 2129);
     XMLAUtils::printXMLCloseTag(entry(2129), m_requestStream);
 }
 
@@ -177,7 +180,7 @@ void XMLAConnector::writeCancelRequest(const char* psRequestId) {
     Brim_ASSERT(psRequestId != NULL);
     writeMethodOpenTag(2130);
     XMLAUtils::printXMLOpenTag(entry(2099), m_requestStream);
-    writeEscaped(psRequestId);
+    writeEscaped(psRequestId, 2099);
     XMLAUtils::printXMLCloseTag(entry(2099), m_requestStream);
     XMLAUtils::printXMLCloseTag(entry(2130), m_requestStream);
 }

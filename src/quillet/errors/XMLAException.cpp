@@ -27,9 +27,13 @@ constexpr uint32_t kServerMessage = 0x8B1F857F;
 constexpr uint32_t kPathNotFoundMessage = 0x8B1318D7;
 constexpr uint32_t kUTF8ConversionMessage = 0x8B1D4145;
 constexpr uint32_t kUserNameMessage = 0x8B1EE951;
+constexpr uint32_t kUserNameSchemesMessage = 0x8B1EE952;
 constexpr uint32_t kServerErrorRecordMessage = 0x8B1033B7;
 constexpr uint32_t kInvalidHeaderValueMessage = 0x8B1A7C21;
 constexpr uint32_t kInvalidNameMessage = 0x8B1E2D55;
+constexpr uint32_t kUnsupportedSchemeMessage = 0x8B14A6E3;
+constexpr uint32_t kAmbiguousAddressMessage = 0x8B17C94B;
+constexpr uint32_t kUnwritableTextMessage = 0x8B1C53D9;
 
 struct Argument {
     const char* psName;
@@ -187,9 +191,13 @@ VexException XMLAException::CreateUTF8ConversionException(I18NErrorCodes errorCo
     return build(QUILLET_ERROR_UTF8_CONVERSION, kUTF8ConversionMessage, {&codeName});
 }
 
-VexException XMLAException::CreateUserNameException(REQUEST_CONTEXT* pRequestContext, VexaTraceLogger* pTraceLogger) {
-    traceArguments(pTraceLogger, pRequestContext, "CreateUserNameException", {});
-    return build(QUILLET_ERROR_USER_NAME, kUserNameMessage, {});
+VexException XMLAException::CreateUserNameException(const char* psStatus, const char* psSchemes,
+                                                    REQUEST_CONTEXT* pRequestContext, VexaTraceLogger* pTraceLogger) {
+    const I18NString status(psStatus);
+    const I18NString schemes(psSchemes);
+    traceArguments(pTraceLogger, pRequestContext, "CreateUserNameException", {{"status", status}, {"schemes", schemes}});
+    if (schemes.isEmpty()) return build(QUILLET_ERROR_USER_NAME, kUserNameMessage, {&status});
+    return build(QUILLET_ERROR_USER_NAME, kUserNameSchemesMessage, {&status, &schemes});
 }
 
 VexException XMLAException::CreateInvalidHeaderValueException(const char* psHeaderName,
@@ -205,6 +213,25 @@ VexException XMLAException::CreateInvalidNameException(const char* psName, REQUE
     const I18NString name(psName);
     traceArguments(pTraceLogger, pRequestContext, "CreateInvalidNameException", {{"name", name}});
     return build(QUILLET_ERROR_INVALID_NAME, kInvalidNameMessage, {&name});
+}
+
+VexException XMLAException::CreateUnsupportedSchemeException(REQUEST_CONTEXT* pRequestContext,
+                                                             VexaTraceLogger* pTraceLogger) {
+    traceArguments(pTraceLogger, pRequestContext, "CreateUnsupportedSchemeException", {});
+    return build(QUILLET_ERROR_UNSUPPORTED_SCHEME, kUnsupportedSchemeMessage, {});
+}
+
+VexException XMLAException::CreateAmbiguousAddressException(REQUEST_CONTEXT* pRequestContext,
+                                                            VexaTraceLogger* pTraceLogger) {
+    traceArguments(pTraceLogger, pRequestContext, "CreateAmbiguousAddressException", {});
+    return build(QUILLET_ERROR_AMBIGUOUS_ADDRESS, kAmbiguousAddressMessage, {});
+}
+
+VexException XMLAException::CreateUnwritableTextException(const char* psElement, REQUEST_CONTEXT* pRequestContext,
+                                                          VexaTraceLogger* pTraceLogger) {
+    const I18NString element(psElement);
+    traceArguments(pTraceLogger, pRequestContext, "CreateUnwritableTextException", {{"element", element}});
+    return build(QUILLET_ERROR_UNWRITABLE_TEXT, kUnwritableTextMessage, {&element});
 }
 
 void XMLAException::AugmentExceptionWithMessages(const std::vector<XMLAErrorMessage>& vMessages,

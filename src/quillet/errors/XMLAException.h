@@ -46,7 +46,7 @@ enum XMLAErrorCodes : int {
     QUILLET_ERROR_PATH_NOT_FOUND = -5150014,
     // CreateUTF8ConversionException: a text that cannot be converted to or from UTF-8.
     QUILLET_ERROR_UTF8_CONVERSION = -5150015,
-    // CreateUserNameException: the user name cannot be used.
+    // CreateUserNameException: the server refused the authorisation (HTTP 401, 403 or 407).
     QUILLET_ERROR_USER_NAME = -5000042,
     // CreateInvalidHeaderValueException: a request setting that travels as an HTTP header holds
     // a line break or another control character; nothing was sent.
@@ -54,6 +54,15 @@ enum XMLAErrorCodes : int {
     // CreateInvalidNameException: a restriction or property name that is no XML element name;
     // nothing was sent.
     QUILLET_ERROR_INVALID_NAME = -5150018,
+    // CreateUnsupportedSchemeException: a server address whose scheme is neither http nor https;
+    // nothing was opened.
+    QUILLET_ERROR_UNSUPPORTED_SCHEME = -5150019,
+    // CreateAmbiguousAddressException: a server address with an "@" after a "/", where the end
+    // of its user information cannot be told; nothing was opened.
+    QUILLET_ERROR_AMBIGUOUS_ADDRESS = -5150020,
+    // CreateUnwritableTextException: a text for the request holds a NUL or another character
+    // XML cannot carry; nothing was sent.
+    QUILLET_ERROR_UNWRITABLE_TEXT = -5150021,
     // Not made by a factory: the connector raises it when the running request is cancelled.
     QUILLET_ERROR_QUERY_CANCELLED = -5
 };
@@ -96,12 +105,24 @@ public:
     // The message's one parameter is the name of the conversion status (XMLAUtils::I18NErrorCodeToString).
     static VexException CreateUTF8ConversionException(I18NErrorCodes errorCode, REQUEST_CONTEXT* pRequestContext,
                                                       VexaTraceLogger* pTraceLogger);
-    static VexException CreateUserNameException(REQUEST_CONTEXT* pRequestContext, VexaTraceLogger* pTraceLogger);
+    // psStatus is the HTTP status text; psSchemes names the authentication schemes the server
+    // offers ("Basic, Negotiate"), or is empty when it named none.
+    static VexException CreateUserNameException(const char* psStatus, const char* psSchemes,
+                                                REQUEST_CONTEXT* pRequestContext, VexaTraceLogger* pTraceLogger);
     // The value itself is not part of the message: it may be anything the host let through.
     static VexException CreateInvalidNameException(const char* psName, REQUEST_CONTEXT* pRequestContext,
                                                    VexaTraceLogger* pTraceLogger);
     static VexException CreateInvalidHeaderValueException(const char* psHeaderName, REQUEST_CONTEXT* pRequestContext,
                                                           VexaTraceLogger* pTraceLogger);
+    // Neither address factory names any part of the address: it may hold a user's password.
+    static VexException CreateUnsupportedSchemeException(REQUEST_CONTEXT* pRequestContext,
+                                                         VexaTraceLogger* pTraceLogger);
+    static VexException CreateAmbiguousAddressException(REQUEST_CONTEXT* pRequestContext,
+                                                        VexaTraceLogger* pTraceLogger);
+    // psElement names the element that was to carry the text; the text itself is not part of
+    // the message.
+    static VexException CreateUnwritableTextException(const char* psElement, REQUEST_CONTEXT* pRequestContext,
+                                                      VexaTraceLogger* pTraceLogger);
 
 private:
     // Appends one server-error message (code, description, source, help file) per record and

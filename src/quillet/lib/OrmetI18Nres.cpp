@@ -19,12 +19,13 @@ constexpr CatalogueEntry g_vEntries[] = {
     {1, "false"},
     {3, ""},
 
-    // Escape texts for <, >, the double quote, the apostrophe and &.
+    // Escape texts for <, >, the double quote, the apostrophe, & and the carriage return.
     {110, "&lt;"},
     {111, "&gt;"},
     {112, "&quot;"},
     {113, "&apos;"},
     {114, "&amp;"},
+    {115, "&#13;"},
 
     // Request envelope: schema types, configuration separator, the XMLA namespace attribute.
     {627, "xsd:string"},

@@ -20,6 +20,7 @@
 #include <xercesc/util/XMLUni.hpp>
 
 #include <cstdio>
+#include <string>
 
 XERCES_CPP_NAMESPACE_USE
 
@@ -62,6 +63,7 @@ const char* const XMLASAXParser::s_psDoctypeRefused =
     "DOCTYPE refused: a response must not carry a document type declaration";
 const char* const XMLASAXParser::s_psNestingRefused = "Nesting refused: elements more than 1024 levels deep";
 const char* const XMLASAXParser::s_psByteBeyondUtf8Refused = "Encoding refused: a UTF-8 response holds a byte UTF-8 never uses";
+const char* const XMLASAXParser::s_psRootRefused = "Root element refused";
 
 XMLASAXParser::XMLASAXParser(DefaultHandler* pDefaultHandler) : m_pDefaultHandler(pDefaultHandler) {
     Brim_ASSERT(BrimXercesPlatform::isInitialized());
@@ -123,7 +125,19 @@ void XMLASAXParser::recordFailure(int nCode, int nLine, int nColumn, char* pText
     m_nColumnNumber = nColumn;
 }
 
+void XMLASAXParser::requireRoot(const char* psNamespace, const char* psLocalName) {
+    const std::string sNamespace(psNamespace != nullptr ? psNamespace : "");
+    const std::string sLocalName(psLocalName != nullptr ? psLocalName : "");
+    m_pNestingGuard->requireRoot(std::u16string(sNamespace.begin(), sNamespace.end()),
+                                 std::u16string(sLocalName.begin(), sLocalName.end()));
+}
+
 int XMLASAXParser::parse(InputSource& source) {
+    // A required root holds for this one document.
+    struct RootRequirementEnd {
+        XMLANestingGuard& guard;
+        ~RootRequirementEnd() { guard.requireRoot(std::u16string(), std::u16string()); }
+    } rootRequirementEnd{*m_pNestingGuard};
     m_nErrorCode = 0;
     const XMLAGuardedInputSource guardedSource(source);
     // A refused DOCTYPE ends the document early, so the reader may also report that; the
@@ -148,7 +162,13 @@ int XMLASAXParser::parse(InputSource& source) {
         recordRefusal(refusal);
         return 0;
     } catch (const XMLANestingRefusal& refusal) {
-        recordFailure(-1, refusal.m_nLine, refusal.m_nColumn, XMLString::replicate(s_psNestingRefused));
+        if (refusal.m_sFoundRoot.empty()) {
+            recordFailure(-1, refusal.m_nLine, refusal.m_nColumn, XMLString::replicate(s_psNestingRefused));
+        } else {
+            const std::string sText = std::string(s_psRootRefused) + ": " + refusal.m_sFoundRoot + " where " +
+                                      refusal.m_sRequiredRoot + " is required";
+            recordFailure(-1, refusal.m_nLine, refusal.m_nColumn, XMLString::replicate(sText.c_str()));
+        }
         return 0;
     }
     if (guardedSource.getRefusal().m_bRefused) {

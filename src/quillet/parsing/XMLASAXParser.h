@@ -52,6 +52,9 @@ public:
     // The start of the text of a rejected UTF-8 document holding a byte UTF-8 never uses; the
     // byte and its offset follow.
     static const char* const s_psByteBeyondUtf8Refused;
+    // The start of the text of a rejected document whose root element is not the one required;
+    // the root found and the one required follow, each as {namespace}name.
+    static const char* const s_psRootRefused;
 
     explicit XMLASAXParser(XERCES_CPP_NAMESPACE::DefaultHandler* pDefaultHandler);
     virtual ~XMLASAXParser();
@@ -66,6 +69,11 @@ public:
     // A file when one opens at the path, else a URL.
     int parse(const char* path);
     virtual int parse(XERCES_CPP_NAMESPACE::InputSource& source);
+
+    // The root element the next document must have (an ASCII namespace and local name): a
+    // document with another is rejected before the handler sees its root. The message exchange
+    // asks for the SOAP Envelope of each answer, and nothing of its attachments.
+    void requireRoot(const char* psNamespace, const char* psLocalName);
 
     int getErrorCode() const { return m_nErrorCode; }
     void setErrorCode(int nErrorCode) { m_nErrorCode = nErrorCode; }

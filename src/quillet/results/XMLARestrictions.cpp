@@ -80,7 +80,7 @@ void XMLARestrictions::writeEntries(KivOutputStream& stream, BrimByteBuffer& scr
                        "XMLARestrictions::writeEntries");
         }
         XMLAUtils::printXMLOpenTag(entry.first.c_str(), stream);
-        XMLAUtils::appendToStream(stream, XMLAUtils::escapeString(entry.second.c_str(), scratch));
+        XMLAUtils::appendEscapedText(stream, entry.second, scratch, entry.first.c_str(), nullptr);
         XMLAUtils::printXMLCloseTag(entry.first.c_str(), stream);
     }
 }

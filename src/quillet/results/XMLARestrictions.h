@@ -29,7 +29,8 @@ public:
     // Appends copies of other's pairs in other's order (other may be this list).
     void appendAll(const XMLARestrictions& other);
 
-    // "<name>escaped value</name>" per pair, in order; names are written as they are.
+    // "<name>escaped value</name>" per pair, in order; names are written as they are. A name
+    // that is no XML name, or a value XML cannot carry, raises the library's exception.
     void writeEntries(KivOutputStream& stream, BrimByteBuffer& scratch) const;
 
     std::vector<std::pair<std::string, std::string>> m_vEntries;

@@ -1,3 +1,4 @@
+#include "quillet/errors/XMLAException.h"
 #include "quillet/lib/internal/OrmetI18Nres.h"
 #include "quillet/platform/base/BrimByteBuffer.h"
 #include "quillet/platform/base/BrimThrowable.h"
@@ -5,11 +6,11 @@
 #include "quillet/platform/base/KivStreams.h"
 #include "quillet/util/XMLAUtils.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
 namespace {
-
 
 struct EscapeText {
     const char* m_psText;
@@ -24,7 +25,8 @@ public:
           m_greaterThan(lookUp(OrmetI18Nres::getChar(111))),
           m_quote(lookUp(OrmetI18Nres::getChar(112))),
           m_apostrophe(lookUp(OrmetI18Nres::getChar(113))),
-          m_ampersand(lookUp(OrmetI18Nres::getChar(114))) {}
+          m_ampersand(lookUp(OrmetI18Nres::getChar(114))),
+          m_carriageReturn(lookUp(OrmetI18Nres::getChar(115))) {}
 
     // The replacement of c, or null when c is copied as it is.
     const EscapeText* find(char c) const {
@@ -39,6 +41,8 @@ public:
             return &m_apostrophe;
         case '&':
             return &m_ampersand;
+        case '\r':
+            return &m_carriageReturn;
         default:
             return nullptr;
         }
@@ -54,7 +58,55 @@ private:
     EscapeText m_quote;
     EscapeText m_apostrophe;
     EscapeText m_ampersand;
+    EscapeText m_carriageReturn;
 };
+
+// The first character of the UTF-8 text that XML 1.0 cannot carry, or null: a NUL or another
+// C0 control but tab, line feed and carriage return, U+FFFE, U+FFFF, or bytes that are no
+// shortest-form UTF-8 of a character (a surrogate, a code point beyond U+10FFFF, a sequence cut
+// short). A parser refuses a document holding one, and a NUL ends the text for C.
+const char* findUnwritableCharacter(const char* pText, size_t nLength) {
+    const unsigned char* pBytes = reinterpret_cast<const unsigned char*>(pText);
+    size_t n = 0;
+    while (n < nLength) {
+        const unsigned char c = pBytes[n];
+        if (c < 0x80) {
+            if (c < 0x20 && c != '\t' && c != '\n' && c != '\r') return pText + n;
+            ++n;
+            continue;
+        }
+        size_t nFollowing = 0;
+        uint32_t nCode = 0;
+        uint32_t nSmallest = 0;
+        if (c >= 0xC2 && c <= 0xDF) {
+            nFollowing = 1;
+            nCode = c & 0x1Fu;
+            nSmallest = 0x80;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            nFollowing = 2;
+            nCode = c & 0x0Fu;
+            nSmallest = 0x800;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            nFollowing = 3;
+            nCode = c & 0x07u;
+            nSmallest = 0x10000;
+        } else {
+            return pText + n;
+        }
+        if (nLength - n <= nFollowing) return pText + n;
+        for (size_t i = 1; i <= nFollowing; ++i) {
+            const unsigned char b = pBytes[n + i];
+            if ((b & 0xC0u) != 0x80u) return pText + n;
+            nCode = (nCode << 6) | (b & 0x3Fu);
+        }
+        if (nCode < nSmallest || nCode > 0x10FFFF || (nCode >= 0xD800 && nCode <= 0xDFFF) || nCode == 0xFFFE ||
+            nCode == 0xFFFF) {
+            return pText + n;
+        }
+        n += nFollowing + 1;
+    }
+    return nullptr;
+}
 
 void writeAttributes(const XMLAttributeList& attributes, KivOutputStream& stream) {
     for (const auto& attribute : attributes) {
@@ -103,6 +155,15 @@ const char* XMLAUtils::escapeString(const char* pInBuf, BrimByteBuffer& scratch)
     }
     scratch.append(pRun, static_cast<size_t>(pIn - pRun));
     return scratch.getContents();
+}
+
+void XMLAUtils::appendEscapedText(KivOutputStream& stream, const std::string& sText, BrimByteBuffer& scratch,
+                                  const char* psElement, REQUEST_CONTEXT* pRequestContext) {
+    if (findUnwritableCharacter(sText.data(), sText.size()) != nullptr) {
+        Brim_THROW(XMLAException::CreateUnwritableTextException(psElement, pRequestContext, nullptr),
+                   "XMLAUtils::appendEscapedText");
+    }
+    appendToStream(stream, escapeString(sText.c_str(), scratch));
 }
 
 void XMLAUtils::appendToStream(KivOutputStream& stream, const char& c) { stream.write(&c, 1); }
@@ -193,12 +254,12 @@ const char* XMLAUtils::findXMLConciseAttribute(char c, const XMLAttributeList& a
     return nullptr;
 }
 
-void XMLAUtils::writeTextToFile(const char* psText, const char* psFilePath) {
+void XMLAUtils::writeTextToFile(const char* psText, size_t nLength, const char* psFilePath) {
     Brim_ASSERT(nullptr != psText);
     Brim_ASSERT(nullptr != psFilePath);
     // Logging must never fail a request, so a file that cannot be opened is skipped.
-    std::FILE* pFile = std::fopen(psFilePath, "w");
+    std::FILE* pFile = std::fopen(psFilePath, "wb");
     if (pFile == nullptr) return;
-    std::fwrite(psText, 1, std::strlen(psText), pFile);
+    std::fwrite(psText, 1, nLength, pFile);
     std::fclose(pFile);
 }

@@ -96,12 +96,19 @@ public:
     // that are not conversion errors); the texts are static.
     static const char* I18NErrorCodeToString(I18NErrorCodes errorCode);
 
-    // --- XML escaping: the five XML special characters become the catalogue's escape texts.
+    // --- XML escaping: the five XML special characters become the catalogue's escape texts, and
+    // a carriage return its character reference, which a parser does not turn into a line feed.
 
     // pOutBuf must hold the escaped text and its terminator (at most 6 bytes per input byte + 1).
     static char* escapeString(const char* pInBuf, char* pOutBuf, int* pLen);
     // Resets the scratch buffer and returns its contents, valid until the buffer's next use.
     static const char* escapeString(const char* pInBuf, BrimByteBuffer& scratch);
+    // Writes the UTF-8 text escaped, as the content of the element psElement. A text XML cannot
+    // carry (a NUL, a control character other than tab, line feed and carriage return, U+FFFE,
+    // U+FFFF or bytes that are no UTF-8) raises CreateUnwritableTextException naming psElement,
+    // before anything is written.
+    static void appendEscapedText(KivOutputStream& stream, const std::string& sText, BrimByteBuffer& scratch,
+                                  const char* psElement, REQUEST_CONTEXT* pRequestContext);
 
     // --- Writing onto a stream, one write call per piece.
 
@@ -160,6 +167,7 @@ public:
     // -1 for a text longer than 7 characters, -2 for a character outside the alphabet.
     static int32_t decodeBase62(const char* pInBuf);
 
-    // Writes the text to the file (created or truncated); a file that cannot be opened is skipped.
-    static void writeTextToFile(const char* psText, const char* psFilePath);
+    // Writes nLength bytes of the text to the file (created or truncated), NUL bytes included,
+    // as a UTF-16 answer holds them; a file that cannot be opened is skipped.
+    static void writeTextToFile(const char* psText, size_t nLength, const char* psFilePath);
 };

@@ -2,9 +2,11 @@
 // header blocks and the optional properties; the rules that split a server address.
 #include "quillet/connector/XMLAConnector.h"
 #include "quillet/connector/internal/XMLAServerAddress.h"
+#include "quillet/errors/XMLAException.h"
 #include "quillet/platform/base/BrimThrowable.h"
 #include "quillet/platform/trace/VexException.h"
 #include "quillet/results/XMLADiscoverQuery.h"
+#include "support/ExpectErrors.h"
 
 #include <gtest/gtest.h>
 
@@ -29,7 +31,9 @@ public:
     }
     static void discover(XMLAConnector& c, XMLADiscoverQuery& q) { c.writeDiscoverRequest(q); }
     static void execute(XMLAConnector& c, const char* psStatement) { c.writeExecuteRequest(I18NString(psStatement)); }
+    static void execute(XMLAConnector& c, const I18NString& statement) { c.writeExecuteRequest(statement); }
     static void prepare(XMLAConnector& c, const char* psStatement) { c.writePrepareRequest(I18NString(psStatement)); }
+    static void prepare(XMLAConnector& c, const I18NString& statement) { c.writePrepareRequest(statement); }
     static void cancel(XMLAConnector& c, const char* psRequestId) { c.writeCancelRequest(psRequestId); }
 };
 
@@ -136,6 +140,12 @@ TEST(RequestWriter, EnvelopesByMethodAndSettings) {
          discoverOf(XMLADiscoverProviderProperties),
          g_sPlainOpen + discoverBody("DISCOVER_PROPERTIES", sCube, "<DataSourceInfo>DS</DataSourceInfo>" + sDiscoverFormat) +
              g_sClose},
+        {"enumerators: no catalog either",
+         {0, "", "", "FoodMart", "DS"},
+         discoverOf(XMLADiscoverEnumerators),
+         g_sPlainOpen +
+             discoverBody("DISCOVER_ENUMERATORS", sCube, "<DataSourceInfo>DS</DataSourceInfo>" + sDiscoverFormat) +
+             g_sClose},
         {"functions with MDX compatibility and prefetch off",
          {0, "", "", "FoodMart", "", "", 0, 1, 1},
          discoverOf(XMLADiscoverFunctions),
@@ -180,6 +190,16 @@ TEST(RequestWriter, EnvelopesByMethodAndSettings) {
          [](XMLAConnector& c) { XMLAConnectorTestAccess::cancel(c, "id<7>"); },
          g_sHeaderOpen + g_sPassportBlock + g_sLocaleBlock + g_sHeaderClose + "<Cancel" + g_sMethodAttributes +
              "><RequestId>id&lt;7&gt;</RequestId></Cancel>" + g_sClose},
+        {"a carriage return in a statement and in a restriction is written as its reference",
+         {},
+         [](XMLAConnector& c) {
+             XMLAConnectorTestAccess::execute(c, "SELECT\r\n1");
+             XMLADiscoverQuery query(XMLADiscoverCubes);
+             query.addRestriction("CUBE_NAME", "a\rb");
+             XMLAConnectorTestAccess::discover(c, query);
+         },
+         g_sPlainOpen + executeBody("SELECT&#13;\n1", "<Catalog></Catalog>" + sExecuteFormat) +
+             discoverBody("MDSCHEMA_CUBES", "<CUBE_NAME>a&#13;b</CUBE_NAME>", sDiscoverFormat) + g_sClose},
         {"passport switched on but nothing to send: no header",
          {1},
          [](XMLAConnector& c) { XMLAConnectorTestAccess::cancel(c, "r"); },
@@ -204,6 +224,35 @@ TEST(RequestWriter, AnUnwritableRequestTypeIsRefused) {
                  BrimAssertError);
 }
 
+// A NUL would cut the text short and a control character would make the server refuse the
+// document: each is refused, naming the element that was to carry it.
+TEST(RequestWriter, TextsXmlCannotCarryAreRefused) {
+    const I18NString withNul(std::string("SELECT 1\0 DROP", 15));
+    const struct {
+        const char* psElement;
+        Settings settings;
+        std::function<void(XMLAConnector&)> method;
+    } vCases[] = {
+        {"Statement", {}, [&](XMLAConnector& c) { XMLAConnectorTestAccess::execute(c, withNul); }},
+        {"Statement", {}, [](XMLAConnector& c) { XMLAConnectorTestAccess::execute(c, "SELECT \x01"); }},
+        {"Prepare", {}, [&](XMLAConnector& c) { XMLAConnectorTestAccess::prepare(c, withNul); }},
+        {"RequestId", {}, [](XMLAConnector& c) { XMLAConnectorTestAccess::cancel(c, "id\x1B"); }},
+        {"token", {1, "pass\x02"}, [](XMLAConnector& c) { XMLAConnectorTestAccess::cancel(c, "r"); }},
+        {"Catalog", {0, "", "", "Food\x0C"}, [](XMLAConnector& c) { XMLAConnectorTestAccess::execute(c, "x"); }},
+        {"CUBE_NAME", {}, [](XMLAConnector& c) {
+             XMLADiscoverQuery query(XMLADiscoverCubes);
+             query.addRestriction("CUBE_NAME", I18NString(std::string("Sales\0x", 7)));
+             XMLAConnectorTestAccess::discover(c, query);
+         }},
+    };
+    for (const auto& c : vCases) {
+        const VexException e =
+            expectVexException([&] { render(c.settings, c.method); }, QUILLET_ERROR_UNWRITABLE_TEXT);
+        EXPECT_NE(std::string(e.what()).find(std::string("the ") + c.psElement + " element"), std::string::npos)
+            << e.what();
+    }
+}
+
 TEST(ServerAddress, SchemePortAndPathRules) {
     const struct {
         const char* psAddress;
@@ -211,24 +260,60 @@ TEST(ServerAddress, SchemePortAndPathRules) {
         const char* psPath;
         XMLAServerAddress expected;
     } vCases[] = {
-        {"https://olap.example:81/xmla/run", "", "", {"olap.example", "81", "/xmla/run"}},
-        {"https://olap.example/xmla", "", "", {"olap.example", "443", "/xmla"}},
-        {"https://olap.example/xmla", "8080", "", {"olap.example", "443", "/xmla"}},
+        {"https://olap.example:81/xmla/run", "", "", {"olap.example", "81", "/xmla/run", 1}},
+        {"https://olap.example/xmla", "", "", {"olap.example", "443", "/xmla", 1}},
+        {"https://olap.example/xmla", "8080", "", {"olap.example", "443", "/xmla", 1}},
         {"http://olap.example/xmla", "82", "", {"olap.example", "82", "/xmla"}},
-        {"httpsx://olap.example/xmla", "", "", {"olap.example", "80", "/xmla"}},
+        // Schemes are case-insensitive.
+        {"HTTPS://olap.example/xmla", "", "", {"olap.example", "443", "/xmla", 1}},
+        {"hTTpS://olap.example:81/xmla", "", "", {"olap.example", "81", "/xmla", 1}},
+        {"HTTP://olap.example/xmla", "82", "", {"olap.example", "82", "/xmla"}},
         {"olap.example", "", "/xmla:81", {"olap.example", "81", "/xmla"}},
         {"olap.example:90", "", "/xmla:81", {"olap.example", "90", "/xmla:81"}},
         {"olap.example", "", "", {"olap.example", "80", ""}},
         {"olap.example/a/b", "7", "/ignored", {"olap.example", "7", "/a/b"}},
         // Credentials in the address are dropped, never read as a port.
         {"http://alice:s3cret@olap.example:81/xmla", "", "", {"olap.example", "81", "/xmla"}},
-        {"https://alice:s3cret@olap.example/xmla", "", "", {"olap.example", "443", "/xmla"}},
+        {"https://alice:s3cret@olap.example/xmla", "", "", {"olap.example", "443", "/xmla", 1}},
+        {"alice:s3:cr@t@olap.example", "", "", {"olap.example", "80", ""}},
+        {"http://alice:[::1]@olap.example/xmla", "", "", {"olap.example", "80", "/xmla"}},
+        // IPv6 addresses stand in brackets, with or without a port after them.
+        {"http://[::1]:8080/xmla", "", "", {"::1", "8080", "/xmla"}},
+        {"https://[2001:db8::7]/xmla", "", "", {"2001:db8::7", "443", "/xmla", 1}},
+        {"[::1]", "", "/xmla:81", {"::1", "81", "/xmla"}},
+        {"http://bob@[::1]:82", "", "", {"::1", "82", ""}},
+        // Not a bracketed address: left for the session to refuse as no host name.
+        {"http://[::1/xmla", "", "", {"[::1", "80", "/xmla"}},
+        {"http://[::1]x:81/xmla", "", "", {"[::1]x:81", "80", "/xmla"}},
     };
     for (const auto& c : vCases) {
-        const XMLAServerAddress address = splitServerAddress(c.psAddress, c.psPort, c.psPath);
+        const XMLAServerAddress address = splitServerAddress(c.psAddress, c.psPort, c.psPath, nullptr);
         EXPECT_EQ(address.m_sHost, c.expected.m_sHost) << c.psAddress;
         EXPECT_EQ(address.m_sPort, c.expected.m_sPort) << c.psAddress;
         EXPECT_EQ(address.m_sPath, c.expected.m_sPath) << c.psAddress;
+        EXPECT_EQ(address.m_bSecure, c.expected.m_bSecure) << c.psAddress;
+    }
+}
+
+// Addresses refused before anything is opened; no message shows any part of the user
+// information (the texts here are all "pw" plus digits).
+TEST(ServerAddress, UnsupportedSchemesAndUncertainUserInformationAreRefused) {
+    const struct {
+        const char* psAddress;
+        int nCode;
+    } vCases[] = {
+        {"ftp://olap.example/xmla", QUILLET_ERROR_UNSUPPORTED_SCHEME},
+        {"httpsx://olap.example/xmla", QUILLET_ERROR_UNSUPPORTED_SCHEME},
+        {"://olap.example/xmla", QUILLET_ERROR_UNSUPPORTED_SCHEME},
+        {"pw1:pw2://pw3@olap.example", QUILLET_ERROR_UNSUPPORTED_SCHEME},
+        {"http://pw1:pw2/pw3@olap.example/xmla", QUILLET_ERROR_AMBIGUOUS_ADDRESS},
+        {"http://pw1:pw2/pw3@olap.example", QUILLET_ERROR_AMBIGUOUS_ADDRESS},
+        {"pw1@pw2/pw3@olap.example", QUILLET_ERROR_AMBIGUOUS_ADDRESS},
+        {"http://olap.example/xmla@pw1", QUILLET_ERROR_AMBIGUOUS_ADDRESS},
+    };
+    for (const auto& c : vCases) {
+        const VexException e = expectVexException([&] { splitServerAddress(c.psAddress, "", "", nullptr); }, c.nCode);
+        EXPECT_EQ(std::string(e.what()).find("pw"), std::string::npos) << e.what();
     }
 }
 

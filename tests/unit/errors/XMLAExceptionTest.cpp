@@ -122,9 +122,15 @@ const std::vector<FactoryCase> kFactoryCases = {
      -5150015, 0x8B1D4145, {"I18N_CONVERSION_TRUNCATED_ERROR"},
      "XMLAException::CreateUTF8ConversionException: errorCode=I18N_CONVERSION_TRUNCATED_ERROR."},
     {"UserName",
-     [](REQUEST_CONTEXT* c, VexaTraceLogger* l) { return XMLAException::CreateUserNameException(c, l); },
-     -5000042, 0x8B1EE951, {},
-     "XMLAException::CreateUserNameException."},
+     [](REQUEST_CONTEXT* c, VexaTraceLogger* l) { return XMLAException::CreateUserNameException("403", "", c, l); },
+     -5000042, 0x8B1EE951, {"403"},
+     "XMLAException::CreateUserNameException: status=403, schemes=."},
+    {"UserNameWithSchemes",
+     [](REQUEST_CONTEXT* c, VexaTraceLogger* l) {
+         return XMLAException::CreateUserNameException("401", "Negotiate, Basic", c, l);
+     },
+     -5000042, 0x8B1EE952, {"401", "Negotiate, Basic"},
+     "XMLAException::CreateUserNameException: status=401, schemes=Negotiate, Basic."},
 };
 
 void expectSingleMessage(const FactoryCase& factoryCase, const VexException& exception) {

@@ -184,7 +184,8 @@ const MessageCase g_vMessages[] = {
     {"xmlamsgs", 0x8B1F857F, 0}, // server exception
     {"xmlamsgs", 0x8B1318D7, 1}, // path not found
     {"xmlamsgs", 0x8B1D4145, 1}, // UTF-8 conversion
-    {"xmlamsgs", 0x8B1EE951, 0}, // user name
+    {"xmlamsgs", 0x8B1EE951, 1}, // user name, status
+    {"xmlamsgs", 0x8B1EE952, 2}, // user name, status and offered schemes
     {"xmlamsgs", 0x8B1033B7, 4}, // one server error record
     {"Gorvmsgs", 0xA2D44FF0, 0}, // query cancelled
 };

@@ -1,11 +1,13 @@
 // XML text helpers: escaping with the catalogue's texts, the exact pieces that stream and tag
 // writers hand to the stream, name and attribute lookups, white space, and text files.
+#include "quillet/errors/XMLAException.h"
 #include "quillet/lib/internal/OrmetI18Nres.h"
 #include "quillet/platform/base/BrimByteBuffer.h"
 #include "quillet/platform/base/BrimThrowable.h"
 #include "quillet/platform/base/I18NString.h"
 #include "unit/util/UtilTestSupport.h"
 #include "quillet/util/XMLAUtils.h"
+#include "support/ExpectErrors.h"
 
 #include <gtest/gtest.h>
 
@@ -34,6 +36,8 @@ TEST(XMLATextHelpersTest, EscapingReplacesTheFiveSpecialCharacters) {
         {"&&", entry(114) + entry(114)},
         // Control characters and non-ASCII bytes pass untouched.
         {"\t\x01\xC3\xA9\n", "\t\x01\xC3\xA9\n"},
+        // A parser would read a carriage return as a line feed; its reference it keeps.
+        {"a\r\nb\r", "a" + entry(115) + "\nb" + entry(115)},
     };
     for (const auto& c : cases) {
         BrimByteBuffer scratch;
@@ -50,6 +54,51 @@ TEST(XMLATextHelpersTest, EscapingReplacesTheFiveSpecialCharacters) {
     }
     BrimByteBuffer scratch;
     EXPECT_THROW(XMLAUtils::escapeString(nullptr, scratch), BrimAssertError);
+}
+
+// Texts for a request: what XML can carry is written escaped; anything else is refused before
+// a byte is written, by a message that names the element and not the text.
+TEST(XMLATextHelpersTest, AppendEscapedTextRefusesWhatXmlCannotCarry) {
+    const struct {
+        std::string sText;
+        const char* psWritten;  // null: refused
+    } cases[] = {
+        {"a<b\tc\r\n", "a&lt;b\tc&#13;\n"},
+        {"\x7F\xC2\x80\xC3\xA9\xE2\x82\xAC\xEF\xBF\xBD\xF0\x9F\x98\x80\xF4\x8F\xBF\xBF",
+         "\x7F\xC2\x80\xC3\xA9\xE2\x82\xAC\xEF\xBF\xBD\xF0\x9F\x98\x80\xF4\x8F\xBF\xBF"},
+        {"", ""},
+        {std::string("SELECT 1\0 2", 11), nullptr},
+        {std::string(1, '\0'), nullptr},
+        {"a\x01", nullptr},
+        {"\x1F", nullptr},
+        {"\x0B\x0C", nullptr},
+        {"\xEF\xBF\xBE", nullptr},      // U+FFFE
+        {"x\xEF\xBF\xBF", nullptr},     // U+FFFF
+        {"\xED\xA0\x80", nullptr},      // a surrogate
+        {"\xC0\x80", nullptr},           // NUL in two bytes
+        {"\xE0\x80\xAF", nullptr},      // "/" in three bytes
+        {"\xF4\x90\x80\x80", nullptr},  // beyond U+10FFFF
+        {"\xF5\x80\x80\x80", nullptr},
+        {"\xC3", nullptr},                // cut short
+        {"\xE2\x82", nullptr},
+        {"\xE2\x82x", nullptr},
+        {"\x80", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sText);
+        RecordingStream stream;
+        BrimByteBuffer scratch;
+        if (c.psWritten != nullptr) {
+            XMLAUtils::appendEscapedText(stream, c.sText, scratch, "Statement", nullptr);
+            EXPECT_EQ(stream.joined(), c.psWritten);
+            continue;
+        }
+        const VexException e = expectVexException(
+            [&] { XMLAUtils::appendEscapedText(stream, c.sText, scratch, "Statement", nullptr); },
+            QUILLET_ERROR_UNWRITABLE_TEXT);
+        EXPECT_NE(std::string(e.what()).find("Statement"), std::string::npos) << e.what();
+        EXPECT_TRUE(stream.m_vPieces.empty());
+    }
 }
 
 TEST(XMLATextHelpersTest, AppendToStreamWritesOnePiecePerCall) {
@@ -180,18 +229,22 @@ protected:
     std::string m_sPath;
 };
 
-TEST_F(XMLATextFileTest, WritesAndTruncates) {
-    XMLAUtils::writeTextToFile("<first request/>", m_sPath.c_str());
+TEST_F(XMLATextFileTest, WritesEveryByteAndTruncates) {
+    XMLAUtils::writeTextToFile("<first request/>", 16, m_sPath.c_str());
     EXPECT_EQ(contents(), "<first request/>");
-    XMLAUtils::writeTextToFile("<x/>", m_sPath.c_str());
+    // A UTF-16 answer holds NUL bytes; the file gets all of them, and nothing past the count.
+    const std::string sUtf16("\xff\xfe<\0x\0/\0>\0\r\0\n\0", 14);
+    XMLAUtils::writeTextToFile(sUtf16.c_str(), sUtf16.size(), m_sPath.c_str());
+    EXPECT_EQ(contents(), sUtf16);
+    XMLAUtils::writeTextToFile("<x/>tail", 4, m_sPath.c_str());
     EXPECT_EQ(contents(), "<x/>");
 }
 
 TEST_F(XMLATextFileTest, UnopenableFileIsSkippedAndNullsAreRefused) {
     const std::string sMissing = m_sPath + ".d/no/such/dir/file.txt";
-    EXPECT_NO_THROW(XMLAUtils::writeTextToFile("text", sMissing.c_str()));
-    EXPECT_THROW(XMLAUtils::writeTextToFile(nullptr, m_sPath.c_str()), BrimAssertError);
-    EXPECT_THROW(XMLAUtils::writeTextToFile("text", nullptr), BrimAssertError);
+    EXPECT_NO_THROW(XMLAUtils::writeTextToFile("text", 4, sMissing.c_str()));
+    EXPECT_THROW(XMLAUtils::writeTextToFile(nullptr, 0, m_sPath.c_str()), BrimAssertError);
+    EXPECT_THROW(XMLAUtils::writeTextToFile("text", 4, nullptr), BrimAssertError);
 }
 
 }  // namespace

@@ -3,15 +3,25 @@
 // answer of 100 000 nested elements costs time in the square of its depth (about ten seconds)
 // before a response handler sees it; a bound on the depth keeps that cost small. The guard is
 // the reader's content handler and hands every event on to the response handler unchanged.
+//
+// Standing in front of every response handler, it is also where a document's root element is
+// checked when the caller asks for one (the SOAP Envelope of an answer), so that a body of
+// other XML is refused before any handler reads it as an answer with no rows.
 #pragma once
 
 #include <xercesc/sax2/ContentHandler.hpp>
 
-// Thrown by the guard at the element that passes the bound; XMLASAXParser turns it into a
-// rejected document. Line and column are 0 when the reader gave no position.
+#include <string>
+
+// Thrown by the guard at the element that passes the bound, or at a root element other than the
+// one required; XMLASAXParser turns it into a rejected document. Line and column are 0 when the
+// reader gave no position.
 struct XMLANestingRefusal {
     int m_nLine = 0;
     int m_nColumn = 0;
+    // For a refused root: what was found and what was required, as {namespace}name.
+    std::string m_sFoundRoot;
+    std::string m_sRequiredRoot;
 };
 
 class XMLANestingGuard : public XERCES_CPP_NAMESPACE::ContentHandler {
@@ -21,6 +31,9 @@ public:
     static constexpr unsigned s_nMaximumDepth = 1024;
 
     explicit XMLANestingGuard(XERCES_CPP_NAMESPACE::ContentHandler* pHandler) : m_pHandler(pHandler) {}
+
+    // The root element the documents that follow must have, or none when the name is empty.
+    void requireRoot(std::u16string sNamespace, std::u16string sLocalName);
 
     void startDocument() override;
     void startElement(const XMLCh* const uri, const XMLCh* const localname, const XMLCh* const qname,
@@ -46,4 +59,6 @@ private:
     XERCES_CPP_NAMESPACE::ContentHandler* m_pHandler;
     const XERCES_CPP_NAMESPACE::Locator* m_pLocator = nullptr;
     unsigned m_nDepth = 0;
+    std::u16string m_sRootNamespace;
+    std::u16string m_sRootLocalName;
 };

@@ -47,7 +47,7 @@ std::string encodedPath(const char* psPath) {
 }
 
 void warnUnverified(VexaTraceLogger* pLogger, const std::string& sUrl) {
-    const std::string sLine = "Plover::getSession: TLS verification is off for " + sUrl +
+    const std::string sLine = "warning: TLS verification is off for " + sUrl +
                               ": the server's certificate and host name are not checked.";
     if (vexaTraceOn(pLogger)) {
         pLogger->Log(I18NString(sLine), nullptr, nullptr, nullptr);

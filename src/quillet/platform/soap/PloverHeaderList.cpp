@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstddef>
 #include <cstring>
 
 namespace {
@@ -29,6 +30,12 @@ bool PloverHeaderList::equalNames(const std::string& sLeft, const std::string& s
            });
 }
 
+std::string PloverHeaderList::foldedName(const std::string& sName) {
+    std::string sFolded(sName);
+    for (char& c : sFolded) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return sFolded;
+}
+
 void PloverHeaderList::set(const std::string& sName, const std::string& sValue) {
     if (sName.empty() || !std::all_of(sName.begin(), sName.end(), [](char c) {
             return isTokenCharacter(static_cast<unsigned char>(c));
@@ -43,31 +50,34 @@ void PloverHeaderList::set(const std::string& sName, const std::string& sValue) 
                                                                  sName + "' holds a control character"),
                    "PloverHeaderList::set");
     }
-    auto it = std::find_if(m_vEntries.begin(), m_vEntries.end(),
-                           [&](const Entry& entry) { return equalNames(entry.first, sName); });
+    const std::string sFolded = foldedName(sName);
+    const auto it = m_mIndex.find(sFolded);
     if (sValue.empty()) {
-        if (it != m_vEntries.end()) m_vEntries.erase(it);
-    } else if (it != m_vEntries.end()) {
-        it->second = sValue;
+        if (it == m_mIndex.end()) return;
+        m_vEntries.erase(m_vEntries.begin() + static_cast<std::ptrdiff_t>(it->second));
+        m_mIndex.erase(it);
+        // Outgoing lists are short; the positions after the removed field move up by one.
+        for (size_t i = 0; i < m_vEntries.size(); ++i) m_mIndex[foldedName(m_vEntries[i].first)] = i;
+    } else if (it != m_mIndex.end()) {
+        m_vEntries[it->second].second = sValue;
     } else {
+        m_mIndex.emplace(sFolded, m_vEntries.size());
         m_vEntries.emplace_back(sName, sValue);
     }
 }
 
 void PloverHeaderList::add(const std::string& sName, const std::string& sValue) {
-    auto it = std::find_if(m_vEntries.begin(), m_vEntries.end(),
-                           [&](const Entry& entry) { return equalNames(entry.first, sName); });
-    if (it == m_vEntries.end()) {
+    const auto inserted = m_mIndex.emplace(foldedName(sName), m_vEntries.size());
+    if (inserted.second) {
         m_vEntries.emplace_back(sName, sValue);
     } else {
-        it->second += ", ";
-        it->second += sValue;
+        std::string& sJoined = m_vEntries[inserted.first->second].second;
+        sJoined += ", ";
+        sJoined += sValue;
     }
 }
 
 const std::string* PloverHeaderList::find(const std::string& sName) const {
-    for (const Entry& entry : m_vEntries) {
-        if (equalNames(entry.first, sName)) return &entry.second;
-    }
-    return nullptr;
+    const auto it = m_mIndex.find(foldedName(sName));
+    return it == m_mIndex.end() ? nullptr : &m_vEntries[it->second].second;
 }

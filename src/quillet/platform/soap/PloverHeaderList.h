@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -15,11 +16,15 @@ public:
     // Replaces the field of that name, or appends it; an empty value removes the field.
     // A name that is not an HTTP token, or a value with a control character, raises PloverException.
     void set(const std::string& sName, const std::string& sValue);
-    // Adds an answer's field; a repeated name joins the values with ", " as HTTP allows.
+    // Adds an answer's field; a repeated name joins the values with ", " as HTTP allows. Takes
+    // the same time however many fields the list holds: a server chooses how many it sends.
     void add(const std::string& sName, const std::string& sValue);
     // The value of the field, or null.
     const std::string* find(const std::string& sName) const;
-    void clear() { m_vEntries.clear(); }
+    void clear() {
+        m_vEntries.clear();
+        m_mIndex.clear();
+    }
 
     const std::vector<Entry>& getEntries() const { return m_vEntries; }
 
@@ -29,5 +34,9 @@ public:
     static bool isValueSafe(const std::string& sValue);
 
 private:
+    static std::string foldedName(const std::string& sName);
+
     std::vector<Entry> m_vEntries;
+    // The position in m_vEntries of each name, folded to lower case.
+    std::unordered_map<std::string, size_t> m_mIndex;
 };

@@ -39,6 +39,12 @@ bool isTlsFailure(CURLcode eResult) {
     }
 }
 
+// libcurl's codes for bytes that came back but do not read as an HTTP answer: the server did
+// answer, though a status line was never taken from it.
+bool isUnreadableReply(int nCode) {
+    return nCode == CURLE_WEIRD_SERVER_REPLY || nCode == CURLE_UNSUPPORTED_PROTOCOL;
+}
+
 template <typename Value>
 void setOption(CURL* pEasy, CURLoption eOption, Value value) {
     const CURLcode eResult = curl_easy_setopt(pEasy, eOption, value);
@@ -96,6 +102,8 @@ unsigned PloverConnection::start(const PloverHeaderList& headers, std::string sB
     m_sStatus.clear();
     m_sReason.clear();
     m_responseHeaders.clear();
+    m_nHeadBytes = 0;
+    m_bHeadTooLarge = false;
     discardBody();
     m_bPaused = false;
     m_nFailureCode = 0;
@@ -165,6 +173,9 @@ void PloverConnection::configureTransfer(const PloverHeaderList& headers) {
     // The library may run in a host with its own signal handling; never raise SIGALRM or SIGPIPE.
     setOption(pEasy, CURLOPT_NOSIGNAL, 1L);
     setOption(pEasy, CURLOPT_TCP_KEEPALIVE, 1L);
+    // Name lookup, TCP connect and TLS handshake; the wait for the answer is the caller's to bound.
+    setOption(pEasy, CURLOPT_CONNECTTIMEOUT_MS,
+              m_config.m_nConnectTimeoutSeconds > 0 ? static_cast<long>(m_config.m_nConnectTimeoutSeconds) * 1000L : 0L);
     setOption(pEasy, CURLOPT_FORBID_REUSE, m_bKeepAlive ? 0L : 1L);
     setOption(pEasy, CURLOPT_WRITEFUNCTION, &PloverConnection::onBody);
     setOption(pEasy, CURLOPT_WRITEDATA, this);
@@ -262,6 +273,14 @@ size_t PloverConnection::onBody(char* pData, size_t nSize, size_t nCount, void* 
 
 size_t PloverConnection::onHeader(char* pData, size_t nSize, size_t nCount, void* pThis) noexcept {
     PloverConnection& self = *static_cast<PloverConnection*>(pThis);
+    if (self.m_eState == eWaitingForHead) {
+        // Every head counts, interim ones ("100 Continue") too: a server may send them without end.
+        self.m_nHeadBytes += nSize * nCount;
+        if (self.m_nHeadBytes > MAX_HEAD_BYTES) {
+            self.m_bHeadTooLarge = true;
+            return 0;
+        }
+    }
     try {
         self.takeHeaderLine(std::string_view(pData, nSize * nCount));
     } catch (...) {
@@ -379,7 +398,11 @@ void PloverConnection::collectResult() {
 void PloverConnection::finish(CURLcode eResult) {
     // Taking the handle out of the multi handle puts a healthy connection back into its cache.
     detach();
-    if (eResult == CURLE_OK && (m_eState == eReceivingBody || m_bChallengeHeld)) {
+    if (m_bHeadTooLarge) {
+        fail(eFailed, PLOVER_MALFORMED_ANSWER,
+             "PloverConnection: the answer from " + m_sUrl + " has more than " + std::to_string(MAX_HEAD_BYTES) +
+                 " bytes of status lines and header fields");
+    } else if (eResult == CURLE_OK && (m_eState == eReceivingBody || m_bChallengeHeld)) {
         // A challenge that libcurl could not answer is the answer, without its body.
         m_bChallengeHeld = false;
         m_eState = eComplete;
@@ -515,5 +538,8 @@ void PloverConnection::checkExchange(unsigned nExchange, const char* psFunction)
 }
 
 void PloverConnection::raiseFailure(const char* psFunction) const {
-    Brim_THROW(PloverException(m_nFailureCode, m_sFailure), psFunction);
+    // A status line cut off before its end reads like no answer at all; libcurl does not say
+    // that part of one had come.
+    Brim_THROW(PloverException(m_nFailureCode, m_sFailure, !m_sStatus.empty() || isUnreadableReply(m_nFailureCode)),
+               psFunction);
 }

@@ -11,6 +11,8 @@
 // loop raises it. Body bytes are handed over through a holding buffer, as they came over the
 // wire (a content encoding is left to the message reader); while it holds PAUSE_THRESHOLD
 // bytes or more the transfer is paused, so memory stays flat whatever the size of the answer.
+// The head is not paused but bounded: an answer whose status lines and header fields pass
+// MAX_HEAD_BYTES is refused as malformed.
 #pragma once
 
 #include "quillet/platform/soap/PloverAuthentication.h"
@@ -35,6 +37,8 @@ public:
 
     static constexpr long POLL_MILLISECONDS = 50;
     static constexpr size_t PAUSE_THRESHOLD = 256 * 1024;
+    // Far above the few kilobytes any server sends, far below memory that matters.
+    static constexpr size_t MAX_HEAD_BYTES = 256 * 1024;
 
     PloverConnection(std::string sUrl, const PloverSessionConfig& config);
     ~PloverConnection();
@@ -155,6 +159,8 @@ private:
     std::string m_sStatus;
     std::string m_sReason;
     PloverHeaderList m_responseHeaders;
+    size_t m_nHeadBytes = 0;
+    bool m_bHeadTooLarge = false;
     std::string m_sHeld;
     size_t m_nHeldOffset = 0;
     int m_nFailureCode = 0;

@@ -1,10 +1,13 @@
 #include "quillet/platform/soap/internal/PloverSessionConfig.h"
 
+#include "quillet/platform/base/internal/BrimNumberText.h"
 #include "quillet/platform/dom/BrimIDOM_Helper.h"
 #include "quillet/platform/dom/internal/BrimIDOM_Parser.h"
 #include "quillet/platform/soap/PloverException.h"
 
+#include <cstdint>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -12,6 +15,15 @@ const char* const FUNCTION = "PloverSessionConfig::parse";
 
 [[noreturn]] void refuse(const std::string& sWhy) {
     Brim_THROW(PloverException(PLOVER_BAD_CONFIGURATION, "PloverSessionConfig::parse: " + sWhy), FUNCTION);
+}
+
+// A whole decimal number of seconds; anything else is refused rather than read as no limit.
+int parseSeconds(const std::string& sText) {
+    int32_t nSeconds = 0;
+    if (asciiToInt32(sText.c_str(), &nSeconds) == 0) {
+        refuse("connecttimeout must be a whole number of seconds, not '" + sText + "'");
+    }
+    return nSeconds;
 }
 
 }  // namespace
@@ -49,6 +61,8 @@ PloverSessionConfig PloverSessionConfig::parse(const char* psDocument) {
             config.m_sProxy = sText;
         } else if (sName == "sslverify") {
             config.m_bVerifyPeer = sText == "off" ? 0 : 1;
+        } else if (sName == "connecttimeout") {
+            config.m_nConnectTimeoutSeconds = parseSeconds(sText);
         }
     }
     return config;

@@ -16,6 +16,8 @@ struct PloverSessionConfig {
     std::string m_sProxy;
     int m_bSecure = 0;
     int m_bVerifyPeer = 1;
+    // Seconds that making a connection may take; 0 or less: libcurl's own limit.
+    int m_nConnectTimeoutSeconds = 30;
 
     // Null or empty text gives the defaults (plain http, verified TLS). A document that is not
     // well-formed, holds a DOCTYPE or has another root raises PloverException.
