@@ -22,6 +22,7 @@
 #include "quillet/platform/dom/BrimIDOM_Node.h"
 #include "quillet/platform/soap/Plover.h"
 #include "quillet/platform/soap/PloverAttachmentReader.h"
+#include "quillet/platform/soap/PloverAuthentication.h"
 #include "quillet/platform/soap/PloverException.h"
 #include "quillet/platform/soap/PloverHeaderList.h"
 #include "quillet/platform/soap/PloverMessageReader.h"

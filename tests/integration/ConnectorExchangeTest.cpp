@@ -716,3 +716,44 @@ TEST(ConnectorConnect, HttpsTrustsTheCertificateAuthoritiesItIsGiven) {
         connector.disconnect();
     }
 }
+
+TEST(ConnectorConnect, HttpsShowsTheClientCertificateAServerAsksFor) {
+    TestTempDir certificates;
+    makeTestCertificates(certificates.path());
+    TestHttpServer server(TestHttpServer::Tls{certificates.file("server.pem"), certificates.file("server.key"),
+                                              certificates.file("ca.pem")});
+    const I18NString passPhrase(readFile(certificates.file("client.pass")).substr(0, 24));
+    struct Case {
+        const char* psWhat;
+        std::string sCertificate;
+        std::string sKey;
+        I18NString keyPassword;
+        bool bAccepted;
+    };
+    const Case aCases[] = {
+        {"a plain key", certificates.file("client.pem"), certificates.file("client.key"), I18NString(), true},
+        {"a key under its pass phrase", certificates.file("client.pem"), certificates.file("client-locked.key"),
+         passPhrase, true},
+        {"a wrong pass phrase", certificates.file("client.pem"), certificates.file("client-locked.key"),
+         I18NString("not-the-pass-phrase"), false},
+        {"no certificate", "", "", I18NString(), false},
+        {"a certificate the server's authority did not sign", certificates.file("server.pem"),
+         certificates.file("server.key"), I18NString(), false},
+    };
+    for (const Case& c : aCases) {
+        SCOPED_TRACE(c.psWhat);
+        XMLAConnector connector(0);
+        connector.setServerAddress(I18NString("https://127.0.0.1:" + std::to_string(server.port()) + "/xmla"));
+        connector.setCertificateAuthorities(certificates.file("ca.pem"));
+        connector.setClientCertificate(c.sCertificate, c.sKey, c.keyPassword);
+        try {
+            connector.connect(0, 1, 0);
+            EXPECT_TRUE(c.bAccepted);
+            EXPECT_FALSE(connector.getDataSourceInfo().isEmpty());
+        } catch (const PloverException& e) {
+            EXPECT_FALSE(c.bAccepted) << e.getText();
+            EXPECT_EQ(e.getText().find(passPhrase.toUTF8()), std::string::npos);
+        }
+        connector.disconnect();
+    }
+}

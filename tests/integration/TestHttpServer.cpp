@@ -78,6 +78,9 @@ std::vector<std::string> serverArguments(const std::string& sRecordDir, const Te
     if (!tls.sCertificateFile.empty()) {
         vArguments.insert(vArguments.end(), {"--tls-cert", tls.sCertificateFile, "--tls-key", tls.sKeyFile});
     }
+    if (!tls.sClientCaFile.empty()) {
+        vArguments.insert(vArguments.end(), {"--tls-client-ca", tls.sClientCaFile});
+    }
     return vArguments;
 }
 

@@ -39,6 +39,8 @@ public:
     struct Tls {
         std::string sCertificateFile;
         std::string sKeyFile;
+        // With an authority's PEM file the server asks for a client certificate it signed.
+        std::string sClientCaFile = std::string();
     };
 
     TestHttpServer() : TestHttpServer(Tls{}) {}

@@ -62,6 +62,7 @@ Scenarios (paths):
   /__requests         GET: the recorded requests as JSON (for people debugging a test)
 
 Options valid for every scenario (query parameters):
+  auth=bearer|ntlm|basic  the request must authenticate first (see http_auth.py for the options)
   status=N, reason=TEXT   override the status line
   chunked=1               chunked transfer coding instead of Content-Length
   gzip=1                  Content-Encoding: gzip for the whole body (implies chunked for /large)
@@ -97,7 +98,9 @@ Every request is recorded before its answer is sent. With --record-dir each one 
 TCP connection it came on (equal ids mean keep-alive reuse), a line "request: <request line>",
 the headers as "Name: value" lines, an empty line, then the body bytes exactly as received.
 
-TLS: --tls-cert and --tls-key serve HTTPS with that certificate chain and key.
+TLS: --tls-cert and --tls-key serve HTTPS with that certificate chain and key; with
+--tls-client-ca the server asks for a client certificate and accepts only one that authority
+signed.
 """
 
 import argparse
@@ -117,6 +120,8 @@ import time
 import urllib.parse
 import zlib
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
+
+import http_auth
 
 SCENARIO_HEADER = "X-Test-Scenario"
 BOUNDARY = "quillet-part-boundary-7f3a"
@@ -485,6 +490,13 @@ class Handler(BaseHTTPRequestHandler):
         self.fault = None
         url = urllib.parse.urlsplit(self.headers.get(SCENARIO_HEADER) or self.path)
         query = dict(urllib.parse.parse_qsl(url.query))
+        if "auth" in query:
+            challenges = http_auth.check(self, query)
+            if challenges is not None:
+                body = b"<html><body>401 Unauthorized</body></html>\n"
+                headers = [("Content-Type", "text/html")] + [("WWW-Authenticate", c) for c in challenges]
+                self.send_answer(Answer(401, "Unauthorized", headers, [body], len(body)), {})
+                return
         try:
             answer = self.build_answer(url.path, query)
         except (OSError, ValueError, KeyError) as error:
@@ -736,6 +748,7 @@ def main():
     parser.add_argument("--tls-cert")
     parser.add_argument("--tls-key")
     parser.add_argument("--host", default="127.0.0.1")
+    parser.add_argument("--tls-client-ca")
     args = parser.parse_args()
 
     def stop(signum, frame):
@@ -760,6 +773,9 @@ def main():
     if args.tls_cert:
         server.tls_context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
         server.tls_context.load_cert_chain(args.tls_cert, args.tls_key)
+        if args.tls_client_ca:
+            server.tls_context.verify_mode = ssl.CERT_REQUIRED
+            server.tls_context.load_verify_locations(args.tls_client_ca)
 
     port = server.server_address[1]
     if args.port_file:

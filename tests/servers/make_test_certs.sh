@@ -4,6 +4,9 @@
 #   server.pem, server.key   a server certificate it signed, valid for the address 127.0.0.1 only
 #                            (so "localhost" fails host name verification)
 #   other-ca.pem             an unrelated authority that signed nothing the server shows
+#   client.pem, client.key   a client certificate the test authority signed, for servers that
+#                            ask for one; client-locked.key is its key under the pass phrase
+#                            that client.pass holds (made up here)
 # The keys are EC P-256 (instant to make) and the certificates live for two days.
 set -eu
 dir=$1
@@ -16,3 +19,9 @@ printf 'subjectAltName=IP:127.0.0.1\nbasicConstraints=CA:FALSE\nkeyUsage=digital
 openssl x509 -req -in server.csr -CA ca.pem -CAkey ca.key -CAcreateserial -out server.pem -days 2 \
     -extfile server.ext 2>/dev/null
 openssl req -x509 $curve -nodes -keyout other-ca.key -out other-ca.pem -days 2 -subj "/CN=Quillet Other CA" 2>/dev/null
+openssl req $curve -nodes -keyout client.key -out client.csr -subj "/CN=Quillet Test Client" 2>/dev/null
+printf 'basicConstraints=CA:FALSE\nkeyUsage=digitalSignature\nextendedKeyUsage=clientAuth\n' > client.ext
+openssl x509 -req -in client.csr -CA ca.pem -CAkey ca.key -CAcreateserial -out client.pem -days 2 \
+    -extfile client.ext 2>/dev/null
+openssl rand -hex 12 > client.pass
+openssl pkey -in client.key -aes256 -passout file:client.pass -out client-locked.key 2>/dev/null

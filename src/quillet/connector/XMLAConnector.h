@@ -44,6 +44,34 @@ enum XMLASOAPActionEnum : int {
     XMLASOAPActionCancel = 4
 };
 
+// How connect makes the session known to the server.
+enum XMLAAuthenticationScheme : int {
+    // The user and password of connect, sent with every request as HTTP Basic authorisation
+    // (no header when the user is empty). Over plain http the password travels readable.
+    XMLAAuthenticationBasic = 0,
+    // SPNEGO with the Kerberos credentials of the process (the ticket cache of KRB5CCNAME or a
+    // client keytab, the realm of KRB5_CONFIG, as every GSS-API program finds them); connect's
+    // user and password are not used. The server's challenge starts the handshake: libcurl
+    // answers it and sends the request again, which is safe, as a server that asks for
+    // credentials has not run the request. The name in the address must be the one the
+    // server's service principal is made for (HTTP/<host>), not an IP address.
+    XMLAAuthenticationNegotiate = 1,
+    // NTLM with the user ("DOMAIN\\user" or "user@domain") and password of connect. The
+    // handshake binds the connection: it is made once per connection, and a connection that
+    // breaks is authenticated anew.
+    XMLAAuthenticationNTLM = 2,
+    // An OAuth 2 access token as "Authorization: Bearer", from setBearerToken or the token
+    // provider (see setTokenProvider); connect's user and password are not used.
+    XMLAAuthenticationBearer = 3
+};
+
+// Asked for an access token on the request's thread: by connect (bRefresh 0), and again, once
+// per request, when the server answers 401 (bRefresh 1: the token it has was refused, most often
+// because it expired). The request is then sent again with the new token, which is safe, as a
+// server that refuses the credentials has not run the request. What it raises reaches the
+// caller of the request unchanged.
+using XMLATokenProvider = std::function<std::string(int bRefresh)>;
+
 class QUILLET_API XMLAConnector {
 public:
     // retries: how many more attempts a request may make after a broken connection. A request
@@ -156,6 +184,35 @@ public:
     void addProperty(const std::string& sName, const std::string& sValue) { m_extraProperties.addEntry(sName, sValue); }
     void clearProperties() { m_extraProperties = XMLARestrictions(); }
     void setVerifyCertificate(int bVerify) { m_bVerifyCertificate = bVerify; }
+    // Before connect: the scheme (Basic by default) and, for Negotiate, whether the server gets
+    // a forwardable ticket to act as the user towards further services (0, the default: it
+    // lets the server do anything the user may).
+    void setAuthenticationScheme(XMLAAuthenticationScheme eScheme) { m_eAuthenticationScheme = eScheme; }
+    void setDelegateCredentials(int bDelegate) { m_bDelegateCredentials = bDelegate; }
+    // For the Bearer scheme: a fixed token, or a provider asked for one (it wins over a fixed token).
+    void setBearerToken(const std::string& sToken) { m_sBearerToken = sToken; }
+    void setTokenProvider(XMLATokenProvider provider) { m_tokenProvider = std::move(provider); }
+    XMLAAuthenticationScheme getAuthenticationScheme() const { return m_eAuthenticationScheme; }
+    int getDelegateCredentials() const { return m_bDelegateCredentials; }
+    // Before connect: the proxy to go through, as libcurl takes it ("http://proxy:3128",
+    // "socks5h://..."); empty (the default) takes the one the standard environment names
+    // (http_proxy, https_proxy, all_proxy, with no_proxy listing the hosts reached directly).
+    // Proxy credentials are sent to the proxy alone, as Basic authorisation; an empty user
+    // sends none.
+    void setProxy(const std::string& sProxy) { m_sProxy = sProxy; }
+    void setProxyCredentials(const I18NString& user, const I18NString& password) {
+        m_sProxyUser = user;
+        m_sProxyPassword = password;
+    }
+    // Before connect, for servers that ask for a client certificate (mutual TLS): the PEM files
+    // of the certificate and of its key, and the key's pass phrase (empty for a key without).
+    void setClientCertificate(const std::string& sCertificateFile, const std::string& sKeyFile,
+                              const I18NString& keyPassword) {
+        m_sClientCertificateFile = sCertificateFile;
+        m_sClientKeyFile = sKeyFile;
+        m_sClientKeyPassword = keyPassword;
+    }
+    const std::string& getProxy() const { return m_sProxy; }
 
 private:
     // The request writer's unit test renders envelopes without a server.
@@ -166,6 +223,11 @@ private:
 
     // Set-up and configuration.
     void lookUpDataSource(bool bDispatcher);
+    void setUpAuthentication(const I18NString& user, const I18NString& password);
+    // Asks the token provider (bRefresh as it takes it) and sends its token from now on.
+    void useBearerToken(int bRefresh);
+    // After a 401 to a request: true when a new token from the provider is worth a new attempt.
+    bool refreshBearerToken(bool& bRefreshed);
     void openSession(int secureSockets, int sessionOption);
     void getConfigurationItem(const char* path, I18NString& value);
     BrimIDOM_Node getValueElement(const BrimIDOM_Node& node, const char* name);
@@ -288,6 +350,16 @@ private:
     REQUEST_CONTEXT* m_pRequestContext = nullptr;
     std::string m_sCertificateAuthorities;
     int m_bVerifyCertificate = 1;
+    XMLAAuthenticationScheme m_eAuthenticationScheme = XMLAAuthenticationBasic;
+    int m_bDelegateCredentials = 0;
+    std::string m_sBearerToken;
+    XMLATokenProvider m_tokenProvider;
+    std::string m_sProxy;
+    I18NString m_sProxyUser;
+    I18NString m_sProxyPassword;
+    std::string m_sClientCertificateFile;
+    std::string m_sClientKeyFile;
+    I18NString m_sClientKeyPassword;
     XMLARestrictions m_extraProperties;
 
     // Where the passport text sits in m_requestStream, so that the logged copy can mask it;

@@ -1,10 +1,12 @@
 #include "quillet/connector/XMLAConnector.h"
 
 #include "quillet/connector/internal/XMLAServerAddress.h"
+#include "quillet/errors/XMLAException.h"
 #include "quillet/lib/internal/OrmetI18Nres.h"
 #include "quillet/platform/base/BrimThrowable.h"
 #include "quillet/platform/base/internal/BrimBase64.h"
 #include "quillet/platform/soap/Plover.h"
+#include "quillet/platform/soap/PloverHeaderList.h"
 #include "quillet/platform/soap/PloverSession.h"
 #include "quillet/platform/trace/VexaTraceLogger.h"
 #include "quillet/results/XMLADiscoverQuery.h"
@@ -20,21 +22,37 @@ const char g_sConnectFunction[] = "XMLAConnector::connect";
 
 const char* boolWord(int bValue) { return OrmetI18Nres::getChar(bValue != 0 ? 0 : 1); }
 
-// The TLS settings beyond the secure-sockets switch are the host's choice of trust: a file of
-// certificate authorities instead of the system's, or (for test servers only) no verification.
-std::string sessionConfigDocument(int secureSockets, const std::string& sCertificateAuthorities, int bVerify,
-                                  int nConnectTimeout, BrimByteBuffer& escapeBuffer) {
+// The settings beyond the secure-sockets switch that the session configuration carries.
+struct SessionSettings {
+    // The host's choice of trust: a file of certificate authorities instead of the system's,
+    // or (for test servers only) no verification.
+    const std::string& sCertificateAuthorities;
+    int bVerify;
+    const std::string& sClientCertificateFile;
+    const std::string& sClientKeyFile;
+    const std::string& sProxy;
+    int nConnectTimeout;
+};
+
+void appendElement(std::string& sDocument, const char* psName, const std::string& sText, BrimByteBuffer& escapeBuffer) {
+    if (sText.empty()) return;
+    sDocument += std::string("<") + psName + ">";
+    sDocument += XMLAUtils::escapeString(sText.c_str(), escapeBuffer);
+    sDocument += std::string("</") + psName + ">";
+}
+
+std::string sessionConfigDocument(int secureSockets, const SessionSettings& settings, BrimByteBuffer& escapeBuffer) {
     std::string sDocument =
         "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?><sessionConfigDocument>"
         "<serviceID>DRGH_Ianxwy</serviceID><applicationID>Ormet</applicationID>";
     if (secureSockets != 0) sDocument += "<forcesslstatus>on</forcesslstatus>";
-    if (!sCertificateAuthorities.empty()) {
-        sDocument += "<cafile>";
-        sDocument += XMLAUtils::escapeString(sCertificateAuthorities.c_str(), escapeBuffer);
-        sDocument += "</cafile>";
-    }
-    if (bVerify == 0) sDocument += "<sslverify>off</sslverify>";
-    sDocument += "<connecttimeout>" + std::to_string(nConnectTimeout > 0 ? nConnectTimeout : 0) + "</connecttimeout>";
+    appendElement(sDocument, "cafile", settings.sCertificateAuthorities, escapeBuffer);
+    if (settings.bVerify == 0) sDocument += "<sslverify>off</sslverify>";
+    appendElement(sDocument, "clientcert", settings.sClientCertificateFile, escapeBuffer);
+    appendElement(sDocument, "clientkey", settings.sClientKeyFile, escapeBuffer);
+    appendElement(sDocument, "proxy", settings.sProxy, escapeBuffer);
+    sDocument += "<connecttimeout>" + std::to_string(settings.nConnectTimeout > 0 ? settings.nConnectTimeout : 0) +
+                 "</connecttimeout>";
     sDocument += "</sessionConfigDocument>";
     return sDocument;
 }
@@ -81,7 +99,7 @@ void XMLAConnector::connect(const I18NString& user, const I18NString& password, 
         line += ", Port=";
         line += address.m_sPort.c_str();
         line += ", Authenticated=";
-        line += boolWord(user.isEmpty() ? 0 : 1);
+        line += boolWord(user.isEmpty() && m_eAuthenticationScheme == XMLAAuthenticationBasic ? 0 : 1);
         line += ", SecureSockets=";
         line += boolWord(m_bSecureSockets);
         line += ", UseNonBlockingSockets=";
@@ -94,15 +112,56 @@ void XMLAConnector::connect(const I18NString& user, const I18NString& password, 
 
     try {
         openSession(m_bSecureSockets, sessionOption);
-        if (!user.isEmpty()) {
-            const std::string sCredentials = user.toUTF8() + ":" + password.toUTF8();
-            const std::string sValue = "Basic " + BrimBase64Encode(sCredentials.data(), sCredentials.size());
-            m_pSOAPSession->setHeader("Authorization", sValue.c_str());
-        }
+        setUpAuthentication(user, password);
     } catch (BrimThrowable& e) {
         Brim_RETHROW(e, g_sConnectFunction);
     }
     lookUpDataSource(bDispatcher);
+}
+
+void XMLAConnector::setUpAuthentication(const I18NString& user, const I18NString& password) {
+    PloverAuthentication authentication;
+    if (m_eAuthenticationScheme == XMLAAuthenticationNegotiate) {
+        authentication.m_eScheme = PLOVER_AUTHENTICATION_NEGOTIATE;
+        authentication.m_bDelegate = m_bDelegateCredentials != 0;
+    } else if (m_eAuthenticationScheme == XMLAAuthenticationNTLM) {
+        authentication.m_eScheme = PLOVER_AUTHENTICATION_NTLM;
+        authentication.m_sUser = user.toUTF8();
+        authentication.m_sPassword = password.toUTF8();
+    }
+    authentication.m_sProxyUser = m_sProxyUser.toUTF8();
+    authentication.m_sProxyPassword = m_sProxyPassword.toUTF8();
+    authentication.m_sKeyPassword = m_sClientKeyPassword.toUTF8();
+    m_pSOAPSession->setAuthentication(authentication);
+    if (m_eAuthenticationScheme == XMLAAuthenticationBearer) {
+        useBearerToken(0);
+    } else if (m_eAuthenticationScheme == XMLAAuthenticationBasic && !user.isEmpty()) {
+        const std::string sCredentials = user.toUTF8() + ":" + password.toUTF8();
+        const std::string sValue = "Basic " + BrimBase64Encode(sCredentials.data(), sCredentials.size());
+        m_pSOAPSession->setHeader("Authorization", sValue.c_str());
+    }
+}
+
+void XMLAConnector::useBearerToken(int bRefresh) {
+    const std::string sToken = m_tokenProvider ? m_tokenProvider(bRefresh) : m_sBearerToken;
+    // A token travels in a header, where a line break would start a header of its own.
+    if (sToken.empty() || !PloverHeaderList::isValueSafe(sToken)) {
+        Brim_THROW(XMLAException::CreateInvalidHeaderValueException("Authorization", m_pRequestContext, m_pTraceLogger),
+                   "XMLAConnector::useBearerToken");
+    }
+    m_pSOAPSession->setHeader("Authorization", ("Bearer " + sToken).c_str());
+}
+
+bool XMLAConnector::refreshBearerToken(bool& bRefreshed) {
+    // Only a 401 says the token itself was refused; a 403 or a proxy's 407 is not the token's.
+    if (bRefreshed || m_nHttpStatus != 401 || m_eAuthenticationScheme != XMLAAuthenticationBearer || !m_tokenProvider) {
+        return false;
+    }
+    bRefreshed = true;
+    logLine(m_pConnectionLogger, I18NString("XMLAConnector::refreshBearerToken: The server refused the token; "
+                                            "asking for a new one."));
+    useBearerToken(1);
+    return true;
 }
 
 void XMLAConnector::openSession(int secureSockets, int sessionOption) {
@@ -111,9 +170,9 @@ void XMLAConnector::openSession(int secureSockets, int sessionOption) {
     pSessionFactory->setUseNonBlockingSockets(m_bUseNonBlockingSockets);
     pSessionFactory->setUseZelm(1);
     pSessionFactory->setTraceLogger(m_pConnectionLogger);
-    const std::string sDocument =
-        sessionConfigDocument(secureSockets, m_sCertificateAuthorities, m_bVerifyCertificate, m_nConnectTimeout,
-                              m_escapeBuffer);
+    const SessionSettings settings{m_sCertificateAuthorities, m_bVerifyCertificate, m_sClientCertificateFile,
+                                   m_sClientKeyFile, m_sProxy, m_nConnectTimeout};
+    const std::string sDocument = sessionConfigDocument(secureSockets, settings, m_escapeBuffer);
     PloverSession* pSession =
         pSessionFactory->getSession(m_sHost.c_str(), m_nPort, m_sPath.c_str(), sDocument.c_str(), sessionOption);
     {

@@ -6,10 +6,14 @@
 // A session configuration document is one XML element `sessionConfigDocument` whose children
 // say what the session needs: `serviceID` and `applicationID` (recorded, not used by the
 // transport), `forcesslstatus` "on" for https, `cafile` naming a PEM file of the certificate
-// authorities to trust instead of the system's, and `sslverify` "off" to accept any server
-// certificate and host name (a warning is logged), and `connecttimeout`, the seconds that making
+// authorities to trust instead of the system's, `sslverify` "off" to accept any server
+// certificate and host name (a warning is logged), `connecttimeout`, the seconds that making
 // a connection (name lookup, TCP connect and TLS handshake) may take: 30 when absent; 0 or less
-// leaves libcurl's own limit of 300 seconds. A document with a DOCTYPE is refused.
+// leaves libcurl's own limit of 300 seconds, `clientcert` and `clientkey` naming the PEM files
+// of a client certificate and its key for servers that ask for one (the key's pass phrase, a
+// secret, comes through PloverSession::setAuthentication), and `proxy` naming the proxy to go
+// through (absent: the standard environment, http_proxy, https_proxy, no_proxy and all_proxy,
+// as curl reads them). A document with a DOCTYPE is refused.
 #pragma once
 
 #include "quillet/platform/base/QuilletExport.h"

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "quillet/platform/base/QuilletExport.h"
+#include "quillet/platform/soap/PloverAuthentication.h"
 
 class PloverSocket;
 class PloverMessageWriter;
@@ -41,6 +42,8 @@ public:
     virtual void reconnect(int nSessionOption) = 0;
     // A header sent with every later request (Authorization, for example); an empty value removes it.
     virtual void setHeader(const char* psName, const char* psValue) = 0;
+    // How later requests answer an authentication challenge; see PloverAuthentication.h.
+    virtual void setAuthentication(const PloverAuthentication& authentication) = 0;
 
 protected:
     PloverSession() = default;

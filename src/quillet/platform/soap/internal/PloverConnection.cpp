@@ -147,18 +147,22 @@ void PloverConnection::configureTransfer(const PloverHeaderList& headers) {
     setOption(pEasy, CURLOPT_ERRORBUFFER, m_szError);
     setOption(pEasy, CURLOPT_URL, m_sUrl.c_str());
     setOption(pEasy, CURLOPT_PROTOCOLS_STR, "http,https");
-    // Straight to the server: a proxy named in the environment is not used.
-    setOption(pEasy, CURLOPT_PROXY, "");
+    // Without a proxy of the session's own, libcurl takes the one the environment names.
+    if (!m_config.m_sProxy.empty()) setOption(pEasy, CURLOPT_PROXY, m_config.m_sProxy.c_str());
     setOption(pEasy, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
     setOption(pEasy, CURLOPT_POST, 1L);
     setOption(pEasy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(m_sBody.size()));
-    // The body is handed over by a callback that cannot rewind: when a reused connection dies
-    // after the request went out, libcurl would otherwise post it again on a new connection
-    // unasked, and the server would run it twice. The failure goes to the caller instead,
-    // whose retry count decides.
+    // The body is handed over by a callback that rewinds only for an authentication round:
+    // when a reused connection dies after the request went out, libcurl would otherwise post
+    // it again on a new connection unasked, and the server would run it twice. That failure
+    // goes to the caller instead, whose retry count decides. A server that answered 401 or 407
+    // has not run the request, so sending it again with credentials is safe.
     m_nBodySent = 0;
+    m_bChallengeHeld = false;
     setOption(pEasy, CURLOPT_READFUNCTION, &PloverConnection::onRequestBody);
     setOption(pEasy, CURLOPT_READDATA, this);
+    setOption(pEasy, CURLOPT_SEEKFUNCTION, &PloverConnection::onSeekRequestBody);
+    setOption(pEasy, CURLOPT_SEEKDATA, this);
     setOption(pEasy, CURLOPT_HTTPHEADER, m_pRequestHeaders.get());
     // Offers the two encodings the message reader decodes itself, and leaves the decoding to
     // it: libcurl would decode inside its own buffers, where one network read of a highly
@@ -184,11 +188,60 @@ void PloverConnection::configureTransfer(const PloverHeaderList& headers) {
         // Only the named authorities: libcurl would also trust the system's certificate directory.
         setOption(pEasy, CURLOPT_CAPATH, static_cast<const char*>(nullptr));
     }
+    if (!m_config.m_sClientCertificateFile.empty()) {
+        setOption(pEasy, CURLOPT_SSLCERT, m_config.m_sClientCertificateFile.c_str());
+        setOption(pEasy, CURLOPT_SSLCERTTYPE, "PEM");
+    }
+    if (!m_config.m_sClientKeyFile.empty()) {
+        setOption(pEasy, CURLOPT_SSLKEY, m_config.m_sClientKeyFile.c_str());
+        setOption(pEasy, CURLOPT_SSLKEYTYPE, "PEM");
+    }
+    configureAuthentication();
     if (m_pEcho) {
         setOption(pEasy, CURLOPT_DEBUGFUNCTION, &PloverConnection::onDebug);
         setOption(pEasy, CURLOPT_DEBUGDATA, this);
         setOption(pEasy, CURLOPT_VERBOSE, 1L);
     }
+}
+
+void PloverConnection::configureAuthentication() {
+    CURL* pEasy = m_pEasy.get();
+    if (!m_authentication.m_sKeyPassword.empty()) {
+        setOption(pEasy, CURLOPT_KEYPASSWD, m_authentication.m_sKeyPassword.c_str());
+    }
+    if (!m_authentication.m_sProxyUser.empty()) {
+        setOption(pEasy, CURLOPT_PROXYAUTH, static_cast<long>(CURLAUTH_BASIC));
+        setOption(pEasy, CURLOPT_PROXYUSERNAME, m_authentication.m_sProxyUser.c_str());
+        setOption(pEasy, CURLOPT_PROXYPASSWORD, m_authentication.m_sProxyPassword.c_str());
+    }
+    if (m_authentication.m_eScheme == PLOVER_AUTHENTICATION_NTLM) {
+        setOption(pEasy, CURLOPT_HTTPAUTH, static_cast<long>(CURLAUTH_NTLM));
+        setOption(pEasy, CURLOPT_USERNAME, m_authentication.m_sUser.c_str());
+        setOption(pEasy, CURLOPT_PASSWORD, m_authentication.m_sPassword.c_str());
+        return;
+    }
+    if (m_authentication.m_eScheme != PLOVER_AUTHENTICATION_NEGOTIATE) return;
+    setOption(pEasy, CURLOPT_HTTPAUTH, static_cast<long>(CURLAUTH_NEGOTIATE));
+    // libcurl offers a Negotiate token only when a user name is set; the name itself is not
+    // used, the credentials are the process's own.
+    setOption(pEasy, CURLOPT_USERNAME, "");
+    setOption(pEasy, CURLOPT_GSSAPI_DELEGATION,
+              m_authentication.m_bDelegate ? static_cast<long>(CURLGSSAPI_DELEGATION_FLAG)
+                                           : static_cast<long>(CURLGSSAPI_DELEGATION_NONE));
+}
+
+bool PloverConnection::isChallengeToAnswer() const {
+    return m_authentication.m_eScheme != PLOVER_AUTHENTICATION_HEADERS && (m_sStatus == "401" || m_sStatus == "407");
+}
+
+int PloverConnection::onSeekRequestBody(void* pThis, curl_off_t nOffset, int nOrigin) noexcept {
+    PloverConnection& self = *static_cast<PloverConnection*>(pThis);
+    if (!self.m_bChallengeHeld || nOrigin != SEEK_SET || nOffset < 0 ||
+        static_cast<unsigned long long>(nOffset) > self.m_sBody.size()) {
+        return CURL_SEEKFUNC_CANTSEEK;
+    }
+    self.m_nBodySent = static_cast<size_t>(nOffset);
+    return CURL_SEEKFUNC_OK;
 }
 
 size_t PloverConnection::onRequestBody(char* pBuffer, size_t nSize, size_t nCount, void* pThis) noexcept {
@@ -201,6 +254,8 @@ size_t PloverConnection::onRequestBody(char* pBuffer, size_t nSize, size_t nCoun
 
 size_t PloverConnection::onBody(char* pData, size_t nSize, size_t nCount, void* pThis) noexcept {
     PloverConnection& self = *static_cast<PloverConnection*>(pThis);
+    // The body of a challenge held back is the server's explanation of the 401, not the answer.
+    if (self.m_bChallengeHeld) return nSize * nCount;
     if (self.heldCount() >= PAUSE_THRESHOLD) {
         // libcurl keeps these bytes and offers them again once the transfer is resumed.
         self.m_bPaused = true;
@@ -276,8 +331,13 @@ void PloverConnection::takeHeaderLine(std::string_view line) {
         m_sStatus = std::string(rest.substr(0, nCodeEnd));
         m_sReason = nCodeEnd == std::string_view::npos ? std::string() : std::string(trimmed(rest.substr(nCodeEnd + 1)));
         m_responseHeaders.clear();
+        m_bChallengeHeld = false;
     } else if (line.empty()) {
-        if (!m_sStatus.empty() && m_sStatus[0] != '1') m_eState = eReceivingBody;
+        if (isChallengeToAnswer()) {
+            m_bChallengeHeld = true;
+        } else if (!m_sStatus.empty() && m_sStatus[0] != '1') {
+            m_eState = eReceivingBody;
+        }
     } else {
         const size_t nColon = line.find(':');
         if (nColon != std::string_view::npos) {
@@ -342,7 +402,9 @@ void PloverConnection::finish(CURLcode eResult) {
         fail(eFailed, PLOVER_MALFORMED_ANSWER,
              "PloverConnection: the answer from " + m_sUrl + " has more than " + std::to_string(MAX_HEAD_BYTES) +
                  " bytes of status lines and header fields");
-    } else if (eResult == CURLE_OK && m_eState == eReceivingBody) {
+    } else if (eResult == CURLE_OK && (m_eState == eReceivingBody || m_bChallengeHeld)) {
+        // A challenge that libcurl could not answer is the answer, without its body.
+        m_bChallengeHeld = false;
         m_eState = eComplete;
     } else if (eResult == CURLE_OK) {
         fail(eFailed, CURLE_GOT_NOTHING, "PloverConnection: the connection to " + m_sUrl + " ended without an answer");

@@ -15,6 +15,7 @@
 // MAX_HEAD_BYTES is refused as malformed.
 #pragma once
 
+#include "quillet/platform/soap/PloverAuthentication.h"
 #include "quillet/platform/soap/PloverHeaderList.h"
 #include "quillet/platform/soap/internal/PloverSessionConfig.h"
 
@@ -46,6 +47,8 @@ public:
 
     const std::string& getUrl() const { return m_sUrl; }
     void setKeepAlive(bool bKeepAlive) { m_bKeepAlive = bKeepAlive; }
+    // Takes effect from the next request on.
+    void setAuthentication(const PloverAuthentication& authentication) { m_authentication = authentication; }
     void setEcho(std::unique_ptr<PloverEchoTrace> pEcho);
     // A null callback removes it.
     void setTimeoutCallback(TimeoutCallback pCallback, void* pContext);
@@ -99,11 +102,16 @@ private:
     static size_t onRequestBody(char* pBuffer, size_t nSize, size_t nCount, void* pThis) noexcept;
     static size_t onBody(char* pData, size_t nSize, size_t nCount, void* pThis) noexcept;
     static size_t onHeader(char* pData, size_t nSize, size_t nCount, void* pThis) noexcept;
+    static int onSeekRequestBody(void* pThis, curl_off_t nOffset, int nOrigin) noexcept;
     static int onDebug(CURL* pEasy, curl_infotype eType, char* pData, size_t nSize, void* pThis) noexcept;
 
     // Makes whichever handle is missing; raises PloverException when libcurl cannot.
     void openHandles();
     void configureTransfer(const PloverHeaderList& headers);
+    void configureAuthentication();
+    // True when the head that just ended asks for credentials that libcurl may answer with
+    // another round of the same exchange.
+    bool isChallengeToAnswer() const;
     void takeHeaderLine(std::string_view line);
     template <typename Predicate>
     void pump(Predicate bReady);
@@ -123,6 +131,7 @@ private:
     std::string m_sUrl;
     PloverSessionConfig m_config;
     bool m_bKeepAlive = true;
+    PloverAuthentication m_authentication;
     std::unique_ptr<PloverEchoTrace> m_pEcho;
     TimeoutCallback m_pCallback = nullptr;
     void* m_pCallbackContext = nullptr;
@@ -143,6 +152,10 @@ private:
     bool m_bPaused = false;
     std::string m_sBody;
     size_t m_nBodySent = 0;
+    // Set while the head of a 401 or 407 that libcurl may answer with another round is held
+    // back: the exchange goes on waiting for the next head, and the challenge's own body is
+    // dropped. When no round follows, the challenge is the answer.
+    bool m_bChallengeHeld = false;
     std::string m_sStatus;
     std::string m_sReason;
     PloverHeaderList m_responseHeaders;

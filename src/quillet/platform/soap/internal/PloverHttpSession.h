@@ -26,6 +26,9 @@ public:
     void releaseResponse(PloverMessageReader* pReader) override;
     void reconnect(int nSessionOption) override;
     void setHeader(const char* psName, const char* psValue) override;
+    void setAuthentication(const PloverAuthentication& authentication) override {
+        m_connection.setAuthentication(authentication);
+    }
 
 private:
     PloverConnection m_connection;

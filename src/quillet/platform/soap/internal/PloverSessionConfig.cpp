@@ -53,6 +53,12 @@ PloverSessionConfig PloverSessionConfig::parse(const char* psDocument) {
             config.m_bSecure = sText == "on" ? 1 : 0;
         } else if (sName == "cafile") {
             config.m_sCaFile = sText;
+        } else if (sName == "clientcert") {
+            config.m_sClientCertificateFile = sText;
+        } else if (sName == "clientkey") {
+            config.m_sClientKeyFile = sText;
+        } else if (sName == "proxy") {
+            config.m_sProxy = sText;
         } else if (sName == "sslverify") {
             config.m_bVerifyPeer = sText == "off" ? 0 : 1;
         } else if (sName == "connecttimeout") {

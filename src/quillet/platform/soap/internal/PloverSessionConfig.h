@@ -10,6 +10,10 @@ struct PloverSessionConfig {
     std::string m_sServiceId;
     std::string m_sApplicationId;
     std::string m_sCaFile;
+    std::string m_sClientCertificateFile;
+    std::string m_sClientKeyFile;
+    // Empty: the proxy the environment names, if any.
+    std::string m_sProxy;
     int m_bSecure = 0;
     int m_bVerifyPeer = 1;
     // Seconds that making a connection may take; 0 or less: libcurl's own limit.

@@ -1,0 +1,95 @@
+"""quillet: an XML for Analysis (XMLA) client for OLAP servers, with answers as pandas DataFrames.
+
+    import quillet
+    with quillet.connect("http://olap.example:8080/xmla", catalog="Sales") as conn:
+        cubes = conn.discover("MDSCHEMA_CUBES")
+        frame = conn.execute("SELECT [Measures].Members ON 0, [Product].Children ON 1 "
+                             "FROM [Sales]").to_frame()
+
+Requests run in quillet's C++ library with the GIL released: other Python threads run while a
+request waits, streams and parses. Ctrl-C cancels the running request and raises
+KeyboardInterrupt; Connection.cancel does the same from another thread. A connection, and the
+cell sets it returns, are for one thread at a time.
+"""
+
+from quillet import errors
+from quillet._native import Connection as _NativeConnection
+from quillet.cellset import CellSet, Member
+from quillet.errors import (AuthorizationError, Cancelled, CellError, ConnectionError, Error, SoapFault,
+                            TimeoutError)
+from quillet.frames import rowset_frame
+
+__all__ = ["connect", "Connection", "CellSet", "Member", "Error", "SoapFault", "TimeoutError", "Cancelled",
+           "ConnectionError", "AuthorizationError", "CellError", "errors"]
+
+AUTH_SCHEMES = ("basic", "negotiate", "ntlm", "bearer")
+
+
+def connect(url, catalog=None, user=None, password=None, auth="basic", token=None, token_provider=None,
+            timeout=None, retries=1, cafile=None, verify=True, proxy=None, locale=None):
+    """Connects to the XMLA service at ``url`` and returns a Connection.
+
+    catalog: the catalog later requests use (None: the server's default).
+    user, password: HTTP Basic credentials (auth="basic"), or NTLM's ("DOMAIN\\\\user").
+    auth: "basic", "negotiate" (Kerberos, from the ticket cache the environment names),
+        "ntlm" or "bearer" (an OAuth 2 access token: ``token``, or ``token_provider``, a
+        callable taking ``refresh`` (bool) and returning a token, asked again once when the
+        server refuses the one it has).
+    timeout: seconds a request may take (None: no limit); retries: how many more attempts a
+        request makes after a broken connection (only for requests that read).
+    cafile: PEM file of the certificate authorities to trust for https; verify=False accepts any
+        certificate (test servers only). proxy: "http://proxy:3128" (None: the environment's).
+    locale: a locale name sent with every request ("de-DE").
+    """
+    if auth not in AUTH_SCHEMES:
+        raise ValueError("auth must be one of %s, not %r" % (", ".join(AUTH_SCHEMES), auth))
+    native = _NativeConnection(url=url, catalog=catalog or "", user=user or "", password=password or "",
+                               auth=auth, token=token or "", token_provider=token_provider,
+                               timeout=int(timeout or 0), retries=int(retries), cafile=cafile or "",
+                               verify=bool(verify), proxy=proxy or "", locale=locale or "")
+    return Connection(native)
+
+
+class Connection:
+    """A connection to one XMLA server, made by quillet.connect; a context manager that closes
+    the connection on exit. For one thread at a time; cancel() may come from any thread."""
+
+    def __init__(self, native):
+        self._native = native
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+        return False
+
+    @property
+    def closed(self):
+        """True once the connection is closed."""
+        return not self._native.is_open
+
+    @property
+    def catalog(self):
+        """The catalog the requests use ("" for the server's default)."""
+        return self._native.catalog
+
+    def discover(self, rowset, **restrictions):
+        """Runs an XMLA Discover of ``rowset`` (e.g. "MDSCHEMA_CUBES") with restrictions given
+        as keywords (CUBE_NAME="Sales") and returns its rows as a pandas DataFrame (a list of
+        dicts when pandas is not installed): one column per rowset column, typed by its values,
+        NULL as missing."""
+        return rowset_frame(self._native.discover(rowset.upper(), restrictions))
+
+    def execute(self, statement):
+        """Runs an MDX statement and returns its CellSet."""
+        return CellSet(self._native.execute(statement))
+
+    def cancel(self):
+        """Cancels the request running on this connection (safe from any thread); it ends with
+        quillet.Cancelled."""
+        self._native.cancel()
+
+    def close(self):
+        """Closes the connection; further requests fail."""
+        self._native.close()

@@ -1,0 +1,48 @@
+// The Python module's connection: one XMLAConnector, set up from quillet.connect's arguments,
+// with Discover and Execute run through pyRunRequest. Safe from one Python thread at a time;
+// cancel alone may come from any thread.
+#pragma once
+
+#include "quillet/connector/XMLAConnector.h"
+
+#include <pybind11/pybind11.h>
+
+#include <memory>
+#include <string>
+
+class PyCellSet;
+
+struct PyConnectOptions {
+    std::string sUrl;
+    std::string sCatalog;
+    std::string sUser;
+    std::string sPassword;
+    std::string sAuth = "basic";
+    std::string sToken;
+    pybind11::object tokenProvider = pybind11::none();
+    int nTimeout = 0;
+    int nRetries = 1;
+    std::string sCaFile;
+    bool bVerify = true;
+    std::string sProxy;
+    std::string sLocale;
+};
+
+class PyConnection {
+public:
+    explicit PyConnection(const PyConnectOptions& options);
+    ~PyConnection();
+
+    // {"names": [...], "columns": [...]} of the rowset (see PyColumns.h).
+    pybind11::dict discover(const std::string& sRequestType, const pybind11::dict& restrictions);
+    std::unique_ptr<PyCellSet> execute(const std::string& sStatement);
+    void cancel() { m_connector.setCancelled(1); }
+    void close();
+    bool isOpen() const { return m_connector.isConnected() != 0; }
+    std::string catalog() const { return m_connector.getCatalog().toUTF8(); }
+
+private:
+    XMLAConnector m_connector;
+    // Holds the Python token provider; asked with the GIL taken again.
+    pybind11::object m_tokenProvider;
+};
