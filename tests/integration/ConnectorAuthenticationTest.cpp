@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <random>
 #include <string>
@@ -158,4 +159,45 @@ TEST(ConnectorAuthentication, NtlmAuthenticatesOnceForTheConnectionInEitherFormO
     const VexException error = expectVexException(
         [&] { pConnector->connect(I18NString("QUILLET\\ana"), I18NString(sWrong), 0, 0, 0); }, QUILLET_ERROR_USER_NAME);
     EXPECT_EQ(std::string(error.what()).find(sWrong), std::string::npos);
+}
+
+TEST(ConnectorAuthentication, AnyChoosesTheSchemeFromTheServersChallenge) {
+    const std::string sPassword = madeUpSecret("pw-");
+    const std::string sToken = madeUpSecret("token-");
+    const SecretsFile secrets("password=" + sPassword + "\ntokens=" + sToken + "\n");
+    TestHttpServer server;
+    struct Case {
+        const char* psWhat;
+        std::string sChecks;
+        const char* psUser;
+        bool bToken;
+        const char* psChosen;
+    };
+    const Case aCases[] = {
+        // Negotiate comes first, but without a Kerberos ticket it gets no further than a 401.
+        {"Basic after Negotiate", "auth=basic&user=ana&offer=Negotiate,Basic", "ana", false, "Basic"},
+        {"NTLM", "auth=ntlm&user=ana&domain=QUILLET&offer=Negotiate,NTLM,Basic", "QUILLET\\ana", false, "NTLM"},
+        {"Bearer where a token is set", "auth=bearer&offer=Basic,Bearer", "ana", true, "Bearer"},
+    };
+    for (const Case& c : aCases) {
+        SCOPED_TRACE(c.psWhat);
+        const size_t nEarlier = server.requests().size();
+        setenv("KRB5CCNAME", "FILE:/nonexistent/quillet-no-ticket", 1);
+        CapturingLogger logger;
+        std::unique_ptr<XMLAConnector> pConnector =
+            makeConnector(server, "/xmla?" + c.sChecks + "&" + secrets.option(), logger);
+        pConnector->setAuthenticationScheme(XMLAAuthenticationAny);
+        if (c.bToken) pConnector->setBearerToken(sToken);
+        pConnector->connect(I18NString(c.psUser), I18NString(sPassword), 0, 0, 0);
+        discoverCubes(*pConnector);
+        EXPECT_TRUE(logger.holds(std::string("; trying ") + c.psChosen + "."));
+        // The first request went without credentials, a later one with the chosen scheme's.
+        std::vector<std::string> vSent = authorizations(server);
+        vSent.erase(vSent.begin(), vSent.begin() + static_cast<long>(nEarlier));
+        ASSERT_FALSE(vSent.empty());
+        EXPECT_EQ(vSent.front(), "");
+        EXPECT_TRUE(std::any_of(vSent.begin(), vSent.end(), [&](const std::string& sValue) {
+            return sValue.rfind(std::string(c.psChosen) + " ", 0) == 0;
+        }));
+    }
 }

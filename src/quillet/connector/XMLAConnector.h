@@ -62,7 +62,13 @@ enum XMLAAuthenticationScheme : int {
     XMLAAuthenticationNTLM = 2,
     // An OAuth 2 access token as "Authorization: Bearer", from setBearerToken or the token
     // provider (see setTokenProvider); connect's user and password are not used.
-    XMLAAuthenticationBearer = 3
+    XMLAAuthenticationBearer = 3,
+    // The first request goes without credentials, and the scheme is chosen from what the
+    // server's 401 offers, as browsers do: Bearer when a token or provider is set, else
+    // Negotiate, NTLM and Basic (these two with connect's user), each tried once in that order
+    // until the server takes one; the request is then sent again, and the chosen scheme serves
+    // the later requests.
+    XMLAAuthenticationAny = 4
 };
 
 // Asked for an access token on the request's thread: by connect (bRefresh 0), and again, once
@@ -223,11 +229,20 @@ private:
 
     // Set-up and configuration.
     void lookUpDataSource(bool bDispatcher);
-    void setUpAuthentication(const I18NString& user, const I18NString& password);
+    // What one request has tried against refusals of its credentials.
+    struct AuthenticationRounds {
+        bool bTokenRefreshed = false;
+        // Bits of the XMLAAuthenticationScheme values tried.
+        unsigned nTriedSchemes = 0;
+    };
+    // Sends later requests with the scheme's credentials (none for XMLAAuthenticationAny).
+    void useAuthenticationScheme(XMLAAuthenticationScheme eScheme);
     // Asks the token provider (bRefresh as it takes it) and sends its token from now on.
     void useBearerToken(int bRefresh);
-    // After a 401 to a request: true when a new token from the provider is worth a new attempt.
-    bool refreshBearerToken(bool& bRefreshed);
+    // After a 401 to a request: true when a new token from the provider, or another scheme the
+    // server offers, is worth a new attempt; that is then in use.
+    bool answerChallenge(AuthenticationRounds& rounds);
+    bool canUse(XMLAAuthenticationScheme eScheme) const;
     void openSession(int secureSockets, int sessionOption);
     void getConfigurationItem(const char* path, I18NString& value);
     BrimIDOM_Node getValueElement(const BrimIDOM_Node& node, const char* name);
@@ -351,6 +366,10 @@ private:
     std::string m_sCertificateAuthorities;
     int m_bVerifyCertificate = 1;
     XMLAAuthenticationScheme m_eAuthenticationScheme = XMLAAuthenticationBasic;
+    // The scheme the requests are sent with: the one set, or the one XMLAAuthenticationAny chose.
+    XMLAAuthenticationScheme m_eSchemeInUse = XMLAAuthenticationBasic;
+    // The scheme names of the last refusal's challenge ("Basic, Negotiate").
+    std::string m_sOfferedSchemes;
     int m_bDelegateCredentials = 0;
     std::string m_sBearerToken;
     XMLATokenProvider m_tokenProvider;

@@ -112,33 +112,36 @@ void XMLAConnector::connect(const I18NString& user, const I18NString& password, 
 
     try {
         openSession(m_bSecureSockets, sessionOption);
-        setUpAuthentication(user, password);
+        useAuthenticationScheme(m_eAuthenticationScheme);
     } catch (BrimThrowable& e) {
         Brim_RETHROW(e, g_sConnectFunction);
     }
     lookUpDataSource(bDispatcher);
 }
 
-void XMLAConnector::setUpAuthentication(const I18NString& user, const I18NString& password) {
+void XMLAConnector::useAuthenticationScheme(XMLAAuthenticationScheme eScheme) {
+    m_eSchemeInUse = eScheme;
     PloverAuthentication authentication;
-    if (m_eAuthenticationScheme == XMLAAuthenticationNegotiate) {
+    if (eScheme == XMLAAuthenticationNegotiate) {
         authentication.m_eScheme = PLOVER_AUTHENTICATION_NEGOTIATE;
         authentication.m_bDelegate = m_bDelegateCredentials != 0;
-    } else if (m_eAuthenticationScheme == XMLAAuthenticationNTLM) {
+    } else if (eScheme == XMLAAuthenticationNTLM) {
         authentication.m_eScheme = PLOVER_AUTHENTICATION_NTLM;
-        authentication.m_sUser = user.toUTF8();
-        authentication.m_sPassword = password.toUTF8();
+        authentication.m_sUser = m_sUser.toUTF8();
+        authentication.m_sPassword = m_sPassword.toUTF8();
     }
     authentication.m_sProxyUser = m_sProxyUser.toUTF8();
     authentication.m_sProxyPassword = m_sProxyPassword.toUTF8();
     authentication.m_sKeyPassword = m_sClientKeyPassword.toUTF8();
     m_pSOAPSession->setAuthentication(authentication);
-    if (m_eAuthenticationScheme == XMLAAuthenticationBearer) {
+    if (eScheme == XMLAAuthenticationBearer) {
         useBearerToken(0);
-    } else if (m_eAuthenticationScheme == XMLAAuthenticationBasic && !user.isEmpty()) {
-        const std::string sCredentials = user.toUTF8() + ":" + password.toUTF8();
+    } else if (eScheme == XMLAAuthenticationBasic && !m_sUser.isEmpty()) {
+        const std::string sCredentials = m_sUser.toUTF8() + ":" + m_sPassword.toUTF8();
         const std::string sValue = "Basic " + BrimBase64Encode(sCredentials.data(), sCredentials.size());
         m_pSOAPSession->setHeader("Authorization", sValue.c_str());
+    } else {
+        m_pSOAPSession->setHeader("Authorization", "");
     }
 }
 
@@ -152,16 +155,48 @@ void XMLAConnector::useBearerToken(int bRefresh) {
     m_pSOAPSession->setHeader("Authorization", ("Bearer " + sToken).c_str());
 }
 
-bool XMLAConnector::refreshBearerToken(bool& bRefreshed) {
-    // Only a 401 says the token itself was refused; a 403 or a proxy's 407 is not the token's.
-    if (bRefreshed || m_nHttpStatus != 401 || m_eAuthenticationScheme != XMLAAuthenticationBearer || !m_tokenProvider) {
-        return false;
+bool XMLAConnector::canUse(XMLAAuthenticationScheme eScheme) const {
+    switch (eScheme) {
+        case XMLAAuthenticationBearer:
+            return m_tokenProvider || !m_sBearerToken.empty();
+        case XMLAAuthenticationNTLM:
+        case XMLAAuthenticationBasic:
+            return !m_sUser.isEmpty();
+        default:
+            return true;
     }
-    bRefreshed = true;
-    logLine(m_pConnectionLogger, I18NString("XMLAConnector::refreshBearerToken: The server refused the token; "
-                                            "asking for a new one."));
-    useBearerToken(1);
-    return true;
+}
+
+bool XMLAConnector::answerChallenge(AuthenticationRounds& rounds) {
+    // Only a 401 is about these credentials; a 403 refuses the user, a proxy's 407 is the proxy's.
+    if (m_nHttpStatus != 401) return false;
+    if (m_eSchemeInUse == XMLAAuthenticationBearer && m_tokenProvider && !rounds.bTokenRefreshed) {
+        rounds.bTokenRefreshed = true;
+        logLine(m_pConnectionLogger, I18NString("XMLAConnector::answerChallenge: The server refused the token; "
+                                                "asking for a new one."));
+        useBearerToken(1);
+        return true;
+    }
+    if (m_eAuthenticationScheme != XMLAAuthenticationAny) return false;
+    rounds.nTriedSchemes |= 1u << m_eSchemeInUse;
+    struct Offer {
+        XMLAAuthenticationScheme eScheme;
+        const char* psName;
+    };
+    static const Offer s_aPreferred[] = {{XMLAAuthenticationBearer, "Bearer"},
+                                         {XMLAAuthenticationNegotiate, "Negotiate"},
+                                         {XMLAAuthenticationNTLM, "NTLM"},
+                                         {XMLAAuthenticationBasic, "Basic"}};
+    for (const Offer& offer : s_aPreferred) {
+        const bool bOffered = (", " + m_sOfferedSchemes + ",").find(std::string(" ") + offer.psName + ",") !=
+                              std::string::npos;
+        if (!bOffered || (rounds.nTriedSchemes & (1u << offer.eScheme)) != 0 || !canUse(offer.eScheme)) continue;
+        logLine(m_pConnectionLogger, I18NString(std::string("XMLAConnector::answerChallenge: The server offers ") +
+                                                m_sOfferedSchemes + "; trying " + offer.psName + "."));
+        useAuthenticationScheme(offer.eScheme);
+        return true;
+    }
+    return false;
 }
 
 void XMLAConnector::openSession(int secureSockets, int sessionOption) {

@@ -159,6 +159,7 @@ void XMLAConnector::readSOAPResponseHeader(PloverMessageReader* reader) {
         if (nStatus == 401 || nStatus == 403 || nStatus == 407) {
             const std::string sSchemes =
                 authChallengeSchemes(reader->getHeader(nStatus == 407 ? "Proxy-Authenticate" : "WWW-Authenticate"));
+            m_sOfferedSchemes = sSchemes;
             Brim_THROW(XMLAException::CreateUserNameException(psStatusCode, sSchemes.c_str(), m_pRequestContext,
                                                               m_pTraceLogger),
                        "XMLAConnector::readSOAPResponseHeader");

@@ -106,7 +106,7 @@ void XMLAConnector::runAttempts(int action, const char* psName, const char* deta
                                 VexaTraceLogger* pRetryLogger, bool bReadOnly, const AttemptFactory& makeAttempt) {
     const bool bBuffered = m_bLogDiscover != 0 || m_bLogExecute != 0;
     int remaining = m_nRetries;
-    bool bTokenRefreshed = false;
+    AuthenticationRounds rounds;
     for (;;) {
         // Every attempt reads into objects of its own: an answer cut off mid-way has left
         // rows in the objects of the attempt before.
@@ -119,8 +119,9 @@ void XMLAConnector::runAttempts(int action, const char* psName, const char* deta
             }
             return;
         } catch (VexException& e) {
-            // A refused token is not a broken connection: one new token, then the request again.
-            if (e.getCode() != QUILLET_ERROR_USER_NAME || !refreshBearerToken(bTokenRefreshed)) throw;
+            // Refused credentials are no broken connection: a new token, or another scheme the
+            // server offers, then the request again; the server ran nothing it refused.
+            if (e.getCode() != QUILLET_ERROR_USER_NAME || !answerChallenge(rounds)) throw;
         } catch (PloverException& e) {
             if (remaining <= 0) throw;
             if (const char* psRefusal = refusedRetry(e, bReadOnly)) {
