@@ -5,6 +5,8 @@
 #include "CliOutput.h"
 #include "CliResultGrids.h"
 
+#include "quillet/connector/XMLAConnector.h"
+
 #include <string>
 #include <vector>
 
@@ -28,6 +30,18 @@ struct CliOptions {
     std::string sUrl;
     std::string sUser;
     std::string sPasswordVariable;
+    // How the command authenticates; bearer tokens come from a variable or a command, and the
+    // proxy's password and the client key's pass phrase from variables.
+    XMLAAuthenticationScheme eAuth = XMLAAuthenticationBasic;
+    bool bDelegate = false;
+    std::string sTokenVariable;
+    std::string sTokenCommand;
+    std::string sProxy;
+    std::string sProxyUser;
+    std::string sProxyPasswordVariable;
+    std::string sClientCertificate;
+    std::string sClientKey;
+    std::string sKeyPasswordVariable;
     std::string sCatalog;
     std::string sLocale;
     int nTimeoutSeconds = 0;

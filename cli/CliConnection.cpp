@@ -1,5 +1,6 @@
 #include "CliConnection.h"
 
+#include "CliCredentials.h"
 #include "CliDiscoverRequest.h"
 #include "CliPassword.h"
 
@@ -40,14 +41,10 @@ bool terminalAvailable() {
 }
 
 std::string passwordFor(const CliOptions& options) {
-    if (!options.sPasswordVariable.empty()) {
-        const char* psPassword = std::getenv(options.sPasswordVariable.c_str());
-        if (psPassword == nullptr) {
-            throw std::invalid_argument("the environment variable " + options.sPasswordVariable + " is not set");
-        }
-        return psPassword;
-    }
-    if (options.sUser.empty()) return std::string();
+    if (!options.sPasswordVariable.empty()) return cliSecretFromEnvironment(options.sPasswordVariable, "--password-env");
+    // Kerberos and tokens need no password.
+    const bool bPasswordUsed = options.eAuth != XMLAAuthenticationNegotiate && options.eAuth != XMLAAuthenticationBearer;
+    if (options.sUser.empty() || !bPasswordUsed) return std::string();
     if (!terminalAvailable()) {
         throw std::invalid_argument("--user " + options.sUser +
                                     " needs a password: name the environment variable that holds it with --password-env, "
@@ -74,6 +71,7 @@ CliConnection::CliConnection(const CliOptions& options) : m_options(options), m_
     m_connector.setRequestId(options.sRequestId);
     m_connector.setMaxQueryTimeout(options.nTimeoutSeconds);
     m_connector.setConnectTimeout(options.nConnectTimeoutSeconds);
+    setUpAuthentication(options);
     for (const std::string& sProperty : options.vProperties) {
         const auto property = cliNameValue(sProperty, "a property");
         m_connector.addProperty(property.first, property.second);
@@ -88,6 +86,33 @@ CliConnection::CliConnection(const CliOptions& options) : m_options(options), m_
     // Asked before any request runs, so that no progress line or Ctrl-C handling of a request
     // gets in the prompt's way.
     m_sPassword = passwordFor(options);
+}
+
+void CliConnection::setUpAuthentication(const CliOptions& options) {
+    m_connector.setAuthenticationScheme(options.eAuth);
+    m_connector.setDelegateCredentials(options.bDelegate ? 1 : 0);
+    if (!options.sTokenCommand.empty()) {
+        m_connector.setTokenProvider(cliTokenCommand(options.sTokenCommand));
+    } else if (!options.sTokenVariable.empty()) {
+        m_connector.setBearerToken(cliSecretFromEnvironment(options.sTokenVariable, "--token-env"));
+    } else if (options.eAuth == XMLAAuthenticationBearer) {
+        throw std::invalid_argument("--auth bearer needs --token-env VAR or --token-command CMD");
+    }
+    m_connector.setProxy(options.sProxy);
+    if (!options.sProxyUser.empty()) {
+        const std::string sPassword = options.sProxyPasswordVariable.empty()
+                                          ? std::string()
+                                          : cliSecretFromEnvironment(options.sProxyPasswordVariable, "--proxy-password-env");
+        m_connector.setProxyCredentials(I18NString(options.sProxyUser), I18NString(sPassword));
+    }
+    if (!options.sClientCertificate.empty() || !options.sClientKey.empty()) {
+        const std::string sKeyPassword = options.sKeyPasswordVariable.empty()
+                                             ? std::string()
+                                             : cliSecretFromEnvironment(options.sKeyPasswordVariable, "--key-password-env");
+        m_connector.setClientCertificate(options.sClientCertificate,
+                                         options.sClientKey.empty() ? options.sClientCertificate : options.sClientKey,
+                                         I18NString(sKeyPassword));
+    }
 }
 
 void CliConnection::open(bool bCatalogUsed) {

@@ -27,6 +27,8 @@ public:
     XMLAConnector& connector() { return m_connector; }
 
 private:
+    // The scheme, the token, the proxy and the client certificate of the options.
+    void setUpAuthentication(const CliOptions& options);
     void useFirstCatalog();
 
     const CliOptions& m_options;

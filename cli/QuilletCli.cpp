@@ -3,6 +3,7 @@
 // exits with a status that tells the kind of failure (CliErrors.h). The connection and output
 // options may come before the subcommand as well as after it.
 #include "CliCommands.h"
+#include "CliCredentials.h"
 #include "CliErrors.h"
 #include "CliStatement.h"
 #include "CliUsage.h"
@@ -48,9 +49,32 @@ void addOutputOptions(CLI::App& command, CliOptions& options) {
 
 void addConnectionOptions(CLI::App& command, CliOptions& options) {
     command.add_option("--url", options.sUrl, "The server's XMLA address, http(s)://host[:port]/path (default: $QUILLET_URL)");
-    command.add_option("--user", options.sUser, "Sent with HTTP Basic authorisation");
+    command.add_option("--user", options.sUser, "The user for basic or ntlm (DOMAIN\\user or user@domain) authorisation");
     command.add_option("--password-env", options.sPasswordVariable,
                        "The environment variable that holds the password (else it is asked for on the terminal)");
+    command.add_option("--auth", options.eAuth,
+                       "basic (the default), negotiate (Kerberos: the ticket of kinit), ntlm, bearer (a token), or any "
+                       "(the scheme the server asks for)")
+        ->transform(CLI::CheckedTransformer(cliAuthenticationNames(), CLI::ignore_case))
+        ->option_text("basic|negotiate|ntlm|bearer|any");
+    command.add_flag("--delegate", options.bDelegate, "negotiate: hand the server a ticket to act as you (off by default)");
+    command.add_option("--token-env", options.sTokenVariable, "bearer: the environment variable that holds the token")
+        ->type_name("VAR");
+    command.add_option("--token-command", options.sTokenCommand,
+                       "bearer: a command that prints a token (run again when the server refuses it)")
+        ->type_name("CMD");
+    command.add_option("--proxy", options.sProxy, "The proxy to go through (default: $https_proxy, $http_proxy, $no_proxy)")
+        ->type_name("URL");
+    command.add_option("--proxy-user", options.sProxyUser, "The proxy's user, with the password of --proxy-password-env");
+    command.add_option("--proxy-password-env", options.sProxyPasswordVariable,
+                       "The environment variable that holds the proxy's password")
+        ->type_name("VAR");
+    command.add_option("--cert", options.sClientCertificate, "https: a client certificate (PEM) for servers that ask for one")
+        ->check(CLI::ExistingFile);
+    command.add_option("--key", options.sClientKey, "https: the client certificate's key (PEM)")->check(CLI::ExistingFile);
+    command.add_option("--key-password-env", options.sKeyPasswordVariable,
+                       "The environment variable that holds the client key's pass phrase")
+        ->type_name("VAR");
     command.add_option("--catalog", options.sCatalog, "The catalog (database) the requests are for");
     command.add_option("--locale", options.sLocale, "A locale name such as de-DE; its identifier is sent too");
     command.add_option("--timeout", options.nTimeoutSeconds, "Seconds a request may take; 0 waits for ever")

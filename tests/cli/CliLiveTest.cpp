@@ -286,3 +286,52 @@ TEST(CliLiveTest, TheStatementIsSentAsTheUserWroteIt) {
         << noPassword.sErr;
     EXPECT_EQ(server.requests().size(), nRequests);
 }
+
+TEST(CliLiveTest, AuthenticationSchemesTakeTheirSecretsFromTheEnvironmentOrACommand) {
+    const TestTempDir directory;
+    const std::string sSecrets = directory.file("secrets");
+    std::ofstream(sSecrets) << "password=pw-made-up-here\ntokens=tok-1,tok-2\n";
+    // Prints tok-1, then tok-2 from its second run on: the second token replaces the first once
+    // the server has taken tok-1 for one request.
+    const std::string sCounter = directory.file("runs");
+    const std::string sTokenCommand = "if [ -e '" + sCounter + "' ]; then echo tok-2; else touch '" + sCounter +
+                                      "'; echo tok-1; fi";
+    TestHttpServer server;
+    const std::string sServer = "http://127.0.0.1:" + std::to_string(server.port()) + "/xmla?secrets=" + sSecrets;
+    struct Case {
+        std::vector<std::string> vArguments;
+        std::vector<std::string> vEnvironment;
+        int nStatus;
+        const char* psErr;
+    };
+    const Case aCases[] = {
+        {{"--auth", "bearer", "--token-env", "TOKEN"}, {"TOKEN=tok-1"}, 0, ""},
+        {{"--auth", "bearer", "--token-env", "TOKEN"}, {"TOKEN=tok-0"}, 6, "(HTTP 401; it offers Bearer)"},
+        {{"--auth", "bearer", "--token-command", sTokenCommand}, {}, 0, ""},
+        {{"--auth", "bearer", "--token-command", "exit 3"}, {}, 1, "--token-command failed with status 3"},
+        {{"--auth", "bearer"}, {}, 2, "--auth bearer needs --token-env VAR or --token-command CMD"},
+        {{"--auth", "ntlm", "--user", "QUILLET\\ana", "--password-env", "PW"}, {"PW=pw-made-up-here"}, 0, ""},
+        {{"--auth", "any", "--user", "QUILLET\\ana", "--password-env", "PW"}, {"PW=pw-made-up-here"}, 0, ""},
+        {{"--auth", "ntlm", "--user", "QUILLET\\ana", "--password-env", "PW"}, {"PW=wrong"}, 6, "(HTTP 401"},
+    };
+    const std::vector<std::string> vChecks = {"&auth=bearer&uses=9", "&auth=bearer", "&auth=bearer&uses=1",
+                                              "&auth=bearer", "&auth=bearer", "&auth=ntlm&user=ana&domain=QUILLET",
+                                              "&auth=ntlm&user=ana&domain=QUILLET&offer=Basic,NTLM",
+                                              "&auth=ntlm&user=ana&domain=QUILLET"};
+    for (size_t i = 0; i < std::size(aCases); ++i) {
+        const Case& c = aCases[i];
+        std::vector<std::string> vArguments = {"discover", "MDSCHEMA_CUBES", "--catalog", "SalesDemo", "--retries", "0"};
+        vArguments.insert(vArguments.end(), c.vArguments.begin(), c.vArguments.end());
+        // Each case has a path of its own, and so tokens whose uses are its own.
+        const std::string sUrl = sServer + vChecks[i] + "&case=" + std::to_string(i);
+        CliProcess process(cliCommand(vArguments), cliEnvironment(sUrl, c.vEnvironment));
+        const int nStatus = process.wait(seconds(60));
+        SCOPED_TRACE(vChecks[i]);
+        EXPECT_EQ(nStatus, c.nStatus) << process.errors();
+        EXPECT_NE(process.errors().find(c.psErr), std::string::npos) << process.errors();
+        for (const char* psSecret : {"pw-made-up-here", "tok-1", "tok-2", "tok-0"}) {
+            EXPECT_EQ(process.errors().find(psSecret), std::string::npos) << process.errors();
+            EXPECT_EQ(process.output().find(psSecret), std::string::npos) << process.output();
+        }
+    }
+}
