@@ -183,6 +183,7 @@ void XMLAExecuteResponseHandler::startDocument() {
 void XMLAExecuteResponseHandler::startElement(const XMLCh* const uri, const XMLCh* const localname,
                                               const XMLCh* const qname, const Attributes& attributes) {
     if (m_pInterruptFlag != nullptr && m_pInterruptFlag->load(std::memory_order_relaxed) != 0) {
+        m_bInterrupted = 1;
         throw XMLAInterruptedException();
     }
     if (m_eState == InInlineSchema) {
@@ -498,6 +499,7 @@ void XMLAExecuteResponseHandler::checkForException(const char* psFunction, VexaT
 }
 
 int XMLAExecuteResponseHandler::isInterrupted() const {
+    if (m_bInterrupted != 0) return 1;
     return m_pInterruptFlag == nullptr ? 0 : m_pInterruptFlag->load(std::memory_order_relaxed);
 }
 

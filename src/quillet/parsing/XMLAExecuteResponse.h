@@ -140,7 +140,8 @@ public:
     void checkForFaults(const char* psFunction, VexaTraceLogger* pTraceLogger);
     void checkForException(const char* psFunction, VexaTraceLogger* pTraceLogger);
 
-    // The value behind m_pInterruptFlag, 0 without one.
+    // 1 once the parse stopped at the cancel flag, even when the flag was cleared since: what
+    // was read is then incomplete. Otherwise the value behind m_pInterruptFlag, 0 without one.
     int isInterrupted() const;
 
     // After the parse. Indices are the caller's to keep in range; the tuple counts read the axis
@@ -241,6 +242,8 @@ private:
     int m_eState = Outside;
     int m_bReturnSlicer;
     int m_bInSlicer = 0;
+    // The parse stopped at the cancel flag.
+    int m_bInterrupted = 0;
     unsigned m_nExpectedAxisCount;
     unsigned m_nSchemaDepth = 0;
     // The local name of the property element being read, as the parser reports it.

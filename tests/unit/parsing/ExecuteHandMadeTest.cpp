@@ -559,6 +559,9 @@ TEST(Interruption, TheNextElementStartStopsTheParse) {
     XMLASAXParser parser(&handler);
     EXPECT_THROW(parser.parse(sAnswer.data(), static_cast<int>(sAnswer.size())), XMLAInterruptedException);
     EXPECT_EQ(parser.getErrorCode(), 0);
+    // The host clearing its flag does not make the half-read answer a whole one.
+    cancelled = 0;
+    EXPECT_EQ(handler.isInterrupted(), 1);
 }
 
 TEST(HandOver, ArraysAreTakenOnce) {
