@@ -14,6 +14,7 @@
 
 #include <cstring>
 #include <exception>
+#include <string>
 
 XMLAAxisDetail::XMLAAxisDetail(const char* psName, REQUEST_CONTEXT* pRequestContext)
     : m_sName(psName), m_pRequestContext(pRequestContext) {
@@ -41,7 +42,7 @@ void XMLAExecuteResponseHandler::startAxis() {
         if (m_bReturnSlicer == 0) return;
     }
     m_pCurrentAxis = getAxisByName(psName);
-    Brim_ASSERT(NULL != m_pCurrentAxis);
+    if (m_pCurrentAxis == nullptr) errorUndeclared(std::string("Axis ") + psName + " was not declared in AxesInfo.");
 }
 
 void XMLAExecuteResponseHandler::startTuple() {
@@ -57,7 +58,10 @@ void XMLAExecuteResponseHandler::startMember() {
         errorMissingAttribute(m_names.m_hierarchy.m_sText.c_str(), m_names.m_sMember.c_str(), xmla_execute::kStartElement);
     }
     m_pCurrentDim = m_pCurrentAxis->findDimension(psHierarchy);
-    Brim_ASSERT(NULL != m_pCurrentDim);
+    if (m_pCurrentDim == nullptr) {
+        errorUndeclared(std::string("Member of hierarchy ") + psHierarchy + ", which axis " + m_pCurrentAxis->m_sName +
+                        " did not declare.");
+    }
 }
 
 // The start of a member or cell property: its tag, its datatype and, in the concise form, its

@@ -10,6 +10,7 @@
 #include "quillet/results/XMLAResultRow.h"
 #include "quillet/util/XMLAUtils.h"
 
+#include <xercesc/sax/Locator.hpp>
 #include <xercesc/sax2/Attributes.hpp>
 
 #include <algorithm>
@@ -166,6 +167,13 @@ void XMLAExecuteResponseHandler::forgetTagColumns() {
     m_pTagColumns->clear();
 }
 
+void XMLAExecuteResponseHandler::errorUndeclared(const std::string& sText) const {
+    const int nLine = m_pLocator != nullptr ? static_cast<int>(m_pLocator->getLineNumber()) : 0;
+    const int nColumn = m_pLocator != nullptr ? static_cast<int>(m_pLocator->getColumnNumber()) : 0;
+    Brim_THROW(XMLAException::CreateMalformedResponseException(sText.c_str(), nLine, nColumn, m_pRequestContext, nullptr),
+               xmla_execute::kStartElement);
+}
+
 XMLAAxisDetail* XMLAExecuteResponseHandler::getAxisByName(const char* psName) {
     const auto it = m_mAxesByName.find(psName);
     return it == m_mAxesByName.end() ? nullptr : it->second;
@@ -179,6 +187,8 @@ void XMLAExecuteResponseHandler::startDocument() {
     for (const XMLCh*& pSeen : m_vNamespaceSeen) pSeen = nullptr;
     m_pCurrentTagName = nullptr;
 }
+
+void XMLAExecuteResponseHandler::setDocumentLocator(const Locator* const pLocator) { m_pLocator = pLocator; }
 
 void XMLAExecuteResponseHandler::startElement(const XMLCh* const uri, const XMLCh* const localname,
                                               const XMLCh* const qname, const Attributes& attributes) {

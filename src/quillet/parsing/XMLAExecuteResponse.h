@@ -134,6 +134,7 @@ public:
     void endElement(const XMLCh* const uri, const XMLCh* const localname, const XMLCh* const qname) override;
     void characters(const XMLCh* const chars, const XMLSize_t length) override;
     void startDocument() override;
+    void setDocumentLocator(const XERCES_CPP_NAMESPACE::Locator* const pLocator) override;
 
     // Raise the answer's SOAP fault, then its server exception, with psFunction (the connector
     // operation) as the raising function; nothing when the answer reported neither.
@@ -195,6 +196,9 @@ private:
     [[noreturn]] void errorUnexpectedElement(const char* psElement, const char* psFunction) const;
     [[noreturn]] void errorMissingAttribute(const char* psAttribute, const char* psElement,
                                             const char* psFunction) const;
+    // The malformed-response error for an answer that is well-formed XML but names what it
+    // never declared, with the reader's position.
+    [[noreturn]] void errorUndeclared(const std::string& sText) const;
     XMLAAxisDetail* getAxisByName(const char* psName);
     void setLocalName(const XMLCh* pLocalName);
     // The unexpected-element error for the element being started.
@@ -266,6 +270,8 @@ private:
     // The attributes of the element being started, valid only inside startElement; the list
     // form is made only for fault and Messages records.
     const XERCES_CPP_NAMESPACE::Attributes* m_pAttributes = nullptr;
+    // The reader's position in the answer; null outside a parse.
+    const XERCES_CPP_NAMESPACE::Locator* m_pLocator = nullptr;
     // Where scanAttributes found each slot's attribute; -1 when the element has none.
     int m_vAttributeAt[SlotCount] = {-1, -1, -1, -1, -1, -1};
     // For the slots matched by namespace, the parser's text of that namespace once it was

@@ -481,10 +481,6 @@ TEST(MalformedDatasets, ConsistencyChecks) {
         {sAxes + "<U name='u'/><C name='u'/><U name='v'/>",
          "Brim_ASSERT_NAMED(mTagToColumn.find(m_sCurrentTag) == mTagToColumn.end(), \"Non-unique tags in HierarchyInfo "
          "section\");"},
-        {"<Axes><Axis name='A'>", "Brim_ASSERT(NULL != m_pCurrentAxis);"},
-        {sAxes + "<U name='u'/></HierarchyInfo></AxisInfo></AxesInfo></OlapInfo><Axes><Axis name='A'><Tuples><Tuple>"
-                 "<Member Hierarchy='G'>",
-         "Brim_ASSERT(NULL != m_pCurrentDim);"},
         {"<OlapInfo><CellInfo><Value name='VALUE'/></CellInfo></OlapInfo><CellData><Cell CellOrdinal='0'>"
          "<Value xsi:nil='true'>1</Value>",
          "Brim_ASSERT(sPropValue.empty());"},
