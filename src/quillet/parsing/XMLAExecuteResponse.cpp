@@ -142,6 +142,25 @@ bool XMLAExecuteResponseHandler::conciseEquals(const XMLCh* pName, const std::st
     return xmlaIsName(pName, sName);
 }
 
+void XMLAExecuteResponseHandler::decideForm(const XMLAAttributeName& fullName, XMLCh cLetter) {
+    m_bFormDecided = 1;
+    bool bFull = false;
+    bool bConcise = false;
+    const XMLSize_t nCount = m_pAttributes->getLength();
+    for (XMLSize_t i = 0; i < nCount; ++i) {
+        const XMLCh* pQName = m_pAttributes->getQName(i);
+        if (pQName[0] == cLetter && pQName[1] == 0) {
+            bConcise = true;
+        } else if (xmlaIsName(pQName, fullName.m_sUnits)) {
+            bFull = true;
+        }
+    }
+    if (bFull == bConcise || (bConcise ? 1 : 0) == m_bConcise) return;
+    m_bConcise = bConcise ? 1 : 0;
+    // The element's attributes were looked for by the other form's names.
+    scanAttributes(*m_pAttributes);
+}
+
 void XMLAExecuteResponseHandler::errorUnexpectedElement(const char* psElement, const char* psFunction) const {
     Brim_THROW(XMLAException::CreateUnexpectedElementException(psElement, m_pRequestContext, nullptr), psFunction);
 }
@@ -285,6 +304,7 @@ void XMLAExecuteResponseHandler::startInState(const XMLCh* const uri, const XMLC
             break;
         case InAxesInfo:
             if (!xmlaIsName(pName, m_names.m_sAxisInfo)) unexpected(pName);
+            if (m_bFormDecided == 0) decideForm(m_names.m_name, u'n');
             declareAxis();
             break;
         case InAxisInfo:
@@ -300,6 +320,7 @@ void XMLAExecuteResponseHandler::startInState(const XMLCh* const uri, const XMLC
             m_bufText.reset();
             break;
         case InCellInfo:
+            if (m_bFormDecided == 0) decideForm(m_names.m_name, u'n');
             declareCellProperty(pName);
             break;
         case InAxes:
@@ -322,6 +343,7 @@ void XMLAExecuteResponseHandler::startInState(const XMLCh* const uri, const XMLC
             startProperty(InMemberProperty, pName, m_pCurrentDim->getTagToColumnMap());
             break;
         case InCellData:
+            if (m_bFormDecided == 0) decideForm(m_names.m_cellOrdinal, u'O');
             if (!conciseEquals(pName, m_names.m_sCell, 'C')) unexpected(pName);
             startCell();
             break;

@@ -193,6 +193,11 @@ private:
     // The element's attributes as a list, for the fault and Messages records.
     void convertAttributes();
     bool conciseEquals(const XMLCh* pName, const std::string& sName, char cLetter) const;
+    // The form of the answer, known by the first element that declares an axis or a cell
+    // property (by its name attribute, full or one letter) or that numbers a cell: a server may
+    // answer in the full form when the concise one was asked for. An element carrying both
+    // names, or neither, leaves the form asked for.
+    void decideForm(const XMLAAttributeName& fullName, XMLCh cLetter);
     [[noreturn]] void errorUnexpectedElement(const char* psElement, const char* psFunction) const;
     [[noreturn]] void errorMissingAttribute(const char* psAttribute, const char* psElement,
                                             const char* psFunction) const;
@@ -309,7 +314,9 @@ private:
     // Cells at or beyond this ordinal lie outside the axes' cell space, which no reader can
     // reach, and are not kept; counted when CellData starts.
     uint64_t m_nCellSpace = 0;
+    // The answer's form: at first the form asked for, then the one decideForm found.
     int m_bConcise;
+    int m_bFormDecided = 0;
     std::vector<std::string> m_vStringDictionary;
     unsigned m_nStringDictionaryLimit;
     // The property being read named a dictionary entry, decoded at its start (negative for an

@@ -93,6 +93,59 @@ TEST(ConciseForm, OrdinalsCountOnPastTheLargestInt) {
     EXPECT_EQ(describe(pCells->getColumn(2147483649u, 0)), "s:3");
 }
 
+// Every axis tuple and every cell of a dataset, as short typed texts.
+std::string datasetText(XMLADataset& dataset) {
+    const auto rowsetText = [](XMLARowset& rowset) {
+        std::string sText;
+        for (unsigned nRow = 0; nRow < rowset.rowCount(); ++nRow) {
+            for (unsigned nColumn = 0; nColumn < rowset.columnCount(); ++nColumn) {
+                sText += describe(rowset, nRow, static_cast<int>(nColumn)) + "|";
+            }
+            sText += "\n";
+        }
+        return sText;
+    };
+    std::string sText;
+    for (unsigned nAxis = 0; nAxis < dataset.m_nAxisCount; ++nAxis) {
+        sText += "axis " + std::to_string(nAxis) + "\n" + rowsetText(dataset.m_pAxisRowsets[nAxis]);
+    }
+    return sText + "cells\n" + rowsetText(*dataset.m_pCellRowset);
+}
+
+// A server may ignore the request for the concise form: the answer's own attributes tell its
+// form, at its first axis declaration, cell property declaration or cell, whichever comes
+// first, and the dataset is the same whichever form was asked for.
+TEST(ConciseForm, TheAnswerTellsItsFormWhateverWasAskedFor) {
+    const struct {
+        const char* psCase;
+        std::string sAnswer;
+        unsigned nTuples;  // of the first axis, or cells when there is none
+    } vCases[] = {
+        {"full, known by its axis declaration", readAnswer("mondrian/20_execute_md_tuple_2axes_slicer_content_data.http"),
+         3},
+        {"full, known by its cell properties", readAnswer("mondrian/29_execute_zero_axes_content_data.http"), 1},
+        {"full, known by its cell ordinal",
+         "<root><CellData><Cell CellOrdinal='0'><Value>1</Value></Cell></CellData></root>", 1},
+        {"concise", handMade("execute_concise.xml"), 3},
+    };
+    for (const auto& c : vCases) {
+        std::string sTexts[2];
+        for (int nConcise : {0, 1}) {
+            ExecuteOptions options;
+            options.nConcise = nConcise;
+            options.nDictionaryLimit = 5;
+            ExecuteParse parse(c.sAnswer, options);
+            ASSERT_EQ(parse.m_nResult, 1) << c.psCase << parse.m_sError;
+            XMLADataset& dataset = parse.dataset();
+            const unsigned nRows =
+                dataset.m_nAxisCount > 0 ? dataset.m_pAxisRowsets[0].rowCount() : dataset.m_pCellRowset->rowCount();
+            EXPECT_EQ(nRows, c.nTuples) << c.psCase << ", concise asked " << nConcise;
+            sTexts[nConcise] = datasetText(dataset);
+        }
+        EXPECT_EQ(sTexts[1], sTexts[0]) << c.psCase;
+    }
+}
+
 // A few bytes of index name a long entry: each array keeps it once however often it is named.
 TEST(ConciseForm, EntriesNamedByIndexAreSharedNotCopied) {
     ExecuteOptions options;
