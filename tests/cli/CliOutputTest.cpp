@@ -75,6 +75,24 @@ TEST(CliOutputTest, JsonKeepsNumbersNullsAndErrorCells) {
               "[\"grouped\",\"42,288\"]]}\n");
 }
 
+// Values are printed as the server wrote them, decimals included; JSON writes bare only what
+// its number form allows.
+TEST(CliOutputTest, JsonWritesBareOnlyNumbersOfItsOwnForm) {
+    const struct {
+        const char* psText;
+        bool bBare;
+    } vCases[] = {
+        {"12345678901234567", true}, {"-0.25", true}, {"19.90", true}, {"1e+21", true}, {"-2E-7", true},
+        {"0", true},  {"+0.5", false}, {".5", false}, {"5.", false}, {"007", false}, {"-", false},
+        {"1e", false}, {" 1", false}, {"NaN", false}, {"0x10", false},
+    };
+    for (const auto& c : vCases) {
+        const FixedGrid grid({"Value"}, {{CliValue::number(c.psText)}});
+        const std::string sValue = c.bBare ? c.psText : jsonString(c.psText);
+        EXPECT_NE(written(grid, CliFormat::eJson).find("[\n[" + sValue + "]]"), std::string::npos) << c.psText;
+    }
+}
+
 TEST(CliOutputTest, CsvIsRfc4180WithCrlfLines) {
     EXPECT_EQ(written(g_mixed, CliFormat::eCsv),
               "Slicer: 2024\r\nName,Sales\r\n\"Caf\xC3\xA9, \"\"cr\xC3\xA8me\"\"\",2.5\r\n\"line\nbreak\",\r\n"

@@ -66,6 +66,9 @@ TEST(CliParseCommandTest, PrintsEveryShapeOfAnswer) {
         {"--format none mondrian/24_execute_empty_cells_content_data.http", "axes=3 tuples=7 cells=4 bytes="},
         // NON EMPTY that removes every tuple: the row axis' header alone.
         {"--format tsv mondrian/35_execute_non_empty_no_rows_content_data.http", "Product\n"},
+        // Decimals as the server wrote them; infinities and NaN as values.
+        {"--format csv handmade/execute_numbers.xml",
+         "\r\n12345678901234567,19.90,+0.1234567890123456789,0.25,12345678901234568,INF,-INF,INF,NaN\r\n"},
     };
     for (const Case& c : aCases) {
         std::string sArguments = c.psArguments;

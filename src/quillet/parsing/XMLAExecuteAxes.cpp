@@ -6,6 +6,7 @@
 #include "quillet/parsing/internal/XMLAExecuteShared.h"
 #include "quillet/parsing/internal/XMLATagColumns.h"
 #include "quillet/platform/base/BrimThrowable.h"
+#include "quillet/results/XMLACell.h"
 #include "quillet/results/XMLAResultArray.h"
 #include "quillet/results/XMLAResultRow.h"
 #include "quillet/util/XMLAUtils.h"
@@ -73,6 +74,7 @@ void XMLAExecuteResponseHandler::startProperty(State eState, const XMLCh* pLocal
     // hierarchy already had) gets none and is not stored.
     m_nCurrentColumn = findTagColumn(pLocalName, mTagToColumn);
     m_eCurrentDatatype = brimDTypeUnknown;
+    m_bCurrentDecimal = 0;
     m_bufText.reset();
     m_bDictionaryIndex = 0;
     if (m_bConcise != 0 && m_vAttributeAt[IndexSlot] >= 0) {
@@ -90,6 +92,7 @@ void XMLAExecuteResponseHandler::startProperty(State eState, const XMLCh* pLocal
     for (const XMLATypeText& known : m_vTypeTexts) {
         if (xmlaIsName(pTypeUnits, known.m_sUnits)) {
             m_eCurrentDatatype = known.m_eDatatype;
+            m_bCurrentDecimal = known.m_bDecimal;
             return;
         }
     }
@@ -100,9 +103,10 @@ void XMLAExecuteResponseHandler::startProperty(State eState, const XMLCh* pLocal
         Brim_THROW(XMLAException::CreateUnsupportedDatatypeException(psType, m_pRequestContext, nullptr),
                    xmla_execute::kStartElement);
     }
+    if (m_bConcise == 0) m_bCurrentDecimal = XMLAUtils::xsIsDecimal(psType);
     if (m_vTypeTexts.size() == xmla_execute::kTypeTextCount) return;
     try {
-        m_vTypeTexts.push_back(XMLATypeText{std::u16string(pTypeUnits), m_eCurrentDatatype});
+        m_vTypeTexts.push_back(XMLATypeText{std::u16string(pTypeUnits), m_eCurrentDatatype, m_bCurrentDecimal});
     } catch (const std::exception& e) {
         brimRaiseStd(e, BRIM_HERE, xmla_execute::kStartElement);
     }
@@ -198,4 +202,16 @@ void XMLAExecuteResponseHandler::storeValue(int nColumn, const char* psPropValue
         return;
     }
     m_pCurrentRow->setColumnValue(static_cast<unsigned>(nColumn), psPropValue, m_eCurrentDatatype, m_pRequestContext);
+    if (m_bCurrentDecimal != 0) keepDecimalText(nColumn, psPropValue, nLength, pArray);
+}
+
+void XMLAExecuteResponseHandler::keepDecimalText(int nColumn, const char* psPropValue, size_t nLength,
+                                                 XMLAResultArray* pArray) {
+    XMLACell* pCell = m_pCurrentRow->getColumn(static_cast<unsigned>(nColumn));
+    if (pCell == nullptr || pCell->isError() != 0) return;
+    char vPrinted[XMLA_PRINT_BUFFER_SIZE];
+    int nPrinted = 0;
+    XMLAUtils::printFloat64(pCell->getFloat64Value(), vPrinted, &nPrinted);
+    if (static_cast<size_t>(nPrinted) == nLength && std::memcmp(vPrinted, psPropValue, nLength) == 0) return;
+    pCell->keepDecimalText(pArray->shareText(psPropValue, nLength, static_cast<unsigned>(nColumn)));
 }

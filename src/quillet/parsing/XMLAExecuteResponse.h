@@ -245,6 +245,10 @@ private:
     // by its index, since a few bytes of index may name a long entry again and again.
     void storeValue(int nColumn, const char* psPropValue, size_t nLength, XMLAResultArray* pArray,
                     XMLASharedEntryMap& mSharedEntries);
+    // A decimal whose double does not print back as the text the server wrote (more digits than
+    // a double holds, or another way of writing them) keeps that text, in the array, for text
+    // reads.
+    void keepDecimalText(int nColumn, const char* psPropValue, size_t nLength, XMLAResultArray* pArray);
 
     const XMLAResponseNames m_names;
     XMLAFaultCollector m_faults;
@@ -300,11 +304,14 @@ private:
     XMLAResultArray* m_pCellResultArray = nullptr;
     int m_nNextCellOrdinal = 0;
     BrimDBDatatype m_eCurrentDatatype = brimDTypeUnknown;
+    // The property's type is the XML Schema decimal.
+    int m_bCurrentDecimal = 0;
     // Type attribute texts met so far, as the parser reported them, with the datatype each
     // gave (never brimDTypeUnknown, which raises); bounded.
     struct XMLATypeText {
         std::u16string m_sUnits;
         BrimDBDatatype m_eDatatype;
+        int m_bDecimal;
     };
     std::vector<XMLATypeText> m_vTypeTexts;
     XMLATagToColumnMap m_mCellTagToColumn;

@@ -12,6 +12,9 @@
 #include "quillet/util/XMLAUtils.h"
 
 #include <atomic>
+#include <cmath>
+#include <iterator>
+#include <limits>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -231,6 +234,43 @@ TEST(CellsAndDefaults, DefaultsErrorCellsNilAndRepeatedOrdinals) {
 }
 
 // Ordinals are read as parseInt32 reads them, whether short plain digits or anything else.
+// A decimal reads as a double, and as text exactly as the server wrote it however many digits
+// it has; infinities and NaN, however the server spells them, are doubles, not errors.
+TEST(CellsAndDefaults, DecimalsKeepTheirTextAndInfinitiesAreDoubles) {
+    ExecuteParse parse(handMade("execute_numbers.xml"));
+    ASSERT_EQ(parse.m_nResult, 1) << parse.m_sError;
+    XMLARowset& cells = *parse.dataset().m_pCellRowset;
+    const double inf = std::numeric_limits<double>::infinity();
+    const struct {
+        const char* psText;
+        double nValue;
+    } vCells[] = {
+        {"12345678901234567", 12345678901234568.0},
+        {"19.90", 19.9},
+        {"+0.1234567890123456789", 0.12345678901234568},
+        {"0.25", 0.25},
+        {"12345678901234568", 12345678901234568.0},  // a double's own text
+        {"INF", inf},
+        {"-INF", -inf},
+        {"INF", inf},
+        {"NaN", std::numeric_limits<double>::quiet_NaN()},
+    };
+    ASSERT_EQ(cells.rowCount(), std::size(vCells));
+    for (unsigned nCell = 0; nCell < std::size(vCells); ++nCell) {
+        const XMLACell* pCell = cells.getRowColumn(nCell, 0);
+        ASSERT_NE(pCell, nullptr) << nCell;
+        EXPECT_EQ(pCell->isError(), 0) << nCell;
+        EXPECT_EQ(pCell->getType(), brimDTypeDouble) << nCell;
+        std::string sText;
+        pCell->getString(sText);
+        EXPECT_EQ(sText, vCells[nCell].psText) << nCell;
+        const double nValue = pCell->getFloat64Value();
+        const double nExpected = vCells[nCell].nValue;
+        EXPECT_TRUE(std::isnan(nExpected) ? std::isnan(nValue) : nValue == nExpected) << nCell << ": " << nValue;
+    }
+    EXPECT_EQ(cells.getColumnInfo(0)->m_eDatatype, brimDTypeDouble);
+}
+
 TEST(CellsAndDefaults, OrdinalTextsReadAsIntegers) {
     const struct {
         const char* psOrdinal;
