@@ -279,7 +279,8 @@ private:
     // The attributes of the element being started, valid only inside startElement; the list
     // form is made only for fault and Messages records.
     const XERCES_CPP_NAMESPACE::Attributes* m_pAttributes = nullptr;
-    // The reader's position in the answer; null outside a parse.
+    // The reader's position in the answer, which the reader hands over as each parse starts;
+    // null before the first.
     const XERCES_CPP_NAMESPACE::Locator* m_pLocator = nullptr;
     // Where scanAttributes found each slot's attribute; -1 when the element has none.
     int m_vAttributeAt[SlotCount] = {-1, -1, -1, -1, -1, -1};
