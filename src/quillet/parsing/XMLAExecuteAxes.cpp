@@ -43,7 +43,7 @@ void XMLAExecuteResponseHandler::startAxis() {
         if (m_bReturnSlicer == 0) return;
     }
     m_pCurrentAxis = getAxisByName(psName);
-    if (m_pCurrentAxis == nullptr) errorUndeclared(std::string("Axis ") + psName + " was not declared in AxesInfo.");
+    if (m_pCurrentAxis == nullptr) errorMalformed(std::string("Axis ") + psName + " was not declared in AxesInfo.", xmla_execute::kStartElement);
 }
 
 void XMLAExecuteResponseHandler::startTuple() {
@@ -60,8 +60,9 @@ void XMLAExecuteResponseHandler::startMember() {
     }
     m_pCurrentDim = m_pCurrentAxis->findDimension(psHierarchy);
     if (m_pCurrentDim == nullptr) {
-        errorUndeclared(std::string("Member of hierarchy ") + psHierarchy + ", which axis " + m_pCurrentAxis->m_sName +
-                        " did not declare.");
+        errorMalformed(std::string("Member of hierarchy ") + psHierarchy + ", which axis " + m_pCurrentAxis->m_sName +
+                           " did not declare.",
+                       xmla_execute::kStartElement);
     }
 }
 
@@ -162,19 +163,18 @@ const char* XMLAExecuteResponseHandler::resolveValue(bool bMemberProperty, size_
         }
         return m_bufText.getContents();
     }
-    if (bMemberProperty) {
-        Brim_ASSERT_NAMED(m_bufText.getCount() == 0,
-                          "Member element should not have a text value when a string dictionary index attribute is "
-                          "specified.");
-    } else {
-        Brim_ASSERT_NAMED(m_bufText.getCount() == 0,
-                          "Cell tag should not have a text value when a string dictionary index attribute is "
-                          "specified.");
+    if (m_bufText.getCount() != 0) {
+        errorMalformed(bMemberProperty ? "Member element should not have a text value when a string dictionary index "
+                                         "attribute is specified."
+                                       : "Cell tag should not have a text value when a string dictionary index "
+                                         "attribute is specified.",
+                       xmla_execute::kEndElement);
     }
     const int32_t nIndex = m_nDictionaryIndex;
-    Brim_ASSERT_NAMED(nIndex >= 0, "String dictionary index failed to decode.");
-    Brim_ASSERT_NAMED(static_cast<size_t>(nIndex) < m_vStringDictionary.size(),
-                      "String dictionary index is out of bounds.");
+    if (nIndex < 0) errorMalformed("String dictionary index failed to decode.", xmla_execute::kEndElement);
+    if (static_cast<size_t>(nIndex) >= m_vStringDictionary.size()) {
+        errorMalformed("String dictionary index is out of bounds.", xmla_execute::kEndElement);
+    }
     m_bDictionaryIndex = 0;
     m_nResolvedIndex = nIndex;
     const std::string& sEntry = m_vStringDictionary[static_cast<size_t>(nIndex)];
@@ -185,7 +185,7 @@ const char* XMLAExecuteResponseHandler::resolveValue(bool bMemberProperty, size_
 void XMLAExecuteResponseHandler::storeValue(int nColumn, const char* psPropValue, size_t nLength,
                                             XMLAResultArray* pArray, XMLASharedEntryMap& mSharedEntries) {
     if (m_bNilPresent != 0 && XMLAUtils::parseBool(m_sNil.c_str(), m_pRequestContext) != 0) {
-        if (nLength != 0) brimAssertFailed(BRIM_HERE, "Brim_ASSERT(sPropValue.empty());");
+        if (nLength != 0) errorMalformed("A value marked nil holds text.", xmla_execute::kEndElement);
         m_pCurrentRow->setColumnNull(static_cast<unsigned>(nColumn));
         return;
     }

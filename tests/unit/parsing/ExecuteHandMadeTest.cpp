@@ -64,12 +64,10 @@ TEST(ConciseForm, IndicesBeyondASmallerDictionaryFail) {
         ExecuteOptions options;
         options.nConcise = 1;
         options.nDictionaryLimit = nLimit;
-        try {
-            ExecuteParse parse(handMade("execute_concise.xml"), options);
-            ADD_FAILURE() << "nothing raised with limit " << nLimit;
-        } catch (const BrimAssertError& e) {
-            EXPECT_NE(e.getText().find("String dictionary index is out of bounds."), std::string::npos) << e.getText();
-        }
+        const VexException e = expectVexException(
+            [&] { ExecuteParse parse(handMade("execute_concise.xml"), options); }, QUILLET_ERROR_MALFORMED_RESPONSE);
+        EXPECT_NE(std::string(e.what()).find("String dictionary index is out of bounds."), std::string::npos)
+            << nLimit << ": " << e.what();
     }
 }
 
@@ -193,12 +191,9 @@ TEST(ConciseForm, MalformedIndicesAndIndexWithText) {
         ExecuteOptions options;
         options.nConcise = 1;
         options.nDictionaryLimit = 10;
-        try {
-            ExecuteParse parse(sHead + c.psRest, options);
-            ADD_FAILURE() << "nothing raised: " << c.psRest;
-        } catch (const BrimAssertError& e) {
-            EXPECT_NE(e.getText().find(c.psMessage), std::string::npos) << e.getText();
-        }
+        const VexException e =
+            expectVexException([&] { ExecuteParse parse(sHead + c.psRest, options); }, QUILLET_ERROR_MALFORMED_RESPONSE);
+        EXPECT_NE(std::string(e.what()).find(c.psMessage), std::string::npos) << e.what();
     }
 }
 
@@ -565,26 +560,24 @@ TEST(MalformedDatasets, UnexpectedElementsMissingAttributesAndBadValues) {
     EXPECT_EQ(parametersOf(e.getMessages()[0]), (std::vector<std::string>{"Int32", "1.5"}));
 }
 
-TEST(MalformedDatasets, ConsistencyChecks) {
-    const std::string sAxes = "<OlapInfo><AxesInfo><AxisInfo name='A'><HierarchyInfo name='H'>";
+// Datasets that contradict themselves are the server's fault, not the library's: the
+// malformed-response error.
+TEST(MalformedDatasets, ContradictionsAreMalformedAnswers) {
     const struct {
         std::string sRoot;
         const char* psText;
     } vCases[] = {
-        {sAxes + "<U name='u'/><C name='u'/><U name='v'/>",
-         "Brim_ASSERT_NAMED(mTagToColumn.find(m_sCurrentTag) == mTagToColumn.end(), \"Non-unique tags in HierarchyInfo "
-         "section\");"},
+        {"<OlapInfo><AxesInfo><AxisInfo name='A'><HierarchyInfo name='H'><U name='u'/><C name='u'/><U name='v'/>",
+         "Non-unique tags in HierarchyInfo section"},
         {"<OlapInfo><CellInfo><Value name='VALUE'/></CellInfo></OlapInfo><CellData><Cell CellOrdinal='0'>"
          "<Value xsi:nil='true'>1</Value>",
-         "Brim_ASSERT(sPropValue.empty());"},
+         "A value marked nil holds text."},
     };
     for (const auto& c : vCases) {
-        try {
-            ExecuteParse parse("<root xmlns:xsi='http://www.w3.org/2001/XMLSchema-instance'>" + c.sRoot);
-            ADD_FAILURE() << "nothing raised: " << c.sRoot;
-        } catch (const BrimAssertError& e) {
-            EXPECT_EQ(e.getText(), c.psText);
-        }
+        const VexException e = expectVexException(
+            [&] { ExecuteParse parse("<root xmlns:xsi='http://www.w3.org/2001/XMLSchema-instance'>" + c.sRoot); },
+            QUILLET_ERROR_MALFORMED_RESPONSE);
+        EXPECT_NE(std::string(e.what()).find(c.psText), std::string::npos) << e.what();
     }
 }
 

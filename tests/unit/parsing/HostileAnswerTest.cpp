@@ -307,7 +307,7 @@ TEST(HostileAnswer, UndeclaredAxesAndHierarchiesAreMalformedAnswers) {
 
 // --- The concise form's dictionary ------------------------------------------------------------
 
-TEST(HostileAnswer, DictionaryIndicesOutOfRangeRaiseTheAssertionError) {
+TEST(HostileAnswer, DictionaryIndicesOutOfRangeAreMalformedAnswers) {
     const std::string sOutOfBounds = "String dictionary index is out of bounds.";
     const std::string sUndecodable = "String dictionary index failed to decode.";
     const struct {
@@ -335,7 +335,7 @@ TEST(HostileAnswer, DictionaryIndicesOutOfRangeRaiseTheAssertionError) {
             std::string(c.bOnCell ? "" : "<T><M H='H'><UName" + sIndex + "</M></T>") +
             "</Tuples></Axis></Axes><CellData><C><V>1</V></C>" + std::string(c.bOnCell ? "<C><V" + sIndex + "</C>" : "") +
             "</CellData></root>";
-        expectOutcome(runExecute(sAnswer, options), "assert", c.sMessage, c.psIndex);
+        expectOutcome(runExecute(sAnswer, options), "malformed-response", c.sMessage, c.psIndex);
     }
 }
 
