@@ -43,7 +43,9 @@ void XMLAExecuteResponseHandler::startAxis() {
         if (m_bReturnSlicer == 0) return;
     }
     m_pCurrentAxis = getAxisByName(psName);
-    if (m_pCurrentAxis == nullptr) errorMalformed(std::string("Axis ") + psName + " was not declared in AxesInfo.", xmla_execute::kStartElement);
+    if (m_pCurrentAxis == nullptr) {
+        errorMalformed(std::string("Axis ") + psName + " was not declared in AxesInfo.", xmla_execute::kStartElement);
+    }
 }
 
 void XMLAExecuteResponseHandler::startTuple() {

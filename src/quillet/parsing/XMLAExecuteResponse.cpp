@@ -189,8 +189,9 @@ void XMLAExecuteResponseHandler::forgetTagColumns() {
 void XMLAExecuteResponseHandler::errorMalformed(const std::string& sText, const char* psFunction) const {
     const int nLine = m_pLocator != nullptr ? static_cast<int>(m_pLocator->getLineNumber()) : 0;
     const int nColumn = m_pLocator != nullptr ? static_cast<int>(m_pLocator->getColumnNumber()) : 0;
-    Brim_THROW(XMLAException::CreateMalformedResponseException(sText.c_str(), nLine, nColumn, m_pRequestContext, nullptr),
-               psFunction);
+    Brim_THROW(
+        XMLAException::CreateMalformedResponseException(sText.c_str(), nLine, nColumn, m_pRequestContext, nullptr),
+        psFunction);
 }
 
 XMLAAxisDetail* XMLAExecuteResponseHandler::getAxisByName(const char* psName) {

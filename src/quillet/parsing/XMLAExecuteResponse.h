@@ -201,9 +201,9 @@ private:
     [[noreturn]] void errorUnexpectedElement(const char* psElement, const char* psFunction) const;
     [[noreturn]] void errorMissingAttribute(const char* psAttribute, const char* psElement,
                                             const char* psFunction) const;
-    // The malformed-response error for an answer that is well-formed XML but not a dataset (it
-    // names what it never declared, or a dictionary entry it never sent), with the reader's
-    // position.
+    // The malformed-response error for an answer that is well-formed XML but no sound dataset
+    // (it names what it never declared or a dictionary entry it never sent, or contradicts
+    // itself), with the reader's position.
     [[noreturn]] void errorMalformed(const std::string& sText, const char* psFunction) const;
     XMLAAxisDetail* getAxisByName(const char* psName);
     void setLocalName(const XMLCh* pLocalName);

@@ -122,8 +122,8 @@ TEST(ConciseForm, TheAnswerTellsItsFormWhateverWasAskedFor) {
         std::string sAnswer;
         unsigned nTuples;  // of the first axis, or cells when there is none
     } vCases[] = {
-        {"full, known by its axis declaration", readAnswer("mondrian/20_execute_md_tuple_2axes_slicer_content_data.http"),
-         3},
+        {"full, known by its axis declaration",
+         readAnswer("mondrian/20_execute_md_tuple_2axes_slicer_content_data.http"), 3},
         {"full, known by its cell properties", readAnswer("mondrian/29_execute_zero_axes_content_data.http"), 1},
         {"full, known by its cell ordinal",
          "<root><CellData><Cell CellOrdinal='0'><Value>1</Value></Cell></CellData></root>", 1},
@@ -191,8 +191,8 @@ TEST(ConciseForm, MalformedIndicesAndIndexWithText) {
         ExecuteOptions options;
         options.nConcise = 1;
         options.nDictionaryLimit = 10;
-        const VexException e =
-            expectVexException([&] { ExecuteParse parse(sHead + c.psRest, options); }, QUILLET_ERROR_MALFORMED_RESPONSE);
+        const VexException e = expectVexException([&] { ExecuteParse parse(sHead + c.psRest, options); },
+                                                  QUILLET_ERROR_MALFORMED_RESPONSE);
         EXPECT_NE(std::string(e.what()).find(c.psMessage), std::string::npos) << e.what();
     }
 }
