@@ -4,8 +4,6 @@
 #include "CliVisibleText.h"
 
 #include <algorithm>
-#include <cmath>
-#include <cstdlib>
 #include <cstdio>
 #include <ostream>
 
@@ -39,12 +37,24 @@ void writeDelimited(const CliGrid& grid, std::ostream& out, char cSeparator, std
     }
 }
 
-// JSON has no infinities, NaN or digit groups: such numbers stay texts.
+// JSON has no infinities, NaN or digit groups, and a decimal is written as the server sent it
+// ("+.5", "007"): only a text of JSON's own number form is written bare, the others stay texts.
 bool isJsonNumber(const std::string& sText) {
-    if (sText.empty()) return false;
-    char* pEnd = nullptr;
-    const double dValue = std::strtod(sText.c_str(), &pEnd);
-    return *pEnd == '\0' && std::isfinite(dValue) && sText.find_first_of("xXpP") == std::string::npos;
+    const auto digits = [&](size_t& n) {
+        const size_t nStart = n;
+        while (n < sText.size() && sText[n] >= '0' && sText[n] <= '9') ++n;
+        return n > nStart;
+    };
+    size_t n = sText.size() > 0 && sText[0] == '-' ? 1 : 0;
+    const size_t nInteger = n;
+    if (!digits(n) || (sText[nInteger] == '0' && n - nInteger > 1)) return false;
+    if (n < sText.size() && sText[n] == '.' && !digits(++n)) return false;
+    if (n < sText.size() && (sText[n] == 'e' || sText[n] == 'E')) {
+        ++n;
+        if (n < sText.size() && (sText[n] == '+' || sText[n] == '-')) ++n;
+        if (!digits(n)) return false;
+    }
+    return n == sText.size();
 }
 
 std::string jsonValue(const CliValue& value) {

@@ -112,6 +112,24 @@ TEST(CliOutputTest, JsonShowsRepeatedColumnsAsArraysAndChildrenAsObjects) {
               "[\"1\",[{\"N\":[\"x\",\"y\"],\"T\":\"t\"},\"plain\"],[\"\\\"q\\\"\",\"2\"]]]}\n");
 }
 
+// Values are printed as the server wrote them, decimals included; JSON writes bare only what
+// its number form allows.
+TEST(CliOutputTest, JsonWritesBareOnlyNumbersOfItsOwnForm) {
+    const struct {
+        const char* psText;
+        bool bBare;
+    } vCases[] = {
+        {"12345678901234567", true}, {"-0.25", true}, {"19.90", true}, {"1e+21", true}, {"-2E-7", true},
+        {"0", true},  {"+0.5", false}, {".5", false}, {"5.", false}, {"007", false}, {"-", false},
+        {"1e", false}, {" 1", false}, {"NaN", false}, {"0x10", false},
+    };
+    for (const auto& c : vCases) {
+        const FixedGrid grid({"Value"}, {{CliValue::number(c.psText)}});
+        const std::string sValue = c.bBare ? c.psText : jsonString(c.psText);
+        EXPECT_NE(written(grid, CliFormat::eJson).find("[\n[" + sValue + "]]"), std::string::npos) << c.psText;
+    }
+}
+
 TEST(CliOutputTest, CsvIsRfc4180WithCrlfLinesAndNoNotes) {
     EXPECT_EQ(written(g_mixed, CliFormat::eCsv),
               "Name,Sales\r\n\"Caf\xC3\xA9, \"\"cr\xC3\xA8me\"\"\",2.5\r\n\"line\nbreak\",\r\n"

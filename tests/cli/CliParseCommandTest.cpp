@@ -97,6 +97,9 @@ TEST(CliParseCommandTest, PrintsEveryShapeOfAnswer) {
          "\"\",{\"NAME\":\"Precision\",\"DESCRIPTION\":\"Digits after the second\",\"OPTIONAL\":\"true\"}]"},
         {"--format json mondrian/40_discover_schema_rowsets.http",
          "[\"DBSCHEMA_CATALOGS\",{\"Name\":\"CATALOG_NAME\",\"Type\":\"xsd:string\"},"},
+        // Decimals as the server wrote them; infinities and NaN as values.
+        {"--format csv handmade/execute_numbers.xml",
+         "\r\n12345678901234567,19.90,+0.1234567890123456789,0.25,12345678901234568,INF,-INF,INF,NaN\r\n"},
     };
     for (const Case& c : aCases) {
         std::string sArguments = c.psArguments;

@@ -289,4 +289,39 @@ TEST(ConnectorConcurrency, StartUpAndShutDownFromManyThreadsWhileRequestsRun) {
     EXPECT_EQ(run(*pAfter, vRequests[1]), vRequests[1].sExpected);
 }
 
+// A host that asks for a cancel and clears the flag again straight after: a request the flag
+// stopped mid-parse ends cancelled even when the flag reads 0 by the time the parse has
+// unwound, and never hands over the part it had read.
+TEST(ConnectorConcurrency, CancelClearedAgainAtOnceNeverPassesAPartialAnswer) {
+    TestHttpServer server;
+    QuietLogger logger;
+    std::unique_ptr<XMLAConnector> pConnector = connectTo(server, "/xmla", logger);
+    const Request request{"SELECT FROM [Sales]", std::string()};
+    const std::string sExpected = run(*pConnector, request);
+    std::atomic<bool> bStop{false};
+    std::thread toggler([&] {
+        while (!bStop.load()) {
+            pConnector->setCancelled(1);
+            pConnector->setCancelled(0);
+            // A pause as long as a request or so: requests stopped at every point of their
+            // course, not only at the first check.
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+    std::vector<std::string> vWrong;
+    for (int nRun = 0; nRun < 300; ++nRun) {
+        try {
+            const std::string sAnswer = run(*pConnector, request);
+            if (sAnswer != sExpected) vWrong.push_back(sAnswer);
+        } catch (const VexException& e) {
+            if (e.getCode() != QUERY_CANCELLED) vWrong.push_back(e.what());
+        } catch (const std::exception& e) {
+            vWrong.push_back(e.what());
+        }
+    }
+    bStop.store(true);
+    toggler.join();
+    EXPECT_EQ(vWrong.size(), 0u) << "the first:\n" << (vWrong.empty() ? std::string() : vWrong.front());
+}
+
 }  // namespace

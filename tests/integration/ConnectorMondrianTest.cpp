@@ -217,6 +217,23 @@ TEST(ConnectorMondrianTest, ExecuteCellsEqualTheSqlReferences) {
     }
 }
 
+// Mondrian ignores the request for the concise form and answers in the full one, which is
+// read as such.
+TEST(ConnectorMondrianTest, AskingForTheConciseFormReadsMondriansFullAnswer) {
+    const char* const psStatement =
+        "SELECT {[Measures].[Unit Sales], [Measures].[Store Sales]} ON COLUMNS, [Product].[Category].Members ON ROWS "
+        "FROM [Sales] WHERE ([Time].[2024])";
+    for (MondrianMode eMode : MONDRIAN_MODES) {
+        SCOPED_TRACE(modeName(eMode));
+        MondrianConnection connection(eMode);
+        connection.connector().updateParameterizedXMLABehavior(1, 1000);
+        std::unique_ptr<XMLADataset> pDataset = execute(connection.connector(), psStatement);
+        ASSERT_NE(pDataset, nullptr);
+        expectCellsMatchReferences(*pDataset, {"2", "members [Product].[Category]"});
+        connection.expectLoggedExchange("<ConciseFormat>", "<cxmla:ExecuteResponse");
+    }
+}
+
 TEST(ConnectorMondrianTest, BadStatementsRaiseMondriansSoapFault) {
     struct Case {
         const char* psName;

@@ -248,9 +248,9 @@ void XMLAConnector::parsePart(XMLASAXParser& parser, const std::function<int()>&
     try {
         nParsed = parse();
     } catch (const XMLAInterruptedException&) {
-        // The handler stops at the cancel flag; the cancel itself is carried out here.
-        cancelCheck();
-        nParsed = 1;
+        // The handler stopped at the cancel flag, so what was read is incomplete whatever the
+        // flag holds by now: the host may have cleared it since. The cancel is carried out here.
+        doCancelQuery();
     }
     if (nParsed == 0) {
         // A failing server's 500 may come with an empty body or a page of its own: the status

@@ -6,6 +6,7 @@
 #include "quillet/parsing/internal/XMLAExecuteShared.h"
 #include "quillet/parsing/internal/XMLATagColumns.h"
 #include "quillet/platform/base/BrimThrowable.h"
+#include "quillet/results/XMLACell.h"
 #include "quillet/results/XMLAResultArray.h"
 #include "quillet/results/XMLAResultRow.h"
 #include "quillet/util/XMLAUtils.h"
@@ -14,6 +15,7 @@
 
 #include <cstring>
 #include <exception>
+#include <string>
 
 XMLAAxisDetail::XMLAAxisDetail(const char* psName, REQUEST_CONTEXT* pRequestContext)
     : m_sName(psName), m_pRequestContext(pRequestContext) {
@@ -41,7 +43,9 @@ void XMLAExecuteResponseHandler::startAxis() {
         if (m_bReturnSlicer == 0) return;
     }
     m_pCurrentAxis = getAxisByName(psName);
-    Brim_ASSERT(NULL != m_pCurrentAxis);
+    if (m_pCurrentAxis == nullptr) {
+        errorMalformed(std::string("Axis ") + psName + " was not declared in AxesInfo.", xmla_execute::kStartElement);
+    }
 }
 
 void XMLAExecuteResponseHandler::startTuple() {
@@ -57,7 +61,11 @@ void XMLAExecuteResponseHandler::startMember() {
         errorMissingAttribute(m_names.m_hierarchy.m_sText.c_str(), m_names.m_sMember.c_str(), xmla_execute::kStartElement);
     }
     m_pCurrentDim = m_pCurrentAxis->findDimension(psHierarchy);
-    Brim_ASSERT(NULL != m_pCurrentDim);
+    if (m_pCurrentDim == nullptr) {
+        errorMalformed(std::string("Member of hierarchy ") + psHierarchy + ", which axis " + m_pCurrentAxis->m_sName +
+                           " did not declare.",
+                       xmla_execute::kStartElement);
+    }
 }
 
 // The start of a member or cell property: its tag, its datatype and, in the concise form, its
@@ -69,6 +77,7 @@ void XMLAExecuteResponseHandler::startProperty(State eState, const XMLCh* pLocal
     // hierarchy already had) gets none and is not stored.
     m_nCurrentColumn = findTagColumn(pLocalName, mTagToColumn);
     m_eCurrentDatatype = brimDTypeUnknown;
+    m_bCurrentDecimal = 0;
     m_bufText.reset();
     m_bDictionaryIndex = 0;
     if (m_bConcise != 0 && m_vAttributeAt[IndexSlot] >= 0) {
@@ -86,6 +95,7 @@ void XMLAExecuteResponseHandler::startProperty(State eState, const XMLCh* pLocal
     for (const XMLATypeText& known : m_vTypeTexts) {
         if (xmlaIsName(pTypeUnits, known.m_sUnits)) {
             m_eCurrentDatatype = known.m_eDatatype;
+            m_bCurrentDecimal = known.m_bDecimal;
             return;
         }
     }
@@ -96,9 +106,10 @@ void XMLAExecuteResponseHandler::startProperty(State eState, const XMLCh* pLocal
         Brim_THROW(XMLAException::CreateUnsupportedDatatypeException(psType, m_pRequestContext, nullptr),
                    xmla_execute::kStartElement);
     }
+    if (m_bConcise == 0) m_bCurrentDecimal = XMLAUtils::xsIsDecimal(psType);
     if (m_vTypeTexts.size() == xmla_execute::kTypeTextCount) return;
     try {
-        m_vTypeTexts.push_back(XMLATypeText{std::u16string(pTypeUnits), m_eCurrentDatatype});
+        m_vTypeTexts.push_back(XMLATypeText{std::u16string(pTypeUnits), m_eCurrentDatatype, m_bCurrentDecimal});
     } catch (const std::exception& e) {
         brimRaiseStd(e, BRIM_HERE, xmla_execute::kStartElement);
     }
@@ -154,19 +165,18 @@ const char* XMLAExecuteResponseHandler::resolveValue(bool bMemberProperty, size_
         }
         return m_bufText.getContents();
     }
-    if (bMemberProperty) {
-        Brim_ASSERT_NAMED(m_bufText.getCount() == 0,
-                          "Member element should not have a text value when a string dictionary index attribute is "
-                          "specified.");
-    } else {
-        Brim_ASSERT_NAMED(m_bufText.getCount() == 0,
-                          "Cell tag should not have a text value when a string dictionary index attribute is "
-                          "specified.");
+    if (m_bufText.getCount() != 0) {
+        errorMalformed(bMemberProperty ? "Member element should not have a text value when a string dictionary index "
+                                         "attribute is specified."
+                                       : "Cell tag should not have a text value when a string dictionary index "
+                                         "attribute is specified.",
+                       xmla_execute::kEndElement);
     }
     const int32_t nIndex = m_nDictionaryIndex;
-    Brim_ASSERT_NAMED(nIndex >= 0, "String dictionary index failed to decode.");
-    Brim_ASSERT_NAMED(static_cast<size_t>(nIndex) < m_vStringDictionary.size(),
-                      "String dictionary index is out of bounds.");
+    if (nIndex < 0) errorMalformed("String dictionary index failed to decode.", xmla_execute::kEndElement);
+    if (static_cast<size_t>(nIndex) >= m_vStringDictionary.size()) {
+        errorMalformed("String dictionary index is out of bounds.", xmla_execute::kEndElement);
+    }
     m_bDictionaryIndex = 0;
     m_nResolvedIndex = nIndex;
     const std::string& sEntry = m_vStringDictionary[static_cast<size_t>(nIndex)];
@@ -177,7 +187,7 @@ const char* XMLAExecuteResponseHandler::resolveValue(bool bMemberProperty, size_
 void XMLAExecuteResponseHandler::storeValue(int nColumn, const char* psPropValue, size_t nLength,
                                             XMLAResultArray* pArray, XMLASharedEntryMap& mSharedEntries) {
     if (m_bNilPresent != 0 && XMLAUtils::parseBool(m_sNil.c_str(), m_pRequestContext) != 0) {
-        if (nLength != 0) brimAssertFailed(BRIM_HERE, "Brim_ASSERT(sPropValue.empty());");
+        if (nLength != 0) errorMalformed("A value marked nil holds text.", xmla_execute::kEndElement);
         m_pCurrentRow->setColumnNull(static_cast<unsigned>(nColumn));
         return;
     }
@@ -194,4 +204,16 @@ void XMLAExecuteResponseHandler::storeValue(int nColumn, const char* psPropValue
         return;
     }
     m_pCurrentRow->setColumnValue(static_cast<unsigned>(nColumn), psPropValue, m_eCurrentDatatype, m_pRequestContext);
+    if (m_bCurrentDecimal != 0) keepDecimalText(nColumn, psPropValue, nLength, pArray);
+}
+
+void XMLAExecuteResponseHandler::keepDecimalText(int nColumn, const char* psPropValue, size_t nLength,
+                                                 XMLAResultArray* pArray) {
+    XMLACell* pCell = m_pCurrentRow->getColumn(static_cast<unsigned>(nColumn));
+    if (pCell == nullptr || pCell->isError() != 0) return;
+    char vPrinted[XMLA_PRINT_BUFFER_SIZE];
+    int nPrinted = 0;
+    XMLAUtils::printFloat64(pCell->getFloat64Value(), vPrinted, &nPrinted);
+    if (static_cast<size_t>(nPrinted) == nLength && std::memcmp(vPrinted, psPropValue, nLength) == 0) return;
+    pCell->keepDecimalText(pArray->shareText(psPropValue, nLength, static_cast<unsigned>(nColumn)));
 }

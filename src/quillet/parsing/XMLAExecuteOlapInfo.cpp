@@ -58,8 +58,9 @@ void XMLAExecuteResponseHandler::declareHierarchyProperty(const XMLCh* pLocalNam
     XMLAResultArray* pArray = m_pCurrentAxis->m_pResultArray;
     if (pArray->getColumnIndex(m_pCurrentDim->m_sName.c_str(), psColumnName) >= 0) return;
     XMLATagToColumnMap& mTagToColumn = m_pCurrentDim->getTagToColumnMap();
-    Brim_ASSERT_NAMED(mTagToColumn.find(m_sCurrentTag) == mTagToColumn.end(),
-                      "Non-unique tags in HierarchyInfo section");
+    if (mTagToColumn.find(m_sCurrentTag) != mTagToColumn.end()) {
+        errorMalformed("Non-unique tags in HierarchyInfo section", xmla_execute::kStartElement);
+    }
     forgetTagColumns();
     mTagToColumn[m_sCurrentTag] = static_cast<int>(pArray->addColumn(m_pCurrentDim->m_sName.c_str(), psColumnName));
 }

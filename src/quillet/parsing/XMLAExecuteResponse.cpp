@@ -10,6 +10,7 @@
 #include "quillet/results/XMLAResultRow.h"
 #include "quillet/util/XMLAUtils.h"
 
+#include <xercesc/sax/Locator.hpp>
 #include <xercesc/sax2/Attributes.hpp>
 
 #include <algorithm>
@@ -141,6 +142,25 @@ bool XMLAExecuteResponseHandler::conciseEquals(const XMLCh* pName, const std::st
     return xmlaIsName(pName, sName);
 }
 
+void XMLAExecuteResponseHandler::decideForm(const XMLAAttributeName& fullName, XMLCh cLetter) {
+    m_bFormDecided = 1;
+    bool bFull = false;
+    bool bConcise = false;
+    const XMLSize_t nCount = m_pAttributes->getLength();
+    for (XMLSize_t i = 0; i < nCount; ++i) {
+        const XMLCh* pQName = m_pAttributes->getQName(i);
+        if (pQName[0] == cLetter && pQName[1] == 0) {
+            bConcise = true;
+        } else if (xmlaIsName(pQName, fullName.m_sUnits)) {
+            bFull = true;
+        }
+    }
+    if (bFull == bConcise || (bConcise ? 1 : 0) == m_bConcise) return;
+    m_bConcise = bConcise ? 1 : 0;
+    // The element's attributes were looked for by the other form's names.
+    scanAttributes(*m_pAttributes);
+}
+
 void XMLAExecuteResponseHandler::errorUnexpectedElement(const char* psElement, const char* psFunction) const {
     Brim_THROW(XMLAException::CreateUnexpectedElementException(psElement, m_pRequestContext, nullptr), psFunction);
 }
@@ -166,6 +186,14 @@ void XMLAExecuteResponseHandler::forgetTagColumns() {
     m_pTagColumns->clear();
 }
 
+void XMLAExecuteResponseHandler::errorMalformed(const std::string& sText, const char* psFunction) const {
+    const int nLine = m_pLocator != nullptr ? static_cast<int>(m_pLocator->getLineNumber()) : 0;
+    const int nColumn = m_pLocator != nullptr ? static_cast<int>(m_pLocator->getColumnNumber()) : 0;
+    Brim_THROW(
+        XMLAException::CreateMalformedResponseException(sText.c_str(), nLine, nColumn, m_pRequestContext, nullptr),
+        psFunction);
+}
+
 XMLAAxisDetail* XMLAExecuteResponseHandler::getAxisByName(const char* psName) {
     const auto it = m_mAxesByName.find(psName);
     return it == m_mAxesByName.end() ? nullptr : it->second;
@@ -180,9 +208,12 @@ void XMLAExecuteResponseHandler::startDocument() {
     m_pCurrentTagName = nullptr;
 }
 
+void XMLAExecuteResponseHandler::setDocumentLocator(const Locator* const pLocator) { m_pLocator = pLocator; }
+
 void XMLAExecuteResponseHandler::startElement(const XMLCh* const uri, const XMLCh* const localname,
                                               const XMLCh* const qname, const Attributes& attributes) {
     if (m_pInterruptFlag != nullptr && m_pInterruptFlag->load(std::memory_order_relaxed) != 0) {
+        m_bInterrupted = 1;
         throw XMLAInterruptedException();
     }
     if (m_eState == InInlineSchema) {
@@ -274,6 +305,7 @@ void XMLAExecuteResponseHandler::startInState(const XMLCh* const uri, const XMLC
             break;
         case InAxesInfo:
             if (!xmlaIsName(pName, m_names.m_sAxisInfo)) unexpected(pName);
+            if (m_bFormDecided == 0) decideForm(m_names.m_name, u'n');
             declareAxis();
             break;
         case InAxisInfo:
@@ -289,6 +321,7 @@ void XMLAExecuteResponseHandler::startInState(const XMLCh* const uri, const XMLC
             m_bufText.reset();
             break;
         case InCellInfo:
+            if (m_bFormDecided == 0) decideForm(m_names.m_name, u'n');
             declareCellProperty(pName);
             break;
         case InAxes:
@@ -311,6 +344,7 @@ void XMLAExecuteResponseHandler::startInState(const XMLCh* const uri, const XMLC
             startProperty(InMemberProperty, pName, m_pCurrentDim->getTagToColumnMap());
             break;
         case InCellData:
+            if (m_bFormDecided == 0) decideForm(m_names.m_cellOrdinal, u'O');
             if (!conciseEquals(pName, m_names.m_sCell, 'C')) unexpected(pName);
             startCell();
             break;
@@ -498,6 +532,7 @@ void XMLAExecuteResponseHandler::checkForException(const char* psFunction, VexaT
 }
 
 int XMLAExecuteResponseHandler::isInterrupted() const {
+    if (m_bInterrupted != 0) return 1;
     return m_pInterruptFlag == nullptr ? 0 : m_pInterruptFlag->load(std::memory_order_relaxed);
 }
 

@@ -134,13 +134,15 @@ public:
     void endElement(const XMLCh* const uri, const XMLCh* const localname, const XMLCh* const qname) override;
     void characters(const XMLCh* const chars, const XMLSize_t length) override;
     void startDocument() override;
+    void setDocumentLocator(const XERCES_CPP_NAMESPACE::Locator* const pLocator) override;
 
     // Raise the answer's SOAP fault, then its server exception, with psFunction (the connector
     // operation) as the raising function; nothing when the answer reported neither.
     void checkForFaults(const char* psFunction, VexaTraceLogger* pTraceLogger);
     void checkForException(const char* psFunction, VexaTraceLogger* pTraceLogger);
 
-    // The value behind m_pInterruptFlag, 0 without one.
+    // 1 once the parse stopped at the cancel flag, even when the flag was cleared since: what
+    // was read is then incomplete. Otherwise the value behind m_pInterruptFlag, 0 without one.
     int isInterrupted() const;
 
     // After the parse. Indices are the caller's to keep in range; the tuple counts read the axis
@@ -191,9 +193,18 @@ private:
     // The element's attributes as a list, for the fault and Messages records.
     void convertAttributes();
     bool conciseEquals(const XMLCh* pName, const std::string& sName, char cLetter) const;
+    // The form of the answer, known by the first element that declares an axis or a cell
+    // property (by its name attribute, full or one letter) or that numbers a cell: a server may
+    // answer in the full form when the concise one was asked for. An element carrying both
+    // names, or neither, leaves the form asked for.
+    void decideForm(const XMLAAttributeName& fullName, XMLCh cLetter);
     [[noreturn]] void errorUnexpectedElement(const char* psElement, const char* psFunction) const;
     [[noreturn]] void errorMissingAttribute(const char* psAttribute, const char* psElement,
                                             const char* psFunction) const;
+    // The malformed-response error for an answer that is well-formed XML but no sound dataset
+    // (it names what it never declared or a dictionary entry it never sent, or contradicts
+    // itself), with the reader's position.
+    [[noreturn]] void errorMalformed(const std::string& sText, const char* psFunction) const;
     XMLAAxisDetail* getAxisByName(const char* psName);
     void setLocalName(const XMLCh* pLocalName);
     // The unexpected-element error for the element being started.
@@ -235,12 +246,18 @@ private:
     // by its index, since a few bytes of index may name a long entry again and again.
     void storeValue(int nColumn, const char* psPropValue, size_t nLength, XMLAResultArray* pArray,
                     XMLASharedEntryMap& mSharedEntries);
+    // A decimal whose double does not print back as the text the server wrote (more digits than
+    // a double holds, or another way of writing them) keeps that text, in the array, for text
+    // reads.
+    void keepDecimalText(int nColumn, const char* psPropValue, size_t nLength, XMLAResultArray* pArray);
 
     const XMLAResponseNames m_names;
     XMLAFaultCollector m_faults;
     int m_eState = Outside;
     int m_bReturnSlicer;
     int m_bInSlicer = 0;
+    // The parse stopped at the cancel flag.
+    int m_bInterrupted = 0;
     unsigned m_nExpectedAxisCount;
     unsigned m_nSchemaDepth = 0;
     // The local name of the property element being read, as the parser reports it.
@@ -263,6 +280,9 @@ private:
     // The attributes of the element being started, valid only inside startElement; the list
     // form is made only for fault and Messages records.
     const XERCES_CPP_NAMESPACE::Attributes* m_pAttributes = nullptr;
+    // The reader's position in the answer, which the reader hands over as each parse starts;
+    // null before the first.
+    const XERCES_CPP_NAMESPACE::Locator* m_pLocator = nullptr;
     // Where scanAttributes found each slot's attribute; -1 when the element has none.
     int m_vAttributeAt[SlotCount] = {-1, -1, -1, -1, -1, -1};
     // For the slots matched by namespace, the parser's text of that namespace once it was
@@ -286,11 +306,14 @@ private:
     XMLAResultArray* m_pCellResultArray = nullptr;
     int m_nNextCellOrdinal = 0;
     BrimDBDatatype m_eCurrentDatatype = brimDTypeUnknown;
+    // The property's type is the XML Schema decimal.
+    int m_bCurrentDecimal = 0;
     // Type attribute texts met so far, as the parser reported them, with the datatype each
     // gave (never brimDTypeUnknown, which raises); bounded.
     struct XMLATypeText {
         std::u16string m_sUnits;
         BrimDBDatatype m_eDatatype;
+        int m_bDecimal;
     };
     std::vector<XMLATypeText> m_vTypeTexts;
     XMLATagToColumnMap m_mCellTagToColumn;
@@ -300,7 +323,9 @@ private:
     // Cells at or beyond this ordinal lie outside the axes' cell space, which no reader can
     // reach, and are not kept; counted when CellData starts.
     uint64_t m_nCellSpace = 0;
+    // The answer's form: at first the form asked for, then the one decideForm found.
     int m_bConcise;
+    int m_bFormDecided = 0;
     std::vector<std::string> m_vStringDictionary;
     unsigned m_nStringDictionaryLimit;
     // The property being read named a dictionary entry, decoded at its start (negative for an

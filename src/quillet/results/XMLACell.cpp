@@ -97,6 +97,15 @@ void XMLACell::setFloat64Value(double value) {
     m_value.fFloat64 = value;
 }
 
+void XMLACell::keepDecimalText(const char* psSharedText) {
+    Brim_ASSERT(NULL != psSharedText);
+    Brim_ASSERT(m_eType == brimDTypeDouble && m_bError == 0);
+    m_value.psString = const_cast<char*>(psSharedText);
+    m_bShared = 1;
+}
+
+double XMLACell::parseDecimalText() const { return XMLAUtils::parseFloat64(m_value.psString, m_pRequestContext); }
+
 void XMLACell::setDate2Value(const BrimDate2& value) {
     becomeValue(brimDTypeDate);
     m_value.date = value;
@@ -150,6 +159,7 @@ const char* XMLACell::c_str(char* pConvBuf) const {
             XMLAUtils::printFloat32(m_value.fFloat32, pConvBuf, nullptr);
             return pConvBuf;
         case brimDTypeDouble:
+            if (m_bShared != 0) return m_value.psString;
             XMLAUtils::printFloat64(m_value.fFloat64, pConvBuf, nullptr);
             return pConvBuf;
         default:
@@ -186,7 +196,7 @@ int32_t XMLACell::getInt32Value() const {
             case brimDTypeInt32: return m_value.nInt32;
             case brimDTypeInt64: return static_cast<int32_t>(static_cast<uint32_t>(m_value.nInt64));
             case brimDTypeFloat: return truncateToInteger<int32_t>(m_value.fFloat32);
-            case brimDTypeDouble: return truncateToInteger<int32_t>(m_value.fFloat64);
+            case brimDTypeDouble: return truncateToInteger<int32_t>(doubleValue());
             case brimDTypeDate:
             case brimDTypeTime:
             case brimDTypeDateTime: return 0;
@@ -207,7 +217,7 @@ int64_t XMLACell::getInt64Value() const {
             case brimDTypeInt32: return m_value.nInt32;
             case brimDTypeInt64: return m_value.nInt64;
             case brimDTypeFloat: return truncateToInteger<int64_t>(m_value.fFloat32);
-            case brimDTypeDouble: return truncateToInteger<int64_t>(m_value.fFloat64);
+            case brimDTypeDouble: return truncateToInteger<int64_t>(doubleValue());
             case brimDTypeDate:
             case brimDTypeTime:
             case brimDTypeDateTime: return 0;
@@ -228,7 +238,7 @@ float XMLACell::getFloat32Value() const {
             case brimDTypeInt32: return static_cast<float>(m_value.nInt32);
             case brimDTypeInt64: return static_cast<float>(m_value.nInt64);
             case brimDTypeFloat: return m_value.fFloat32;
-            case brimDTypeDouble: return narrowToFloat(m_value.fFloat64);
+            case brimDTypeDouble: return narrowToFloat(doubleValue());
             case brimDTypeDate: return narrowToFloat(XMLAUtils::brimDate2ToDouble(m_value.date));
             case brimDTypeTime: return 0.0f;
             case brimDTypeDateTime: return narrowToFloat(XMLAUtils::brimTimestamp2ToDouble(m_value.timestamp));
@@ -249,7 +259,7 @@ double XMLACell::getFloat64Value() const {
             case brimDTypeInt32: return m_value.nInt32;
             case brimDTypeInt64: return static_cast<double>(m_value.nInt64);
             case brimDTypeFloat: return m_value.fFloat32;
-            case brimDTypeDouble: return m_value.fFloat64;
+            case brimDTypeDouble: return doubleValue();
             case brimDTypeDate: return XMLAUtils::brimDate2ToDouble(m_value.date);
             case brimDTypeDateTime: return XMLAUtils::brimTimestamp2ToDouble(m_value.timestamp);
             default: break;
@@ -269,7 +279,7 @@ int XMLACell::getDate2Value(BrimDate2& value) const {
         switch (m_eType) {
             case brimDTypeString: value = XMLAUtils::parseDate2(m_value.psString, m_pRequestContext); return 1;
             case brimDTypeFloat: XMLAUtils::brimDate2FromDouble(value, m_value.fFloat32); return 1;
-            case brimDTypeDouble: XMLAUtils::brimDate2FromDouble(value, m_value.fFloat64); return 1;
+            case brimDTypeDouble: XMLAUtils::brimDate2FromDouble(value, doubleValue()); return 1;
             case brimDTypeDate: value = m_value.date; return 1;
             case brimDTypeDateTime:
                 value.year = m_value.timestamp.year;
@@ -324,7 +334,7 @@ int XMLACell::getTimestamp2Value(BrimTimestamp2& value) const {
                 value = XMLAUtils::parseTimestamp2(m_value.psString, m_pRequestContext);
                 return 1;
             case brimDTypeFloat: XMLAUtils::brimTimestamp2FromDouble(value, m_value.fFloat32); return 1;
-            case brimDTypeDouble: XMLAUtils::brimTimestamp2FromDouble(value, m_value.fFloat64); return 1;
+            case brimDTypeDouble: XMLAUtils::brimTimestamp2FromDouble(value, doubleValue()); return 1;
             case brimDTypeDate:
                 value.year = m_value.date.year;
                 value.month = m_value.date.month;

@@ -41,6 +41,10 @@ public:
     void setInt64Value(int64_t value);
     void setFloat32Value(float value);
     void setFloat64Value(double value);
+    // A Double cell takes the text its value was read from, as the server wrote it, which the
+    // cell's owner (its result array) keeps for the cell's life: text reads give that text, the
+    // value getters the text's nearest double. For a decimal beyond a double's precision.
+    void keepDecimalText(const char* psSharedText);
     void setDate2Value(const BrimDate2& value);
     void setTime2Value(const BrimTime2& value);
     void setTimestamp2Value(const BrimTimestamp2& value);
@@ -81,6 +85,11 @@ private:
         if (m_eType == brimDTypeString && m_bShared == 0) delete[] m_value.psString;
         m_bShared = 0;
     }
+    // A Double cell's value, read again from its decimal text when it keeps one.
+    double doubleValue() const {
+        return m_bShared != 0 ? parseDecimalText() : m_value.fFloat64;
+    }
+    double parseDecimalText() const;
     // Every value setter goes through here: the old string goes, the flags clear.
     void becomeValue(BrimDBDatatype eType) {
         freeString();
@@ -94,7 +103,8 @@ private:
     BrimDBDatatype m_eType : 8;
     uint8_t m_bNull;
     uint8_t m_bError;
-    // The string is borrowed, not owned.
+    // The payload is a borrowed text: a string cell's string, or the text a Double cell's
+    // value was read from (in place of the double).
     uint8_t m_bShared;
 #pragma pack(push, 4)
     union Value {
@@ -102,7 +112,9 @@ private:
         int64_t nInt64;
         float fFloat32;
         double fFloat64;
-        char* psString;  // owned, new[]-allocated; only while m_eType is brimDTypeString
+        // Owned, new[]-allocated, while m_eType is brimDTypeString and m_bShared is 0;
+        // otherwise borrowed.
+        char* psString;
         BrimDate2 date;
         BrimTime2 time;
         BrimTimestamp2 timestamp;

@@ -11,15 +11,19 @@
 
 namespace {
 
-// Texts a server writes for a float value it could not express, in the order they are tried,
-// with the error code the cell then holds.
+// Texts a server's C runtime writes for a float value it could not express, in the order they
+// are tried, with the error code the cell then holds. They are numbers in no schema. The
+// infinities and NaN that XML Schema writes (INF, -INF, NaN) and that Java servers write
+// (Infinity, -Infinity) are values of the double type and are read as such.
 struct SpecialFloatText {
     long m_nEntry;
     int m_nCode;
 };
 
 constexpr SpecialFloatText kSpecialFloatTexts[] = {
-    {2229, 1}, {2230, 32}, {2231, 32}, {2232, 32}, {2233, 4}, {2234, 4}, {2236, 4}, {2235, 4},
+    {2230, 32},
+    {2231, 32},
+    {2232, 32},
 };
 constexpr size_t kSpecialFloatTextCount = sizeof(kSpecialFloatTexts) / sizeof(kSpecialFloatTexts[0]);
 

@@ -41,6 +41,12 @@ BrimDBDatatype XMLAUtils::xsToBrimDBDatatype(const char* xsType) {
     return brimDTypeUnknown;
 }
 
+int XMLAUtils::xsIsDecimal(const char* xsType) {
+    Brim_ASSERT(nullptr != xsType);
+    const char* psLocalName = xsLocalName(xsType);
+    return psLocalName != nullptr && std::strcmp(psLocalName, "decimal") == 0 ? 1 : 0;
+}
+
 BrimDBDatatype XMLAUtils::conciseToBrimDBDatatype(char conciseType) {
     switch (conciseType) {
     case 'd':

@@ -85,6 +85,9 @@ public:
 
     // An XML Schema type name with the prefix "xs:" or "xsd:", e.g. "xsd:dateTime".
     static BrimDBDatatype xsToBrimDBDatatype(const char* xsType);
+    // 1 for the XML Schema decimal type under either prefix: a double, whose text may carry
+    // more digits than a double holds.
+    static int xsIsDecimal(const char* xsType);
     // The one-letter type of the concise response form.
     static BrimDBDatatype conciseToBrimDBDatatype(char conciseType);
 

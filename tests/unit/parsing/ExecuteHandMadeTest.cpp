@@ -12,6 +12,9 @@
 #include "quillet/util/XMLAUtils.h"
 
 #include <atomic>
+#include <cmath>
+#include <iterator>
+#include <limits>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -61,12 +64,10 @@ TEST(ConciseForm, IndicesBeyondASmallerDictionaryFail) {
         ExecuteOptions options;
         options.nConcise = 1;
         options.nDictionaryLimit = nLimit;
-        try {
-            ExecuteParse parse(handMade("execute_concise.xml"), options);
-            ADD_FAILURE() << "nothing raised with limit " << nLimit;
-        } catch (const BrimAssertError& e) {
-            EXPECT_NE(e.getText().find("String dictionary index is out of bounds."), std::string::npos) << e.getText();
-        }
+        const VexException e = expectVexException(
+            [&] { ExecuteParse parse(handMade("execute_concise.xml"), options); }, QUILLET_ERROR_MALFORMED_RESPONSE);
+        EXPECT_NE(std::string(e.what()).find("String dictionary index is out of bounds."), std::string::npos)
+            << nLimit << ": " << e.what();
     }
 }
 
@@ -91,6 +92,59 @@ TEST(ConciseForm, OrdinalsCountOnPastTheLargestInt) {
     EXPECT_EQ(describe(pCells->getColumn(2147483647u, 0)), "s:1");
     EXPECT_EQ(describe(pCells->getColumn(2147483648u, 0)), "s:2");
     EXPECT_EQ(describe(pCells->getColumn(2147483649u, 0)), "s:3");
+}
+
+// Every axis tuple and every cell of a dataset, as short typed texts.
+std::string datasetText(XMLADataset& dataset) {
+    const auto rowsetText = [](XMLARowset& rowset) {
+        std::string sText;
+        for (unsigned nRow = 0; nRow < rowset.rowCount(); ++nRow) {
+            for (unsigned nColumn = 0; nColumn < rowset.columnCount(); ++nColumn) {
+                sText += describe(rowset, nRow, static_cast<int>(nColumn)) + "|";
+            }
+            sText += "\n";
+        }
+        return sText;
+    };
+    std::string sText;
+    for (unsigned nAxis = 0; nAxis < dataset.m_nAxisCount; ++nAxis) {
+        sText += "axis " + std::to_string(nAxis) + "\n" + rowsetText(dataset.m_pAxisRowsets[nAxis]);
+    }
+    return sText + "cells\n" + rowsetText(*dataset.m_pCellRowset);
+}
+
+// A server may ignore the request for the concise form: the answer's own attributes tell its
+// form, at its first axis declaration, cell property declaration or cell, whichever comes
+// first, and the dataset is the same whichever form was asked for.
+TEST(ConciseForm, TheAnswerTellsItsFormWhateverWasAskedFor) {
+    const struct {
+        const char* psCase;
+        std::string sAnswer;
+        unsigned nTuples;  // of the first axis, or cells when there is none
+    } vCases[] = {
+        {"full, known by its axis declaration",
+         readAnswer("mondrian/20_execute_md_tuple_2axes_slicer_content_data.http"), 3},
+        {"full, known by its cell properties", readAnswer("mondrian/29_execute_zero_axes_content_data.http"), 1},
+        {"full, known by its cell ordinal",
+         "<root><CellData><Cell CellOrdinal='0'><Value>1</Value></Cell></CellData></root>", 1},
+        {"concise", handMade("execute_concise.xml"), 3},
+    };
+    for (const auto& c : vCases) {
+        std::string sTexts[2];
+        for (int nConcise : {0, 1}) {
+            ExecuteOptions options;
+            options.nConcise = nConcise;
+            options.nDictionaryLimit = 5;
+            ExecuteParse parse(c.sAnswer, options);
+            ASSERT_EQ(parse.m_nResult, 1) << c.psCase << parse.m_sError;
+            XMLADataset& dataset = parse.dataset();
+            const unsigned nRows =
+                dataset.m_nAxisCount > 0 ? dataset.m_pAxisRowsets[0].rowCount() : dataset.m_pCellRowset->rowCount();
+            EXPECT_EQ(nRows, c.nTuples) << c.psCase << ", concise asked " << nConcise;
+            sTexts[nConcise] = datasetText(dataset);
+        }
+        EXPECT_EQ(sTexts[1], sTexts[0]) << c.psCase;
+    }
 }
 
 // A few bytes of index name a long entry: each array keeps it once however often it is named.
@@ -137,12 +191,9 @@ TEST(ConciseForm, MalformedIndicesAndIndexWithText) {
         ExecuteOptions options;
         options.nConcise = 1;
         options.nDictionaryLimit = 10;
-        try {
-            ExecuteParse parse(sHead + c.psRest, options);
-            ADD_FAILURE() << "nothing raised: " << c.psRest;
-        } catch (const BrimAssertError& e) {
-            EXPECT_NE(e.getText().find(c.psMessage), std::string::npos) << e.getText();
-        }
+        const VexException e = expectVexException([&] { ExecuteParse parse(sHead + c.psRest, options); },
+                                                  QUILLET_ERROR_MALFORMED_RESPONSE);
+        EXPECT_NE(std::string(e.what()).find(c.psMessage), std::string::npos) << e.what();
     }
 }
 
@@ -178,6 +229,43 @@ TEST(CellsAndDefaults, DefaultsErrorCellsNilAndRepeatedOrdinals) {
 }
 
 // Ordinals are read as parseInt32 reads them, whether short plain digits or anything else.
+// A decimal reads as a double, and as text exactly as the server wrote it however many digits
+// it has; infinities and NaN, however the server spells them, are doubles, not errors.
+TEST(CellsAndDefaults, DecimalsKeepTheirTextAndInfinitiesAreDoubles) {
+    ExecuteParse parse(handMade("execute_numbers.xml"));
+    ASSERT_EQ(parse.m_nResult, 1) << parse.m_sError;
+    XMLARowset& cells = *parse.dataset().m_pCellRowset;
+    const double inf = std::numeric_limits<double>::infinity();
+    const struct {
+        const char* psText;
+        double nValue;
+    } vCells[] = {
+        {"12345678901234567", 12345678901234568.0},
+        {"19.90", 19.9},
+        {"+0.1234567890123456789", 0.12345678901234568},
+        {"0.25", 0.25},
+        {"12345678901234568", 12345678901234568.0},  // a double's own text
+        {"INF", inf},
+        {"-INF", -inf},
+        {"INF", inf},
+        {"NaN", std::numeric_limits<double>::quiet_NaN()},
+    };
+    ASSERT_EQ(cells.rowCount(), std::size(vCells));
+    for (unsigned nCell = 0; nCell < std::size(vCells); ++nCell) {
+        const XMLACell* pCell = cells.getRowColumn(nCell, 0);
+        ASSERT_NE(pCell, nullptr) << nCell;
+        EXPECT_EQ(pCell->isError(), 0) << nCell;
+        EXPECT_EQ(pCell->getType(), brimDTypeDouble) << nCell;
+        std::string sText;
+        pCell->getString(sText);
+        EXPECT_EQ(sText, vCells[nCell].psText) << nCell;
+        const double nValue = pCell->getFloat64Value();
+        const double nExpected = vCells[nCell].nValue;
+        EXPECT_TRUE(std::isnan(nExpected) ? std::isnan(nValue) : nValue == nExpected) << nCell << ": " << nValue;
+    }
+    EXPECT_EQ(cells.getColumnInfo(0)->m_eDatatype, brimDTypeDouble);
+}
+
 TEST(CellsAndDefaults, OrdinalTextsReadAsIntegers) {
     const struct {
         const char* psOrdinal;
@@ -472,30 +560,24 @@ TEST(MalformedDatasets, UnexpectedElementsMissingAttributesAndBadValues) {
     EXPECT_EQ(parametersOf(e.getMessages()[0]), (std::vector<std::string>{"Int32", "1.5"}));
 }
 
-TEST(MalformedDatasets, ConsistencyChecks) {
-    const std::string sAxes = "<OlapInfo><AxesInfo><AxisInfo name='A'><HierarchyInfo name='H'>";
+// Datasets that contradict themselves are the server's fault, not the library's: the
+// malformed-response error.
+TEST(MalformedDatasets, ContradictionsAreMalformedAnswers) {
     const struct {
         std::string sRoot;
         const char* psText;
     } vCases[] = {
-        {sAxes + "<U name='u'/><C name='u'/><U name='v'/>",
-         "Brim_ASSERT_NAMED(mTagToColumn.find(m_sCurrentTag) == mTagToColumn.end(), \"Non-unique tags in HierarchyInfo "
-         "section\");"},
-        {"<Axes><Axis name='A'>", "Brim_ASSERT(NULL != m_pCurrentAxis);"},
-        {sAxes + "<U name='u'/></HierarchyInfo></AxisInfo></AxesInfo></OlapInfo><Axes><Axis name='A'><Tuples><Tuple>"
-                 "<Member Hierarchy='G'>",
-         "Brim_ASSERT(NULL != m_pCurrentDim);"},
+        {"<OlapInfo><AxesInfo><AxisInfo name='A'><HierarchyInfo name='H'><U name='u'/><C name='u'/><U name='v'/>",
+         "Non-unique tags in HierarchyInfo section"},
         {"<OlapInfo><CellInfo><Value name='VALUE'/></CellInfo></OlapInfo><CellData><Cell CellOrdinal='0'>"
          "<Value xsi:nil='true'>1</Value>",
-         "Brim_ASSERT(sPropValue.empty());"},
+         "A value marked nil holds text."},
     };
     for (const auto& c : vCases) {
-        try {
-            ExecuteParse parse("<root xmlns:xsi='http://www.w3.org/2001/XMLSchema-instance'>" + c.sRoot);
-            ADD_FAILURE() << "nothing raised: " << c.sRoot;
-        } catch (const BrimAssertError& e) {
-            EXPECT_EQ(e.getText(), c.psText);
-        }
+        const VexException e = expectVexException(
+            [&] { ExecuteParse parse("<root xmlns:xsi='http://www.w3.org/2001/XMLSchema-instance'>" + c.sRoot); },
+            QUILLET_ERROR_MALFORMED_RESPONSE);
+        EXPECT_NE(std::string(e.what()).find(c.psText), std::string::npos) << e.what();
     }
 }
 
@@ -559,6 +641,9 @@ TEST(Interruption, TheNextElementStartStopsTheParse) {
     XMLASAXParser parser(&handler);
     EXPECT_THROW(parser.parse(sAnswer.data(), static_cast<int>(sAnswer.size())), XMLAInterruptedException);
     EXPECT_EQ(parser.getErrorCode(), 0);
+    // The host clearing its flag does not make the half-read answer a whole one.
+    cancelled = 0;
+    EXPECT_EQ(handler.isInterrupted(), 1);
 }
 
 TEST(HandOver, ArraysAreTakenOnce) {

@@ -272,9 +272,42 @@ TEST(HostileAnswer, HundredMegabyteAttributeValues) {
                   "bad-numeric-parse", "Cannot read", "Execute, a cell ordinal");
 }
 
+// --- Names the answer never declared ----------------------------------------------------------
+
+// Tuples of an axis, or members of a hierarchy, that the schema section did not declare are the
+// server's fault, not the library's: the malformed-response error, with where the reader was.
+TEST(HostileAnswer, UndeclaredAxesAndHierarchiesAreMalformedAnswers) {
+    const std::string sDeclared =
+        "<root><OlapInfo><AxesInfo><AxisInfo name='Axis0'><HierarchyInfo name='H'><UName name='u'/></HierarchyInfo>"
+        "</AxisInfo><AxisInfo name='Axis1'><HierarchyInfo name='G'><UName name='u'/></HierarchyInfo></AxisInfo>"
+        "</AxesInfo></OlapInfo>";
+    const std::string sTuple = "<Tuples><Tuple><Member Hierarchy='H'><UName>m</UName></Member></Tuple></Tuples>";
+    const struct {
+        const char* psCase;
+        std::string sAnswer;
+        const char* psText;
+    } vCases[] = {
+        {"axis before the schema section", "<root><Axes><Axis name='Axis0'>" + sTuple + "</Axis></Axes></root>",
+         "Axis Axis0 was not declared in AxesInfo."},
+        {"axis not declared", sDeclared + "<Axes><Axis name='Axis2'>" + sTuple + "</Axis></Axes></root>",
+         "Axis Axis2 was not declared in AxesInfo."},
+        {"hierarchy of another axis", sDeclared + "<Axes><Axis name='Axis1'>" + sTuple + "</Axis></Axes></root>",
+         "Member of hierarchy H, which axis Axis1 did not declare."},
+        {"hierarchy not declared", sDeclared + "<Axes><Axis name='Axis0'><Tuples><Tuple><Member Hierarchy='X'/>"
+                                               "</Tuple></Tuples></Axis></Axes></root>",
+         "Member of hierarchy X, which axis Axis0 did not declare."},
+    };
+    for (const auto& c : vCases) {
+        const Outcome outcome = runExecute(c.sAnswer);
+        expectOutcome(outcome, "malformed-response", c.psText, c.psCase);
+        // The reader's position, past the start tag that named it.
+        EXPECT_EQ(outcome.sText.find("(line 0,"), std::string::npos) << c.psCase << ": " << outcome.sText;
+    }
+}
+
 // --- The concise form's dictionary ------------------------------------------------------------
 
-TEST(HostileAnswer, DictionaryIndicesOutOfRangeRaiseTheAssertionError) {
+TEST(HostileAnswer, DictionaryIndicesOutOfRangeAreMalformedAnswers) {
     const std::string sOutOfBounds = "String dictionary index is out of bounds.";
     const std::string sUndecodable = "String dictionary index failed to decode.";
     const struct {
@@ -302,7 +335,7 @@ TEST(HostileAnswer, DictionaryIndicesOutOfRangeRaiseTheAssertionError) {
             std::string(c.bOnCell ? "" : "<T><M H='H'><UName" + sIndex + "</M></T>") +
             "</Tuples></Axis></Axes><CellData><C><V>1</V></C>" + std::string(c.bOnCell ? "<C><V" + sIndex + "</C>" : "") +
             "</CellData></root>";
-        expectOutcome(runExecute(sAnswer, options), "assert", c.sMessage, c.psIndex);
+        expectOutcome(runExecute(sAnswer, options), "malformed-response", c.sMessage, c.psIndex);
     }
 }
 

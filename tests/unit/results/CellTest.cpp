@@ -273,6 +273,37 @@ TEST(XMLACell, StringValueIsAPrivateCopyReturnedWithoutTheBuffer) {
     EXPECT_STREQ(cell.c_str(buffer), "");
 }
 
+// A Double cell that keeps its decimal text reads as that text and converts as its nearest
+// double; another value drops the text, which the cell never owned.
+TEST(XMLACell, DecimalTextIsTheTextAndItsNearestDoubleTheValue) {
+    const std::string sText = "12345678901234567.50";
+    XMLACell cell;
+    cell.setFloat64Value(12345678901234567.5);
+    cell.keepDecimalText(sText.c_str());
+    EXPECT_EQ(cell.getType(), brimDTypeDouble);
+    char buffer[XMLA_PRINT_BUFFER_SIZE] = "";
+    EXPECT_STREQ(cell.c_str(buffer), "12345678901234567.50");
+    std::string sValue;
+    ASSERT_EQ(cell.getString(sValue), 1);
+    EXPECT_EQ(sValue, sText);
+    EXPECT_EQ(cell.getFloat64Value(), 12345678901234568.0);
+    EXPECT_EQ(cell.getInt64Value(), 12345678901234568);
+    EXPECT_EQ(cell.getFloat32Value(), 12345678901234568.0f);
+    I18NString sDump;
+    cell.dump(sDump);
+    EXPECT_EQ(sDump.toUTF8(), "cell dump: type=brimDTypeDouble; value=12345678901234567.50");
+
+    cell.setFloat64Value(0.5);
+    EXPECT_STREQ(cell.c_str(buffer), "0.5");
+    cell.keepDecimalText(sText.c_str());
+    cell.setStringValue("x");
+    cell.setNull();
+    EXPECT_STREQ(cell.c_str(buffer), "?");
+    // Only a Double value has a decimal text.
+    cell.setInt32Value(1);
+    expectAssert([&] { cell.keepDecimalText(sText.c_str()); });
+}
+
 TEST(XMLACell, DumpAppendsTypeAndValue) {
     const std::vector<TextCase> vCases = {
         {"NULL", [](XMLACell&) {}, "cell dump: type=brimDTypeUnknown; value=NULL Cell"},

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -150,7 +152,7 @@ TEST(XMLAUtilsUpdateCellValue, SpecialFloatTextsMakeErrorCellsAndLeaveTheColumn)
     const struct {
         long nEntry;
         int nCode;
-    } vCases[] = {{2229, 1}, {2230, 32}, {2231, 32}, {2232, 32}, {2233, 4}, {2234, 4}, {2235, 4}, {2236, 4}};
+    } vCases[] = {{2230, 32}, {2231, 32}, {2232, 32}};
     for (const auto& c : vCases) {
         for (BrimDBDatatype eType : {brimDTypeFloat, brimDTypeDouble}) {
             const char* psText = OrmetI18Nres::getChar(c.nEntry);
@@ -166,9 +168,41 @@ TEST(XMLAUtilsUpdateCellValue, SpecialFloatTextsMakeErrorCellsAndLeaveTheColumn)
     // Only float columns know these texts: an integer column parses them and refuses them.
     XMLACell cell;
     XMLAColumnInfo column("c");
-    const char* psNaN = OrmetI18Nres::getChar(2229);
-    expectParseError([&] { XMLAUtils::updateCellValue(&cell, &column, psNaN, brimDTypeInt32, nullptr); },
-                     kBadNumericParseCode, {"Int32", psNaN}, nullptr);
+    const char* psInf = OrmetI18Nres::getChar(2230);
+    expectParseError([&] { XMLAUtils::updateCellValue(&cell, &column, psInf, brimDTypeInt32, nullptr); },
+                     kBadNumericParseCode, {"Int32", psInf}, nullptr);
+}
+
+// Infinities and NaN as XML Schema and Java servers write them are values, printed back in the
+// XML Schema spelling.
+TEST(XMLAUtilsUpdateCellValue, InfinitiesAndNaNAreFloatValues) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const struct {
+        const char* psText;
+        double nValue;
+        const char* psPrinted;
+    } vCases[] = {
+        {"INF", inf, "INF"},
+        {"-INF", -inf, "-INF"},
+        {"Infinity", inf, "INF"},
+        {"-Infinity", -inf, "-INF"},
+        {"NaN", std::numeric_limits<double>::quiet_NaN(), "NaN"},
+    };
+    for (const auto& c : vCases) {
+        for (BrimDBDatatype eType : {brimDTypeFloat, brimDTypeDouble}) {
+            SCOPED_TRACE(std::string(c.psText) + " as " + std::to_string(eType));
+            XMLACell cell;
+            XMLAColumnInfo column("c");
+            XMLAUtils::updateCellValue(&cell, &column, c.psText, eType, nullptr);
+            EXPECT_EQ(cell.isError(), 0);
+            EXPECT_EQ(cell.getType(), eType);
+            EXPECT_EQ(column.m_eDatatype, eType);
+            const double nValue = cell.getFloat64Value();
+            EXPECT_TRUE(std::isnan(c.nValue) ? std::isnan(nValue) : nValue == c.nValue) << nValue;
+            char szBuffer[XMLA_PRINT_BUFFER_SIZE];
+            EXPECT_STREQ(cell.c_str(szBuffer), c.psPrinted);
+        }
+    }
 }
 
 TEST(XMLAUtilsUpdateCellValue, RefusedTextOrDatatypeLeavesCellAndColumnAsTheyWere) {

@@ -24,10 +24,15 @@ TEST(XMLATypeTablesTest, XmlSchemaNamesNeedAnExactPrefixAndName) {
         for (const char* psPrefix : {"xs:", "xsd:"}) {
             const std::string sName = std::string(psPrefix) + entry.psLocalName;
             EXPECT_EQ(XMLAUtils::xsToBrimDBDatatype(sName.c_str()), entry.eExpected) << sName;
+            // Of the names read as doubles, only decimal may carry more digits than a double.
+            EXPECT_EQ(XMLAUtils::xsIsDecimal(sName.c_str()), std::string(entry.psLocalName) == "decimal") << sName;
         }
     }
     for (const char* psName : {"int", "XS:int", "Xsd:int", "xsi:int", "s:int", ":int"}) {
         EXPECT_EQ(XMLAUtils::xsToBrimDBDatatype(psName), brimDTypeUnknown) << psName;
+    }
+    for (const char* psName : {"decimal", "XSD:decimal", "xsd:Decimal", "xsd:decimal "}) {
+        EXPECT_EQ(XMLAUtils::xsIsDecimal(psName), 0) << psName;
     }
     EXPECT_THROW(XMLAUtils::xsToBrimDBDatatype(nullptr), BrimAssertError);
 }

@@ -13,8 +13,10 @@
 
 namespace xmla_execute {
 
-// Every error of the handler is raised from within startElement, the SAX callback.
+// The SAX callbacks the handler's errors are raised from: the element checks at the start, a
+// property's value at its end.
 inline constexpr char kStartElement[] = "XMLAExecuteResponseHandler::startElement";
+inline constexpr char kEndElement[] = "XMLAExecuteResponseHandler::endElement";
 inline constexpr char kSlicerAxis[] = "SlicerAxis";
 // The error code of every cell the server reported as an error, whatever code it sent.
 inline constexpr int kCellErrorCode = 32;

@@ -23,12 +23,13 @@ const char* skipPlus(const char* psText) {
 }
 
 // from_chars also reads "inf", "infinity" and "nan(...)" in any case; only the XML Schema
-// spellings INF (signed or not) and NaN (unsigned) are numbers here.
+// spellings INF (signed or not) and NaN (unsigned) are numbers here, and Infinity (signed or
+// not), which Java servers write for a double's infinity.
 template <typename T>
 int parseSpecial(const char* psText, const char* begin, T* value) {
     const bool negative = *begin == '-';
     const char* word = negative ? begin + 1 : begin;
-    if (std::strcmp(word, "INF") == 0) {
+    if (std::strcmp(word, "INF") == 0 || std::strcmp(word, "Infinity") == 0) {
         *value = negative ? -std::numeric_limits<T>::infinity() : std::numeric_limits<T>::infinity();
         return 1;
     }
