@@ -22,7 +22,7 @@ from quillet.frames import rowset_frame
 __all__ = ["connect", "Connection", "CellSet", "Member", "Error", "SoapFault", "TimeoutError", "Cancelled",
            "ConnectionError", "AuthorizationError", "CellError", "errors"]
 
-AUTH_SCHEMES = ("basic", "negotiate", "ntlm", "bearer")
+AUTH_SCHEMES = ("basic", "negotiate", "ntlm", "bearer", "any")
 
 
 def connect(url, catalog=None, user=None, password=None, auth="basic", token=None, token_provider=None,
@@ -34,7 +34,7 @@ def connect(url, catalog=None, user=None, password=None, auth="basic", token=Non
     auth: "basic", "negotiate" (Kerberos, from the ticket cache the environment names),
         "ntlm" or "bearer" (an OAuth 2 access token: ``token``, or ``token_provider``, a
         callable taking ``refresh`` (bool) and returning a token, asked again once when the
-        server refuses the one it has).
+        server refuses the one it has), or "any" (the scheme the server's challenge offers).
     timeout: seconds a request may take (None: no limit); retries: how many more attempts a
         request makes after a broken connection (only for requests that read).
     cafile: PEM file of the certificate authorities to trust for https; verify=False accepts any

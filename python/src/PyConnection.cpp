@@ -20,7 +20,8 @@ XMLAAuthenticationScheme schemeOf(const std::string& sAuth) {
     if (sAuth == "negotiate") return XMLAAuthenticationNegotiate;
     if (sAuth == "ntlm") return XMLAAuthenticationNTLM;
     if (sAuth == "bearer") return XMLAAuthenticationBearer;
-    throw py::value_error("auth must be one of basic, negotiate, ntlm, bearer, not " + sAuth);
+    if (sAuth == "any") return XMLAAuthenticationAny;
+    throw py::value_error("auth must be one of basic, negotiate, ntlm, bearer, any, not " + sAuth);
 }
 
 XMLADiscoverTypeEnum requestTypeOf(const std::string& sName) {
