@@ -3,6 +3,7 @@ the SQL totals of the same rows, Unicode members, empty cells, faults with the s
 time limits, Ctrl-C and a second thread running while a request streams."""
 
 import math
+import os
 import signal
 import threading
 import time
@@ -128,3 +129,12 @@ def test_other_threads_run_while_a_request_waits_and_cancel_works_from_them(conn
     counter.join()
     # A held GIL would have let the counter run only until the request started.
     assert len(ticks) > 100
+
+
+def test_the_readme_example_runs_as_shown(mondrian):
+    readme = open(os.path.join(os.environ["QUILLET_TEST_SERVERS"], "..", "..", "README.md"), encoding="utf-8").read()
+    example = readme.split("```python\n", 1)[1].split("```", 1)[0]
+    namespace = {}
+    exec(example.replace("http://127.0.0.1:8080/xmla", mondrian[0]), namespace)
+    assert namespace["cells"].axes[1][0][0].unique_name == "[Product].[Bakery]"
+    assert list(namespace["frame"].columns) == ["Unit Sales", "Store Sales"]
