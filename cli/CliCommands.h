@@ -37,6 +37,7 @@ struct CliOptions {
     std::string sTokenVariable;
     std::string sTokenCommand;
     std::string sProxy;
+    XMLAAuthenticationScheme eProxyAuth = XMLAAuthenticationBasic;
     std::string sProxyUser;
     std::string sProxyPasswordVariable;
     std::string sClientCertificate;

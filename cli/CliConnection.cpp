@@ -99,6 +99,7 @@ void CliConnection::setUpAuthentication(const CliOptions& options) {
         throw std::invalid_argument("--auth bearer needs --token-env VAR or --token-command CMD");
     }
     m_connector.setProxy(options.sProxy);
+    m_connector.setProxyAuthenticationScheme(options.eProxyAuth);
     if (!options.sProxyUser.empty()) {
         const std::string sPassword = options.sProxyPasswordVariable.empty()
                                           ? std::string()

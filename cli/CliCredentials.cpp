@@ -51,3 +51,9 @@ const std::map<std::string, XMLAAuthenticationScheme>& cliAuthenticationNames() 
         {"any", XMLAAuthenticationAny}};
     return s_mNames;
 }
+
+const std::map<std::string, XMLAAuthenticationScheme>& cliProxyAuthenticationNames() {
+    static const std::map<std::string, XMLAAuthenticationScheme> s_mNames = {
+        {"basic", XMLAAuthenticationBasic}, {"negotiate", XMLAAuthenticationNegotiate}, {"ntlm", XMLAAuthenticationNTLM}};
+    return s_mNames;
+}

@@ -17,5 +17,7 @@ std::string cliSecretFromEnvironment(const std::string& sVariable, const char* p
 // raises std::runtime_error (its output is not repeated: it may be a secret).
 XMLATokenProvider cliTokenCommand(const std::string& sCommand);
 
-// basic, negotiate, ntlm, bearer and any, as --auth takes them.
+// basic, negotiate, ntlm, bearer and any, as --auth takes them; basic, negotiate and ntlm, as
+// --proxy-auth does.
 const std::map<std::string, XMLAAuthenticationScheme>& cliAuthenticationNames();
+const std::map<std::string, XMLAAuthenticationScheme>& cliProxyAuthenticationNames();

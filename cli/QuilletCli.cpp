@@ -65,6 +65,10 @@ void addConnectionOptions(CLI::App& command, CliOptions& options) {
         ->type_name("CMD");
     command.add_option("--proxy", options.sProxy, "The proxy to go through (default: $https_proxy, $http_proxy, $no_proxy)")
         ->type_name("URL");
+    command.add_option("--proxy-auth", options.eProxyAuth,
+                       "How the proxy is answered: basic (the default), negotiate (Kerberos) or ntlm")
+        ->transform(CLI::CheckedTransformer(cliProxyAuthenticationNames(), CLI::ignore_case))
+        ->option_text("basic|negotiate|ntlm");
     command.add_option("--proxy-user", options.sProxyUser, "The proxy's user, with the password of --proxy-password-env");
     command.add_option("--proxy-password-env", options.sProxyPasswordVariable,
                        "The environment variable that holds the proxy's password")

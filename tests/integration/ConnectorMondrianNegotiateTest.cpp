@@ -172,3 +172,13 @@ TEST(ConnectorMondrianNegotiateTest, BasicThroughApacheKeepsThePasswordOutOfEver
         EXPECT_EQ(sText.find(sWrong), std::string::npos) << sFile;
     }
 }
+
+TEST(ConnectorMondrianNegotiateTest, AnyAnswersTheNegotiateChallengeWithTheTicket) {
+    SKIP_WITHOUT_FRONT_END();
+    useCredentialCache(AuthFrontEnd::shared().fact("KRB5CCNAME"));
+    CapturingLogger logger;
+    std::unique_ptr<XMLAConnector> pConnector = makeConnector("negotiate", XMLAAuthenticationAny, logger);
+    pConnector->connect(0, 0, 0);
+    EXPECT_FALSE(pConnector->getDataSourceInfo().isEmpty());
+    EXPECT_TRUE(logger.holds("; trying Negotiate."));
+}

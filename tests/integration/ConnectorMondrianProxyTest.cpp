@@ -113,3 +113,27 @@ TEST(ConnectorMondrianProxyTest, AProxyThatAsksForAPasswordGetsItOrRefusesWithTh
         for (const std::string& sLine : logger.lines()) EXPECT_EQ(sLine.find(sWrong), std::string::npos) << sLine;
     }
 }
+
+TEST(ConnectorMondrianProxyTest, AProxyThatAsksForAKerberosTicketGetsTheUsersOrRefuses) {
+    SKIP_WITHOUT_FRONT_END();
+    const AuthFrontEnd& front = AuthFrontEnd::shared();
+    TestHttpServer server;
+    ScopedEnvironment realm("KRB5_CONFIG", front.fact("KRB5_CONFIG"));
+    for (const bool bTicket : {true, false}) {
+        SCOPED_TRACE(bTicket ? "a ticket" : "no ticket");
+        ScopedEnvironment cache("KRB5CCNAME", front.fact(bTicket ? "KRB5CCNAME" : "EMPTY_CCACHE"));
+        CapturingLogger logger;
+        std::unique_ptr<XMLAConnector> pConnector = makeConnector(server, "/xmla", logger);
+        // The proxy's name is the one its service principal is made for.
+        pConnector->setProxy("http://localhost:" + front.fact("NEGOTIATE_PROXY_PORT"));
+        pConnector->setProxyAuthenticationScheme(XMLAAuthenticationNegotiate);
+        if (bTicket) {
+            pConnector->connect(0, 0, 0);
+            EXPECT_TRUE(cameThroughProxy(server));
+            EXPECT_EQ(server.lastRequest().header("Proxy-Authorization"), nullptr);
+        } else {
+            expectVexException([&] { pConnector->connect(0, 0, 0); }, QUILLET_ERROR_USER_NAME);
+            EXPECT_EQ(pConnector->getHttpStatus(), 407);
+        }
+    }
+}

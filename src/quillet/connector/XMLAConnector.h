@@ -203,9 +203,13 @@ public:
     // Before connect: the proxy to go through, as libcurl takes it ("http://proxy:3128",
     // "socks5h://..."); empty (the default) takes the one the standard environment names
     // (http_proxy, https_proxy, all_proxy, with no_proxy listing the hosts reached directly).
-    // Proxy credentials are sent to the proxy alone, as Basic authorisation; an empty user
-    // sends none.
+    // Proxy credentials are sent to the proxy alone: as Basic authorisation (an empty user sends
+    // none), or with setProxyAuthenticationScheme as NTLM, or Negotiate with the process's
+    // Kerberos credentials (no user needed; the proxy's name must be its service principal's).
     void setProxy(const std::string& sProxy) { m_sProxy = sProxy; }
+    // XMLAAuthenticationBasic (the default), XMLAAuthenticationNegotiate or XMLAAuthenticationNTLM;
+    // connect refuses another with the assertion error.
+    void setProxyAuthenticationScheme(XMLAAuthenticationScheme eScheme) { m_eProxyScheme = eScheme; }
     void setProxyCredentials(const I18NString& user, const I18NString& password) {
         m_sProxyUser = user;
         m_sProxyPassword = password;
@@ -374,6 +378,7 @@ private:
     std::string m_sBearerToken;
     XMLATokenProvider m_tokenProvider;
     std::string m_sProxy;
+    XMLAAuthenticationScheme m_eProxyScheme = XMLAAuthenticationBasic;
     I18NString m_sProxyUser;
     I18NString m_sProxyPassword;
     std::string m_sClientCertificateFile;

@@ -130,6 +130,13 @@ void XMLAConnector::useAuthenticationScheme(XMLAAuthenticationScheme eScheme) {
         authentication.m_sUser = m_sUser.toUTF8();
         authentication.m_sPassword = m_sPassword.toUTF8();
     }
+    if (m_eProxyScheme == XMLAAuthenticationNegotiate) {
+        authentication.m_eProxyScheme = PLOVER_AUTHENTICATION_NEGOTIATE;
+    } else if (m_eProxyScheme == XMLAAuthenticationNTLM) {
+        authentication.m_eProxyScheme = PLOVER_AUTHENTICATION_NTLM;
+    } else if (m_eProxyScheme != XMLAAuthenticationBasic) {
+        brimAssertFailed(BRIM_HERE, "A proxy takes Basic, Negotiate or NTLM authentication");
+    }
     authentication.m_sProxyUser = m_sProxyUser.toUTF8();
     authentication.m_sProxyPassword = m_sProxyPassword.toUTF8();
     authentication.m_sKeyPassword = m_sClientKeyPassword.toUTF8();

@@ -14,8 +14,8 @@ Started as `auth_front_end.py --backend-port N [--lifetime S]`, it
       /wrong-principal/...  SPNEGO against HTTP/wrong.localhost only, so every ticket for
                             HTTP/localhost is refused
       /basic/...            Basic with alice's password, checked by Apache itself
-    and, on two more ports, a forward proxy (ProxyRequests On) open to all and one that asks
-    for alice's password as proxy authorisation (407);
+    and, on three more ports, a forward proxy (ProxyRequests On) open to all, one that asks for
+    alice's password as proxy authorisation (407), and one that asks for her Kerberos ticket;
   - prints one fact a line and then END:
       PORT <apache port>
       KRB5_CONFIG <krb5.conf of the realm>
@@ -25,6 +25,7 @@ Started as `auth_front_end.py --backend-port N [--lifetime S]`, it
       PASSWORD <alice's password, made up at start>
       PROXY_PORT <the open forward proxy>
       AUTH_PROXY_PORT <the forward proxy that asks for a password>
+      NEGOTIATE_PROXY_PORT <the forward proxy that asks for a Kerberos ticket (HTTP/localhost)>
       ACCESS_LOG <Apache's access log: client address, client port, user, status, request line>
       END
 It stops Apache and the KDC and removes the scratch folder on SIGTERM, when its parent ends, or
@@ -146,7 +147,7 @@ class FrontEnd:
                 time.sleep(0.1)
 
     def start_apache(self):
-        port, proxy_port, auth_proxy_port = free_port(), free_port(), free_port()
+        port, proxy_port, auth_proxy_port, negotiate_proxy_port = free_port(), free_port(), free_port(), free_port()
         self.run(["htpasswd", "-b", "-c", self.path("basic.passwd"), USER, self.password])
         os.chmod(self.path("basic.passwd"), 0o644)
         backend = f"http://127.0.0.1:{self.backend_port}/"
@@ -170,6 +171,7 @@ ServerName localhost
 Listen 127.0.0.1:{port}
 Listen 127.0.0.1:{proxy_port}
 Listen 127.0.0.1:{auth_proxy_port}
+Listen 127.0.0.1:{negotiate_proxy_port}
 PidFile {self.path("httpd.pid")}
 ErrorLog {self.path("error.log")}
 LogLevel warn
@@ -211,6 +213,17 @@ ThreadsPerChild 16
     Require valid-user
   </Proxy>
 </VirtualHost>
+<VirtualHost 127.0.0.1:{negotiate_proxy_port}>
+  ProxyRequests On
+  ProxyVia On
+  <Proxy "*">
+    AuthType GSSAPI
+    AuthName "Quillet test proxy"
+    GssapiCredStore keytab:{self.path("http.keytab")}
+    GssapiAllowedMech krb5
+    Require valid-user
+  </Proxy>
+</VirtualHost>
 """)
         env = dict(self.env)
         env["KRB5_KTNAME"] = self.path("http.keytab")
@@ -220,7 +233,7 @@ ThreadsPerChild 16
         while True:
             try:
                 socket.create_connection(("127.0.0.1", port), timeout=1).close()
-                return port, proxy_port, auth_proxy_port
+                return port, proxy_port, auth_proxy_port, negotiate_proxy_port
             except OSError:
                 if self.processes[-1].poll() is not None or time.monotonic() > deadline:
                     raise RuntimeError("apache2 did not start: " + open(self.path("apache.out")).read())
@@ -257,11 +270,11 @@ def main():
     front = FrontEnd(args.backend_port)
     try:
         front.start_realm()
-        port, proxy_port, auth_proxy_port = front.start_apache()
+        port, proxy_port, auth_proxy_port, negotiate_proxy_port = front.start_apache()
         empty = front.path("empty.ccache")
         print(f"PORT {port}\nKRB5_CONFIG {front.path('krb5.conf')}\nKRB5CCNAME FILE:{front.path('alice.ccache')}\n"
               f"EMPTY_CCACHE FILE:{empty}\nUSER {USER}\nPASSWORD {front.password}\n"
-              f"PROXY_PORT {proxy_port}\nAUTH_PROXY_PORT {auth_proxy_port}\n"
+              f"PROXY_PORT {proxy_port}\nAUTH_PROXY_PORT {auth_proxy_port}\nNEGOTIATE_PROXY_PORT {negotiate_proxy_port}\n"
               f"ACCESS_LOG {front.path('access.log')}\nEND", flush=True)
         deadline = time.monotonic() + args.lifetime
         while not stopping and os.getppid() == parent and time.monotonic() < deadline:

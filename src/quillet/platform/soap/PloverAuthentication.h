@@ -28,7 +28,10 @@ struct PloverAuthentication {
     // NTLM: "DOMAIN\\user" or "user@domain", and the password.
     std::string m_sUser;
     std::string m_sPassword;
-    // Basic credentials for the proxy, sent to it alone; none when the user is empty.
+    // How the proxy is answered: HEADERS for Basic with the user below (none when it is
+    // empty), NEGOTIATE with the process's Kerberos credentials, or NTLM with the user and
+    // password below. The proxy alone sees them.
+    PloverAuthenticationScheme m_eProxyScheme = PLOVER_AUTHENTICATION_HEADERS;
     std::string m_sProxyUser;
     std::string m_sProxyPassword;
     // The pass phrase of the client certificate's key; empty for a key without one.

@@ -209,8 +209,14 @@ void PloverConnection::configureAuthentication() {
     if (!m_authentication.m_sKeyPassword.empty()) {
         setOption(pEasy, CURLOPT_KEYPASSWD, m_authentication.m_sKeyPassword.c_str());
     }
-    if (!m_authentication.m_sProxyUser.empty()) {
-        setOption(pEasy, CURLOPT_PROXYAUTH, static_cast<long>(CURLAUTH_BASIC));
+    if (m_authentication.m_eProxyScheme == PLOVER_AUTHENTICATION_NEGOTIATE) {
+        setOption(pEasy, CURLOPT_PROXYAUTH, static_cast<long>(CURLAUTH_NEGOTIATE));
+        // As for the server: no token without a user name, which is not used.
+        setOption(pEasy, CURLOPT_PROXYUSERNAME, "");
+    } else if (m_authentication.m_eProxyScheme == PLOVER_AUTHENTICATION_NTLM || !m_authentication.m_sProxyUser.empty()) {
+        setOption(pEasy, CURLOPT_PROXYAUTH,
+                  static_cast<long>(m_authentication.m_eProxyScheme == PLOVER_AUTHENTICATION_NTLM ? CURLAUTH_NTLM
+                                                                                                 : CURLAUTH_BASIC));
         setOption(pEasy, CURLOPT_PROXYUSERNAME, m_authentication.m_sProxyUser.c_str());
         setOption(pEasy, CURLOPT_PROXYPASSWORD, m_authentication.m_sProxyPassword.c_str());
     }
@@ -231,7 +237,8 @@ void PloverConnection::configureAuthentication() {
 }
 
 bool PloverConnection::isChallengeToAnswer() const {
-    return m_authentication.m_eScheme != PLOVER_AUTHENTICATION_HEADERS && (m_sStatus == "401" || m_sStatus == "407");
+    if (m_sStatus == "401") return m_authentication.m_eScheme != PLOVER_AUTHENTICATION_HEADERS;
+    return m_sStatus == "407" && m_authentication.m_eProxyScheme != PLOVER_AUTHENTICATION_HEADERS;
 }
 
 int PloverConnection::onSeekRequestBody(void* pThis, curl_off_t nOffset, int nOrigin) noexcept {
