@@ -681,6 +681,26 @@ TEST(ConnectorConnect, HttpsAddressInAnyCaseIsSpokenToOverTls) {
     }
 }
 
+namespace {
+
+// Connects over TLS and checks that the server took the connection, or that the transport
+// refused it without showing sSecret.
+void expectTlsConnect(XMLAConnector& connector, bool bAccepted, const std::string& sSecret = std::string()) {
+    try {
+        connector.connect(0, 1, 0);
+        EXPECT_TRUE(bAccepted);
+        EXPECT_FALSE(connector.getDataSourceInfo().isEmpty());
+    } catch (const PloverException& e) {
+        EXPECT_FALSE(bAccepted) << e.getText();
+        if (!sSecret.empty()) {
+            EXPECT_EQ(e.getText().find(sSecret), std::string::npos);
+        }
+    }
+    connector.disconnect();
+}
+
+}  // namespace
+
 TEST(ConnectorConnect, HttpsTrustsTheCertificateAuthoritiesItIsGiven) {
     TestTempDir certificates;
     makeTestCertificates(certificates.path());
@@ -706,14 +726,7 @@ TEST(ConnectorConnect, HttpsTrustsTheCertificateAuthoritiesItIsGiven) {
         connector.setCertificateAuthorities(c.sAuthorities);
         connector.setVerifyCertificate(c.bVerify);
         connector.setConnectionLogger(&logger);
-        try {
-            connector.connect(0, 1, 0);
-            EXPECT_TRUE(c.bAccepted);
-            EXPECT_FALSE(connector.getDataSourceInfo().isEmpty());
-        } catch (const PloverException& e) {
-            EXPECT_FALSE(c.bAccepted) << e.getText();
-        }
-        connector.disconnect();
+        expectTlsConnect(connector, c.bAccepted);
     }
 }
 
@@ -746,14 +759,6 @@ TEST(ConnectorConnect, HttpsShowsTheClientCertificateAServerAsksFor) {
         connector.setServerAddress(I18NString("https://127.0.0.1:" + std::to_string(server.port()) + "/xmla"));
         connector.setCertificateAuthorities(certificates.file("ca.pem"));
         connector.setClientCertificate(c.sCertificate, c.sKey, c.keyPassword);
-        try {
-            connector.connect(0, 1, 0);
-            EXPECT_TRUE(c.bAccepted);
-            EXPECT_FALSE(connector.getDataSourceInfo().isEmpty());
-        } catch (const PloverException& e) {
-            EXPECT_FALSE(c.bAccepted) << e.getText();
-            EXPECT_EQ(e.getText().find(passPhrase.toUTF8()), std::string::npos);
-        }
-        connector.disconnect();
+        expectTlsConnect(connector, c.bAccepted, passPhrase.toUTF8());
     }
 }
