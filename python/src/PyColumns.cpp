@@ -37,7 +37,10 @@ Kind kindOf(size_t nCount, const PyCellAt& cellAt, bool& bMissing) {
             continue;
         }
         const BrimDBDatatype eType = pCell->getType();
-        if (pCell->isError() != 0 || (!isInteger(eType) && !isFloat(eType))) return Kind::eObject;
+        // A decimal beyond a double's precision stays exact, as a decimal.Decimal.
+        if (pCell->isError() != 0 || pCell->hasDecimalText() != 0 || (!isInteger(eType) && !isFloat(eType))) {
+            return Kind::eObject;
+        }
         if (isFloat(eType)) {
             eKind = Kind::eFloat;
         } else if (eKind == Kind::eEmpty) {
@@ -65,6 +68,11 @@ py::object pyCellValue(const XMLACell* pCell) {
             return py::int_(pCell->getInt64Value());
         case brimDTypeFloat:
         case brimDTypeDouble:
+            if (pCell->hasDecimalText() != 0) {
+                std::string sText;
+                pCell->getString(sText);
+                return py::module_::import("decimal").attr("Decimal")(sText);
+            }
             return py::float_(pCell->getFloat64Value());
         case brimDTypeDate: {
             BrimDate2 date;

@@ -50,13 +50,15 @@ void raiseVex(const VexException& e) {
     const char* psClass = classOfCode(e.getCode());
     if (e.getCode() == QUILLET_ERROR_SOAP_FAULT && !e.getMessages().empty()) {
         // The fault message's parameters are the server's fault code and fault string; the
-        // messages after it carry the fault's detail.
+        // server's description of its detail follows as a message with that one parameter,
+        // and the server's Error records as messages of four.
         const auto& parameters = e.getMessages().front().getParameters();
         attributes["faultcode"] = parameters.size() > 0 ? parameters[0].toUTF8() : std::string();
         attributes["faultstring"] = parameters.size() > 1 ? parameters[1].toUTF8() : std::string();
         std::string sDetail;
-        for (size_t i = 1; i < e.getMessages().size(); ++i) {
-            sDetail += (i > 1 ? "\n" : "") + rendered(e.getMessages()[i]);
+        for (size_t i = 1; i < e.getMessages().size() && sDetail.empty(); ++i) {
+            const auto& detail = e.getMessages()[i].getParameters();
+            if (detail.size() == 1) sDetail = detail[0].toUTF8();
         }
         attributes["detail"] = sDetail;
     }

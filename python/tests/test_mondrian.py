@@ -80,6 +80,7 @@ def test_a_syntax_error_raises_the_servers_fault(conn):
         conn.execute("SELEC 1")
     assert fault.value.faultcode.endswith("00HSBD01")
     assert fault.value.faultstring == "XMLA MDX parse failed"
+    assert "SELEC" in fault.value.detail and "SELEC" in str(fault.value)
     assert isinstance(fault.value, quillet.Error)
 
 

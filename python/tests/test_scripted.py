@@ -1,6 +1,9 @@
 """quillet against the scripted server: HTTP statuses, faults and broken answers raise the
 package's exceptions, with the library's codes and messages."""
 
+import decimal
+import math
+
 import pytest
 
 import quillet
@@ -36,3 +39,12 @@ def test_cells_keep_their_types_and_members_their_properties(scripted):
     assert frame.shape == (2, 2)
     assert list(frame.index) == ["Berlin", "[Store].[Bonn]"]
     assert frame.loc["Berlin", "[Measures].[Sales]"] == 12.5
+
+
+def test_decimals_beyond_a_double_stay_exact(scripted):
+    with quillet.connect(scripted + "/xmla?execute=handmade/execute_numbers.xml") as conn:
+        values = list(conn.execute("SELECT FROM [Sales]").cells)
+    assert values[0] == decimal.Decimal("12345678901234567")
+    assert values[1] == decimal.Decimal("19.90")
+    assert values[3] == 0.25 and isinstance(values[3], float)
+    assert values[5] == math.inf and values[6] == -math.inf and math.isnan(values[8])

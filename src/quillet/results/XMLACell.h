@@ -45,6 +45,8 @@ public:
     // cell's owner (its result array) keeps for the cell's life: text reads give that text, the
     // value getters the text's nearest double. For a decimal beyond a double's precision.
     void keepDecimalText(const char* psSharedText);
+    // 1 for a Double cell that keeps the decimal text it was read from.
+    int hasDecimalText() const { return m_eType == brimDTypeDouble && m_bShared != 0 ? 1 : 0; }
     void setDate2Value(const BrimDate2& value);
     void setTime2Value(const BrimTime2& value);
     void setTimestamp2Value(const BrimTimestamp2& value);
