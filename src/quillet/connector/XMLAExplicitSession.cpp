@@ -1,16 +1,13 @@
 // Explicit sessions: beginning and ending one, beginning a new one when a fault says the server
 // lost it, and the session's Cancel command sent over a second connection when a request is
-// cancelled. All of it runs on the request's thread; setCancelled only raises the flag.
+// cancelled. All of it runs on the request's thread; setCancelled only raises the flag and wakes the wait.
 #include "quillet/connector/XMLAConnector.h"
 
 #include "quillet/errors/XMLAException.h"
-#include "quillet/lib/internal/OrmetI18Nres.h"
 #include "quillet/parsing/XMLADiscoverResponse.h"
 #include "quillet/parsing/XMLASAXParser.h"
 #include "quillet/parsing/internal/XMLAFault.h"
 #include "quillet/platform/base/BrimThrowable.h"
-#include "quillet/platform/soap/PloverSession.h"
-#include "quillet/platform/trace/VexaTraceLogger.h"
 #include "quillet/results/XMLADiscoverQuery.h"
 
 #include <memory>
