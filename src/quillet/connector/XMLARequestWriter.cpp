@@ -67,7 +67,9 @@ void XMLAConnector::writeSessionHeader() {
     XMLAttributeList block = attributes({{693, 2034}});
     if (m_eSessionHeader != SessionHeaderBegin) block.emplace_back(entry(2313), m_sSessionId);
     block.emplace_back(entry(2314), entry(2315));
-    const long nBlock = m_eSessionHeader == SessionHeaderBegin ? 2310 : m_eSessionHeader == SessionHeaderEnd ? 2312 : 2311;
+    const long nBlock = m_eSessionHeader == SessionHeaderBegin ? 2310
+                        : m_eSessionHeader == SessionHeaderEnd ? 2312
+                                                                 : 2311;
     XMLAUtils::printXMLSimpleTag(entry(nBlock), block, m_requestStream);
 }
 
