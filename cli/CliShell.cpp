@@ -23,9 +23,12 @@ class Shell {
 public:
     explicit Shell(const CliOptions& options)
         : m_options(options), m_connection(m_options), m_pReader(cliMakeLineReader()),
-          m_state(m_options, [this](const std::string& sType, const std::vector<std::string>& vRestrictions) {
-              return discover(sType, vRestrictions);
-          }) {}
+          m_state(
+              m_options,
+              [this](const std::string& sType, const std::vector<std::string>& vRestrictions) {
+                  return discover(sType, vRestrictions);
+              },
+              [this](bool bBegin) { return session(bBegin); }) {}
 
     int run() {
         {
@@ -109,6 +112,19 @@ private:
     int discover(const std::string& sType, const std::vector<std::string>& vRestrictions) {
         return runGuarded([&](CliInterruptGuard& guard, const CliStopwatch& stopwatch) {
             cliDiscoverAndPrint(m_connection.connector(), sType, vRestrictions, m_options, guard, stopwatch);
+        });
+    }
+
+    int session(bool bBegin) {
+        return runGuarded([&](CliInterruptGuard&, const CliStopwatch&) {
+            XMLAConnector& connector = m_connection.connector();
+            if (bBegin) {
+                if (connector.getSessionId().empty()) connector.beginSession();
+                m_state.messages() << "Session " << connector.getSessionId() << " is open.\n";
+            } else {
+                connector.endSession();
+                m_state.messages() << "No session is open.\n";
+            }
         });
     }
 

@@ -34,6 +34,13 @@ int discover(CliShellState& state, const std::vector<std::string>& vArguments) {
     return state.discover()(vArguments[0], std::vector<std::string>(vArguments.begin() + 1, vArguments.end()));
 }
 
+int session(CliShellState& state, const std::vector<std::string>& vArguments) {
+    if (vArguments.size() != 1 || (vArguments[0] != "begin" && vArguments[0] != "end")) {
+        return usageError("\\session takes begin or end");
+    }
+    return state.session()(vArguments[0] == "begin");
+}
+
 int format(CliShellState& state, const std::vector<std::string>& vArguments) {
     const auto& mFormats = cliFormatNames();
     if (vArguments.empty()) {
@@ -119,8 +126,9 @@ bool isHelp(std::string sLine) {
 
 }  // namespace
 
-CliShellState::CliShellState(CliOptions& options, Discover discover)
-    : m_options(options), m_discover(std::move(discover)), m_pStandardOutput(std::cout.rdbuf()),
+CliShellState::CliShellState(CliOptions& options, Discover discover, Session session)
+    : m_options(options), m_discover(std::move(discover)), m_session(std::move(session)),
+      m_pStandardOutput(std::cout.rdbuf()),
       m_messages(m_pStandardOutput) {}
 
 CliShellState::~CliShellState() { sendOutputToStandardOutput(); }
@@ -146,6 +154,8 @@ void CliShellState::sendOutputToStandardOutput() {
 const std::vector<CliShellCommand>& cliShellCommands() {
     static const std::vector<CliShellCommand> s_vCommands = {
         {"\\d", "TYPE [NAME=VALUE ...]", "run a Discover of that request type and print its rowset", discover},
+        {"\\session", "begin|end", "begin an explicit session that the later requests run within, or end it",
+         session},
         // How results are shown.
         {"\\format", "[table|csv|tsv|json|none]", "show the output format, or choose one", format},
         {"\\x", "[on|off|auto]", "expanded display: one field per line (auto: when a row is wider than the terminal)",

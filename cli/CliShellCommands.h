@@ -1,4 +1,4 @@
-// The shell's own commands (\d, \format, \o, \timing, \?, \q and help): a table that names
+// The shell's own commands (\d, \session, \format, \o, \timing, \?, \q and help): a table that names
 // each with its arguments and purpose, from which help is printed, and the state they act on.
 // Each answers an exit status: 0 when it did what it was asked, else the status of its failure.
 #pragma once
@@ -16,14 +16,17 @@ class CliShellState {
 public:
     // Runs a Discover of a type with NAME=VALUE restrictions and answers its status.
     using Discover = std::function<int(const std::string&, const std::vector<std::string>&)>;
+    // Begins (true) or ends (false) an explicit session and answers its status.
+    using Session = std::function<int(bool)>;
 
-    CliShellState(CliOptions& options, Discover discover);
+    CliShellState(CliOptions& options, Discover discover, Session session);
     ~CliShellState();
     CliShellState(const CliShellState&) = delete;
     CliShellState& operator=(const CliShellState&) = delete;
 
     CliOptions& options() { return m_options; }
     const Discover& discover() const { return m_discover; }
+    const Session& session() const { return m_session; }
     // The shell's own messages go to standard output even while \o sends results elsewhere.
     std::ostream& messages() { return m_messages; }
 
@@ -38,6 +41,7 @@ public:
 private:
     CliOptions& m_options;
     Discover m_discover;
+    Session m_session;
     std::streambuf* m_pStandardOutput;
     std::ostream m_messages;
     std::ofstream m_outputFile;

@@ -243,3 +243,23 @@ TEST(CliShellTest, CtrlCWhilePrintingStopsTheOutput) {
     shell.type("\\q\r");
     EXPECT_EQ(shell.wait(seconds(10)), 0);
 }
+
+TEST(CliShellTest, SessionBeginsAnExplicitSessionThatTheStatementsRunWithinUntilItEnds) {
+    TestHttpServer server;
+    const std::string sUrl = "http://127.0.0.1:" + std::to_string(server.port()) + "/session";
+    CliProcess shell(cliCommand({"shell", "--catalog", "SalesDemo", "--format", "none"}), cliEnvironment(sUrl), false,
+                     "\\session begin\nSELECT FROM [Sales];\n\\session end\nSELECT FROM [Sales];\n\\session\n");
+    EXPECT_EQ(shell.wait(seconds(60)), 2) << shell.errors();
+    EXPECT_NE(shell.output().find("Session s-1 is open.\n"), std::string::npos) << shell.output();
+    EXPECT_NE(shell.output().find("No session is open.\n"), std::string::npos) << shell.output();
+    EXPECT_NE(shell.errors().find("\\session takes begin or end"), std::string::npos) << shell.errors();
+    std::vector<std::string> vExecuteBodies;
+    for (const RecordedRequest& request : server.requests()) {
+        if (request.sBody.find("<Statement>") != std::string::npos) vExecuteBodies.push_back(request.sBody);
+    }
+    ASSERT_EQ(vExecuteBodies.size(), 2u);
+    EXPECT_NE(vExecuteBodies[0].find("<Session xmlns=\"urn:schemas-microsoft-com:xml-analysis\" SessionId=\"s-1\""),
+              std::string::npos);
+    EXPECT_EQ(vExecuteBodies[1].find("Session"), std::string::npos);
+    EXPECT_NE(server.requests().back().sBody.find("<Statement>"), std::string::npos);
+}

@@ -59,6 +59,14 @@ Scenarios (paths):
                       bytes in its middle are garbled, while the framing says all is well),
                       short=length|chunked (the connection closes before the body ends: 1000 bytes
                       short of its Content-Length, or before the last chunk)
+  /session            /xmla with explicit sessions: a request with a BeginSession header is
+                      answered by the data-sources fixture with a Session header naming a new id
+                      (id=TEXT: that id instead, sent as it stands; id=- an empty one); one with a Session header must
+                      name a session begun and not ended, else it gets a fault saying the session is
+                      unknown; the answer echoes the header (answers that are no fixture excepted);
+                      EndSession ends the session. expire=N: the Nth request within any session gets a
+                      fault saying the session expired, and the session ends. An Execute holding the
+                      Cancel command gets the small envelope. Other requests are answered as /xmla.
   /__requests         GET: the recorded requests as JSON (for people debugging a test)
 
 Options valid for every scenario (query parameters):
@@ -108,6 +116,7 @@ import gzip
 import http
 import itertools
 import json
+import re
 import os
 import select
 import signal
@@ -314,6 +323,29 @@ def xmla_answer(fixtures, name, query):
         headers = [h for h in headers if h[0].lower() != "content-type"]
         headers.append(("Content-Type", multipart_content_type()))
     return Answer(status, reason, headers, [body], len(body))
+
+
+def with_session_header(answer, session):
+    """The answer with a Session header naming the session, when its body is known up front."""
+    if isinstance(answer.blocks, list):
+        block = (b'<SOAP-ENV:Header><Session xmlns="urn:schemas-microsoft-com:xml-analysis" SessionId="%s"/>'
+                 % session)
+        body = b"".join(answer.blocks)
+        if b"<SOAP-ENV:Header>" in body:
+            body = body.replace(b"<SOAP-ENV:Header>", block, 1)
+        else:
+            body = body.replace(b"<SOAP-ENV:Body>", block + b"</SOAP-ENV:Header><SOAP-ENV:Body>", 1)
+        answer.blocks, answer.length = [body], len(body)
+    return answer
+
+
+def session_fault(text):
+    """A SOAP Fault about the request's session."""
+    body = ('<?xml version="1.0" encoding="UTF-8"?>\n'
+            '<SOAP-ENV:Envelope xmlns:SOAP-ENV="http://schemas.xmlsoap.org/soap/envelope/"><SOAP-ENV:Body>'
+            "<SOAP-ENV:Fault><faultcode>SOAP-ENV:Client.Session</faultcode><faultstring>%s</faultstring>"
+            "</SOAP-ENV:Fault></SOAP-ENV:Body></SOAP-ENV:Envelope>\n" % text).encode("utf-8")
+    return Answer(500, "Internal Server Error", [("Content-Type", "text/xml")], [body], len(body))
 
 
 def mondrian_fault(kib):
@@ -527,6 +559,8 @@ class Handler(BaseHTTPRequestHandler):
             answer = multipart_answer(query, fixtures)
         elif path == "/xmla":
             answer = self.xmla_scenario(query)
+        elif path == "/session":
+            answer = self.session_scenario(query)
         elif path == "/encoded":
             answer = encoded_answer(query, fixtures)
         else:
@@ -578,6 +612,35 @@ class Handler(BaseHTTPRequestHandler):
         if action in ("Discover", "Execute") and "faultdetail" in query:
             return mondrian_fault(int(query["faultdetail"]))
         return xmla_answer(self.server.fixtures, name, query)
+
+    def session_scenario(self, query):
+        """The /session answer: sessions begun, checked, expired and ended, then /xmla's answer."""
+        body = self.request_body
+        sessions = self.server.sessions
+        found = re.search(rb'<Session xmlns="urn:schemas-microsoft-com:xml-analysis" SessionId="([^"]*)"', body)
+        with self.server.xmla_lock:
+            if b"<BeginSession " in body:
+                sessions["begun"] += 1
+                session = query.get("id", "s-%d" % sessions["begun"])
+                session = b"" if session == "-" else session.encode("latin-1")
+                sessions["open"].add(session)
+                return with_session_header(xmla_answer(self.server.fixtures, XMLA_DATASOURCES, {}), session)
+            ended = re.search(rb'<EndSession xmlns="urn:schemas-microsoft-com:xml-analysis" SessionId="([^"]*)"', body)
+            if ended:
+                sessions["open"].discard(ended.group(1))
+                return xmla_answer(self.server.fixtures, XMLA_DATASOURCES, {})
+            session = found.group(1) if found else None
+            if session is not None:
+                if session not in sessions["open"]:
+                    return session_fault("Session %s is unknown" % session.decode("latin-1"))
+                sessions["used"] += 1
+                if sessions["used"] == int(query.get("expire", "0")):
+                    sessions["open"].discard(session)
+                    return session_fault("The session has expired")
+        if b"<Cancel " in body:
+            return xmla_answer(self.server.fixtures, None, {})
+        answer = self.xmla_scenario(query)
+        return with_session_header(answer, session) if session is not None else answer
 
     def send_cut(self, answer, text):
         """Sends the head and the body up to just after `text`, then closes the connection."""
@@ -768,6 +831,7 @@ def main():
     server.fixtures = args.fixtures
     server.recorder = Recorder(args.record_dir)
     server.xmla_lock = threading.Lock()
+    server.sessions = {"begun": 0, "used": 0, "open": set()}
     server.xmla_counts = {}
     server.tls_context = None
     if args.tls_cert:

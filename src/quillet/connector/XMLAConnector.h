@@ -7,7 +7,8 @@
 // (splitting the server address), XMLAConnectorSession.cpp (connect, disconnect, the data-source
 // lookup), XMLAConnectorLocale.cpp, XMLAConnectorConfiguration.cpp, XMLARequestWriter.cpp,
 // XMLARequestCycle.cpp (discover, prepare, cancel and the retry loop), XMLAConnectorExecute.cpp,
-// XMLAQueryLimits.cpp (time limit and cancel), XMLARequestLogging.cpp, XMLAMessageExchange.cpp.
+// XMLAQueryLimits.cpp (time limit and cancel), XMLARequestLogging.cpp, XMLAMessageExchange.cpp,
+// XMLAExplicitSession.cpp (beginSession, endSession, a lost session, the session's Cancel).
 #pragma once
 
 #include "quillet/platform/base/BrimByteBuffer.h"
@@ -34,6 +35,7 @@ class XMLADataset;
 class XMLADiscoverQuery;
 class XMLADiscoverResponseHandler;
 class XMLARowset;
+class XMLAFault;
 class XMLASAXParser;
 
 // The kind of request handed down to the message exchange and the log writers.
@@ -111,6 +113,26 @@ public:
     XMLADataset* execute(const I18NString& statement, unsigned expectedAxisCount);
     XMLARowset* prepare(XMLADiscoverQuery& query, const I18NString& statement);
     void cancel(const char* psRequestId);
+
+    // An explicit session, for servers that keep state (and can stop a running query) per
+    // session. beginSession sends a Discover of the data sources with the BeginSession header
+    // and keeps the id the server names in the answer's Session header; every later request
+    // carries that id in a Session header, until endSession sends the EndSession header and
+    // forgets it. An answer without a Session header, or with an id that a request cannot send
+    // back as it stands (empty, over 256 characters, or with a character beyond visible ASCII or
+    // one that XML escapes), fails beginSession with the malformed-response error. beginSession
+    // raises the assertion error while a session is open; endSession does nothing without one.
+    // A fault that says the session is gone (see XMLAFault::namesLostSession) makes a request
+    // that reads begin a new session and run again, once; other requests report the fault.
+    // With a session open, a cancel that stops a request the server already has also sends the
+    // session's Cancel command over a second connection of the same settings and credentials
+    // (made at the first such cancel, bounded by the query time limit, else by the connect time
+    // limit), from the request's thread, so that the server stops working too; whether the
+    // server takes it is only logged. disconnect forgets the session without ending it.
+    void beginSession();
+    void endSession();
+    // The open session's id, empty without one.
+    const std::string& getSessionId() const { return m_sSessionId; }
 
     // With resolveLcid 1 the locale's identifier is sent too; a locale without one is refused.
     void setLocale(const I18NString& locale, int resolveLcid);
@@ -248,9 +270,14 @@ private:
     bool answerChallenge(AuthenticationRounds& rounds);
     bool canUse(XMLAAuthenticationScheme eScheme) const;
     void openSession(int secureSockets, int sessionOption);
+    // A new toolkit session to the server with the connector's settings.
+    PloverSession* newSession(int secureSockets, int sessionOption);
     void getConfigurationItem(const char* path, I18NString& value);
     BrimIDOM_Node getValueElement(const BrimIDOM_Node& node, const char* name);
     BrimIDOM_Node getFirstInstanceElement(const BrimIDOM_Node& node, const char* name);
+
+    // Which session header the next request carries.
+    enum SessionHeader { SessionHeaderNone, SessionHeaderBegin, SessionHeaderUse, SessionHeaderEnd };
 
     // Request writer.
     void renderRequest(const std::function<void()>& writeMethod);
@@ -264,6 +291,9 @@ private:
     void writeExecuteRequest(const I18NString& statement);
     void writePrepareRequest(const I18NString& statement);
     void writeCancelRequest(const char* psRequestId);
+    void writeSessionHeader();
+    // The Execute of the Cancel command for the open session.
+    void writeSessionCancelRequest();
     void writeMethodOpenTag(long nElementEntry);
     void addOptionalProperties(XMLARestrictions& properties);
     // The text, escaped, as the content of the element named by catalogue entry nElementEntry.
@@ -271,6 +301,14 @@ private:
 
     // Request cycle.
     void beginRequest();
+    // After an answer with the fault pFault (null for none): true when the fault says the open
+    // session is gone and the request reads, and bRenewed was not yet set; a new session has then
+    // been begun, bRenewed is set, and the request is to be rendered and sent again.
+    bool renewLostSession(const XMLAFault* pFault, bool bReadOnly, bool& bRenewed);
+    // Sends the session's Cancel over the second connection, reporting its failure only in the log.
+    void sendSessionCancel();
+    // Puts pSession where the requests are sent, under the lock of setCancelled; returns the one before.
+    PloverSession* swapSession(PloverSession* pSession);
     // bReadOnly: the request only reads, so it may be sent again after its answer had begun.
     void runAttempts(int action, const char* psName, const char* detail, VexaTraceLogger* pFailureLogger,
                      VexaTraceLogger* pRetryLogger, bool bReadOnly, const AttemptFactory& makeAttempt);
@@ -396,6 +434,15 @@ private:
     // m_nRequestCounter of the last request whose answer file holds what the server sent; a
     // failure of that request is then written beside it instead of over it.
     int m_nLoggedAnswerCounter = 0;
+    // The open session's id and the header the next request carries (see beginSession).
+    std::string m_sSessionId;
+    SessionHeader m_eSessionHeader = SessionHeaderNone;
+    // The second connection that carries a session's Cancel; null until the first is sent.
+    PloverSession* m_pCancelSession = nullptr;
+    // The running request's message has gone to the server, so a cancel has something to stop there.
+    bool m_bRequestSent = false;
+    // Set while the session's Cancel is sent, so that cancelling it sends no other.
+    bool m_bSendingCancel = false;
     // Guards m_pSOAPSession against replacement while another thread wakes its socket.
     std::mutex m_sessionMutex;
 };

@@ -6,6 +6,7 @@
 #include "quillet/connector/internal/XMLAReadOnlyStatement.h"
 #include "quillet/parsing/XMLAExecuteResponse.h"
 #include "quillet/parsing/XMLASAXParser.h"
+#include "quillet/parsing/internal/XMLAFault.h"
 #include "quillet/platform/base/BrimThrowable.h"
 #include "quillet/results/XMLADataset.h"
 
@@ -26,8 +27,8 @@ XMLADataset* XMLAConnector::execute(const I18NString& statement, unsigned expect
         std::unique_ptr<XMLAExecuteResponseHandler> pHandler;
         std::unique_ptr<XMLASAXParser> pParser;
         std::unique_ptr<XMLADataset> pDataset;
-        runAttempts(XMLASOAPActionExecute, "execute", nullptr, m_pTraceLogger, m_pTraceLogger,
-                    isReadOnlyStatement(statement.units()), [&] {
+        const bool bReadOnly = isReadOnlyStatement(statement.units());
+        const AttemptFactory makeAttempt = [&] {
             pParser.reset();
             pDataset.reset();
             pHandler = std::make_unique<XMLAExecuteResponseHandler>(m_converter, m_bConcise, m_nDictionaryLimit,
@@ -37,7 +38,13 @@ XMLADataset* XMLAConnector::execute(const I18NString& statement, unsigned expect
             pDataset = std::make_unique<XMLADataset>();
             pHandler->m_pInterruptFlag = &m_bCancelled;
             return pParser.get();
-        });
+        };
+        for (bool bRenewed = false;;) {
+            runAttempts(XMLASOAPActionExecute, "execute", nullptr, m_pTraceLogger, m_pTraceLogger, bReadOnly,
+                        makeAttempt);
+            if (!renewLostSession(pHandler->getFault(), bReadOnly, bRenewed)) break;
+            renderRequest([&] { writeExecuteRequest(statement); });
+        }
         pHandler->checkForFaults(g_sExecuteFunction, m_pTraceLogger);
         pHandler->checkForException(g_sExecuteFunction, m_pTraceLogger);
         checkForInternalServerError(g_sExecuteFunction);

@@ -207,6 +207,15 @@ bool XMLAConnector::answerChallenge(AuthenticationRounds& rounds) {
 }
 
 void XMLAConnector::openSession(int secureSockets, int sessionOption) {
+    PloverSession* pSession = newSession(secureSockets, sessionOption);
+    {
+        std::lock_guard<std::mutex> lock(m_sessionMutex);
+        m_pSOAPSession = pSession;
+    }
+    setupSocketIOTimeoutHandler();
+}
+
+PloverSession* XMLAConnector::newSession(int secureSockets, int sessionOption) {
     std::unique_ptr<Plover> pSessionFactory(Plover::newInstance());
     Brim_ASSERT(NULL != pSessionFactory.get());
     pSessionFactory->setUseNonBlockingSockets(m_bUseNonBlockingSockets);
@@ -217,12 +226,8 @@ void XMLAConnector::openSession(int secureSockets, int sessionOption) {
     const std::string sDocument = sessionConfigDocument(secureSockets, settings, m_escapeBuffer);
     PloverSession* pSession =
         pSessionFactory->getSession(m_sHost.c_str(), m_nPort, m_sPath.c_str(), sDocument.c_str(), sessionOption);
-    {
-        std::lock_guard<std::mutex> lock(m_sessionMutex);
-        m_pSOAPSession = pSession;
-    }
-    if (m_bEchoSockets != 0) m_pSOAPSession->setEcho(OrmetI18Nres::getChar(2228));
-    setupSocketIOTimeoutHandler();
+    if (m_bEchoSockets != 0) pSession->setEcho(OrmetI18Nres::getChar(2228));
+    return pSession;
 }
 
 void XMLAConnector::lookUpDataSource(bool bDispatcher) {
@@ -271,15 +276,15 @@ void XMLAConnector::disconnect() {
     } catch (...) {
         // A failing logger must not keep the session open.
     }
-    PloverSession* pSession = nullptr;
-    {
-        std::lock_guard<std::mutex> lock(m_sessionMutex);
-        pSession = m_pSOAPSession;
-        m_pSOAPSession = nullptr;
+    m_eSessionHeader = SessionHeaderNone;
+    m_sSessionId.clear();
+    PloverSession* pSession = swapSession(nullptr);
+    for (PloverSession* pClosing : {pSession, m_pCancelSession}) {
+        try {
+            delete pClosing;
+        } catch (...) {
+            // Closing a connection that is already gone is no failure of the host's.
+        }
     }
-    try {
-        delete pSession;
-    } catch (...) {
-        // Closing a connection that is already gone is no failure of the host's.
-    }
+    m_pCancelSession = nullptr;
 }

@@ -127,6 +127,7 @@ void XMLAConnector::postSOAPRequest(int action, const char* detail) {
         try {
             cancelCheck();
             pBody->write(m_requestStream.getContents(), static_cast<int>(m_requestStream.getCount()));
+            m_bRequestSent = true;
         } catch (...) {
             try {
                 pWriter->closeBody(pBody);

@@ -47,6 +47,9 @@ void XMLAConnector::doPostQuery(int) {
 
 void XMLAConnector::doCancelQuery() {
     m_bCancelled.store(0);
+    // The server has the request and works on it within the session: the session's Cancel
+    // stops it there, before this connection is closed.
+    if (m_bRequestSent && m_eSessionHeader == SessionHeaderUse && !m_bSendingCancel) sendSessionCancel();
     try {
         if (m_pSOAPSession != nullptr) m_pSOAPSession->getSocket()->abort();
     } catch (...) {

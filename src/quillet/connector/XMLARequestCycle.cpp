@@ -7,6 +7,7 @@
 #include "quillet/errors/XMLAException.h"
 #include "quillet/parsing/XMLADiscoverResponse.h"
 #include "quillet/parsing/XMLASAXParser.h"
+#include "quillet/parsing/internal/XMLAFault.h"
 #include "quillet/platform/base/BrimThrowable.h"
 #include "quillet/platform/soap/PloverException.h"
 #include "quillet/platform/soap/PloverHeaderList.h"
@@ -66,6 +67,7 @@ void XMLAConnector::logLine(VexaTraceLogger* pLogger, const I18NString& text) {
 void XMLAConnector::beginRequest() {
     if (m_pSOAPSession == nullptr) brimAssertFailed(BRIM_HERE, "A request was made without an established connection");
     m_nRequestCounterAtStart = m_nRequestCounter;
+    m_bRequestSent = false;
     // The request id travels as an HTTP header, where a line break would start a header of the
     // server's choosing; the toolkit refuses it too, but only as a broken connection, which
     // the cycle would retry.
@@ -148,9 +150,15 @@ XMLARowset* XMLAConnector::runRowsetRequest(int action, const char* psName, cons
         renderRequest(writeMethod);
         cancelCheck();
         RowsetAttempt attempt(m_converter, m_pRequestContext);
-        runAttempts(action, psName, detail, pLogger, action == XMLASOAPActionDiscover ? m_pConnectionLogger : m_pTraceLogger,
-                    bReadOnly, attempt.factory());
+        for (bool bRenewed = false;;) {
+            runAttempts(action, psName, detail, pLogger,
+                        action == XMLASOAPActionDiscover ? m_pConnectionLogger : m_pTraceLogger, bReadOnly,
+                        attempt.factory());
+            if (!renewLostSession(attempt.handler().getFault(), bReadOnly, bRenewed)) break;
+            renderRequest(writeMethod);
+        }
         checkAnswer(attempt.handler(), sFunction.c_str());
+        if (m_eSessionHeader == SessionHeaderBegin) m_sSessionId = attempt.handler().getSessionId();
         XMLAResultArray* pResultArray = attempt.handler().m_pResultArray;
         attempt.handler().m_pResultArray = nullptr;
         XMLARowset* pRowset = query.createRowset(pResultArray);

@@ -48,16 +48,29 @@ void XMLAConnector::writeXMLHeader() {
 }
 
 void XMLAConnector::writeOpenSoapEnvelope() {
-    const bool bHeader = m_bUsePassport != 0 && (!m_sPassport.isEmpty() || !m_sLocale.isEmpty());
+    const bool bTarnel = m_bUsePassport != 0 && (!m_sPassport.isEmpty() || !m_sLocale.isEmpty());
     XMLAttributeList envelope = attributes({{2102, 2110}, {1264, 1266}, {2104, 2112}});
-    if (bHeader) envelope.emplace_back(entry(2105), entry(2113));
+    if (bTarnel) envelope.emplace_back(entry(2105), entry(2113));
     XMLAUtils::printXMLOpenTag(entry(2035), envelope, m_requestStream);
-    if (bHeader) {
+    if (bTarnel || m_eSessionHeader != SessionHeaderNone) {
         XMLAUtils::printXMLOpenTag(entry(2036), m_requestStream);
-        writeTarnelHeader();
+        if (bTarnel) writeTarnelHeader();
+        if (m_eSessionHeader != SessionHeaderNone) writeSessionHeader();
         XMLAUtils::printXMLCloseTag(entry(2036), m_requestStream);
     }
     XMLAUtils::printXMLOpenTag(entry(2037), m_requestStream);
+}
+
+void XMLAConnector::writeSessionHeader() {
+    // The attribute is unprefixed: Mondrian ignores a session header whose mustUnderstand is in
+    // the envelope's namespace. The id was checked when the answer named it: it needs no escaping.
+    XMLAttributeList block = attributes({{693, 2034}});
+    if (m_eSessionHeader != SessionHeaderBegin) block.emplace_back(entry(2313), m_sSessionId);
+    block.emplace_back(entry(2314), entry(2315));
+    const long nBlock = m_eSessionHeader == SessionHeaderBegin ? 2310
+                        : m_eSessionHeader == SessionHeaderEnd ? 2312
+                                                                 : 2311;
+    XMLAUtils::printXMLSimpleTag(entry(nBlock), block, m_requestStream);
 }
 
 void XMLAConnector::writeCloseSoapEnvelope() {
@@ -183,4 +196,17 @@ void XMLAConnector::writeCancelRequest(const char* psRequestId) {
     writeEscaped(psRequestId, 2099);
     XMLAUtils::printXMLCloseTag(entry(2099), m_requestStream);
     XMLAUtils::printXMLCloseTag(entry(2130), m_requestStream);
+}
+
+void XMLAConnector::writeSessionCancelRequest() {
+    writeMethodOpenTag(2128);
+    XMLAUtils::printXMLOpenTag(entry(2065), m_requestStream);
+    XMLAUtils::printXMLOpenTag(entry(2130), attributes({{693, 2316}}), m_requestStream);
+    XMLAUtils::printXMLOpenTag(entry(2317), m_requestStream);
+    XMLAUtils::appendToStream(m_requestStream, m_sSessionId.c_str());
+    XMLAUtils::printXMLCloseTag(entry(2317), m_requestStream);
+    XMLAUtils::printXMLCloseTag(entry(2130), m_requestStream);
+    XMLAUtils::printXMLCloseTag(entry(2065), m_requestStream);
+    XMLAUtils::printXMLSimpleTag(entry(2061), m_requestStream);
+    XMLAUtils::printXMLCloseTag(entry(2128), m_requestStream);
 }

@@ -228,6 +228,17 @@ constexpr CatalogueEntry g_vEntries[] = {
     // in it that holds its description (Mondrian writes code and desc children).
     {2290, "detail"},
     {2291, "desc"},
+
+    // Explicit sessions: the SOAP Header blocks that begin, use and end one, and the Cancel
+    // command sent within one.
+    {2310, "BeginSession"},
+    {2311, "Session"},
+    {2312, "EndSession"},
+    {2313, "SessionId"},
+    {2314, "mustUnderstand"},
+    {2315, "1"},
+    {2316, "http://schemas.microsoft.com/analysisservices/2003/engine"},
+    {2317, "SessionID"},
 };
 
 constexpr bool isStrictlyAscending() {

@@ -21,7 +21,7 @@ constexpr size_t kTagColumnCount = 64;
 }  // namespace
 
 XMLADiscoverResponseHandler::XMLADiscoverResponseHandler(I18NConverter& converter, REQUEST_CONTEXT* pRequestContext)
-    : m_faults(m_names), m_pConverter(&converter), m_pRequestContext(pRequestContext) {
+    : m_faults(m_names), m_session(pRequestContext), m_pConverter(&converter), m_pRequestContext(pRequestContext) {
     try {
         m_pTagColumns = std::make_unique<XMLATagColumns>(kTagColumnCount);
         m_pResultArray = new XMLAResultArray(pRequestContext);
@@ -79,6 +79,9 @@ void XMLADiscoverResponseHandler::startInState(const XMLCh* const uri, const XML
                 m_eState = InRowset;
             }
             break;
+        case Skipping:
+            m_session.startHeaderChild(localname, uri, m_vAttributes);
+            break;
         case InRowset:
             if (xmlaIsName(localname, m_names.m_sRow)) {
                 m_eState = InRow;
@@ -119,7 +122,7 @@ void XMLADiscoverResponseHandler::endElement(const XMLCh* const uri, const XMLCh
             }
             break;
         case Skipping:
-            m_eState = Outside;
+            if (m_names.m_header.matches(localname, uri, qname)) m_eState = Outside;
             break;
         case InRow:
             addRow(localname);

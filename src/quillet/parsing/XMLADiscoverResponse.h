@@ -11,6 +11,7 @@
 #pragma once
 
 #include "quillet/parsing/internal/XMLAFaultCollector.h"
+#include "quillet/parsing/internal/XMLASessionHeader.h"
 #include "quillet/parsing/internal/XMLAResponseNames.h"
 #include "quillet/platform/base/BrimByteBuffer.h"
 #include "quillet/platform/base/QuilletExport.h"
@@ -56,6 +57,8 @@ public:
     int isExceptionSeen() const { return m_faults.m_bExceptionSeen; }
     // The Error records of the Messages section.
     const std::vector<XMLAErrorMessage>& getErrors() const { return m_faults.m_vErrors; }
+    // The id of the answer's Session header, empty without one.
+    const std::string& getSessionId() const { return m_session.getSessionId(); }
 
     // The rowset's table, owned by the handler until the connector takes it and sets this to null.
     XMLAResultArray* m_pResultArray = nullptr;
@@ -79,6 +82,7 @@ private:
     const XMLAResponseNames m_names;
     int m_eState = Outside;
     XMLAFaultCollector m_faults;
+    XMLASessionHeader m_session;
     // The local name of the column element being read, as the parser reports it: names are
     // compared in UTF-16 and become narrow text only as column names.
     std::u16string m_sCurrentTag;

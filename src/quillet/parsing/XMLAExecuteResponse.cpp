@@ -25,6 +25,7 @@ XMLAExecuteResponseHandler::XMLAExecuteResponseHandler(I18NConverter& converter,
                                                        int returnSlicer, unsigned expectedAxisCount,
                                                        REQUEST_CONTEXT* pRequestContext)
     : m_faults(m_names),
+      m_session(pRequestContext),
       m_bReturnSlicer(returnSlicer),
       m_nExpectedAxisCount(returnSlicer != 0 ? 0 : expectedAxisCount),
       m_bConcise(concise),
@@ -258,6 +259,10 @@ void XMLAExecuteResponseHandler::startInState(const XMLCh* const uri, const XMLC
             } else if (m_names.m_root.matches(pName, uri, qname)) {
                 m_eState = InRoot;
             }
+            break;
+        case Skipping:
+            convertAttributes();
+            m_session.startHeaderChild(pName, uri, m_vAttributes);
             break;
         case InRoot:
             if (xmlaIsName(pName, m_names.m_sOlapInfo)) {

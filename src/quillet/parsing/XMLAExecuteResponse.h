@@ -21,6 +21,7 @@
 #pragma once
 
 #include "quillet/parsing/internal/XMLAFaultCollector.h"
+#include "quillet/parsing/internal/XMLASessionHeader.h"
 #include "quillet/parsing/internal/XMLAResponseNames.h"
 #include "quillet/platform/base/BrimByteBuffer.h"
 #include "quillet/platform/base/BrimDBDatatype.h"
@@ -170,6 +171,8 @@ public:
     const XMLAFault* getFault() const { return m_faults.m_pFault.get(); }
     int isExceptionSeen() const { return m_faults.m_bExceptionSeen; }
     const std::vector<XMLAErrorMessage>& getErrors() const { return m_faults.m_vErrors; }
+    // The id of the answer's Session header, empty without one.
+    const std::string& getSessionId() const { return m_session.getSessionId(); }
     const std::vector<std::string>& getStringDictionary() const { return m_vStringDictionary; }
 
     // The connector's cancel flag; a non-zero value stops the parse at the next element start
@@ -253,6 +256,7 @@ private:
 
     const XMLAResponseNames m_names;
     XMLAFaultCollector m_faults;
+    XMLASessionHeader m_session;
     int m_eState = Outside;
     int m_bReturnSlicer;
     int m_bInSlicer = 0;

@@ -8,6 +8,8 @@
 #include "quillet/platform/trace/VexException.h"
 #include "quillet/util/XMLAUtils.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstring>
 
 namespace {
@@ -65,4 +67,24 @@ void XMLAFault::raiseFault(const char* psFunction, VexaTraceLogger* pTraceLogger
     VexException nativeFault(nCode);
     nativeFault.SetDOM(document.getDocumentElement());
     Brim_THROW(nativeFault, psFunction);
+}
+
+namespace {
+
+bool namesLostSessionIn(std::string sText) {
+    std::transform(sText.begin(), sText.end(), sText.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if (sText.find("session") == std::string::npos) return false;
+    static const char* const s_apLoss[] = {"expired", "unknown",   "not found", "cannot be found", "does not exist",
+                                           "invalid", "timed out", "no longer"};
+    for (const char* psLoss : s_apLoss) {
+        if (sText.find(psLoss) != std::string::npos) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool XMLAFault::namesLostSession() const {
+    return namesLostSessionIn(m_sFaultCode) || namesLostSessionIn(m_sFaultString);
 }

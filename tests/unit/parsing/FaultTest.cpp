@@ -219,3 +219,27 @@ TEST(FaultDetail, AHugeDetailIsCutAtACharacterBoundary) {
 }
 
 }  // namespace
+
+TEST(FaultLostSession, OnlyAFaultThatNamesTheSessionAsGoneCounts) {
+    struct Case {
+        const char* psFaultCode;
+        const char* psFaultString;
+        bool bLost;
+    };
+    const Case vCases[] = {
+        {"SOAP-ENV:Client.Session", "The session has expired", true},
+        {"SOAP-ENV:Client", "Session s-1 is unknown", true},
+        {"3238002695",
+         "The session ID cannot be found. Either the session does not exist or it has already expired.", true},
+        {"SOAP-ENV:Client", "Session not found", true},
+        {"SOAP-ENV:Server.00HSBB01", "XMLA SOAP Body not correctly formed", false},
+        {"SOAP-ENV:Client", "The statement has expired its time limit", false},
+        {"SOAP-ENV:Client", "Session variable x is not allowed here", false},
+    };
+    for (const Case& c : vCases) {
+        XMLAFault fault;
+        fault.setFaultCode(c.psFaultCode);
+        fault.setFaultString(c.psFaultString);
+        EXPECT_EQ(fault.namesLostSession(), c.bLost) << c.psFaultCode << " / " << c.psFaultString;
+    }
+}

@@ -35,6 +35,12 @@ public:
     // The fault's number: the text after the first "#" of the fault code (the whole code when it
     // has none) read as an integer; 0 when that is no number.
     int getFaultNumber(REQUEST_CONTEXT* pRequestContext) const;
+    // Whether the fault says the request's session is gone: its fault code or fault string
+    // names the session ("session", in any case) together with a word of loss ("expired",
+    // "unknown", "not found", "cannot be found", "does not exist", "invalid", "timed out", "no
+    // longer"). Only then does the connector begin a new session for a request that reads; a
+    // fault about anything else, or one that merely mentions a session, is the host's news.
+    bool namesLostSession() const;
     // Raises the fault's exception with psFunction as the raising function; never returns.
     [[noreturn]] void raiseFault(const char* psFunction, VexaTraceLogger* pTraceLogger,
                                  REQUEST_CONTEXT* pRequestContext) const;
