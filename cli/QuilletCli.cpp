@@ -151,7 +151,7 @@ int main(int argc, char** argv) {
     addConnectionOptions(*pShell, options);
     pShell->add_flag("--bail", options.bBail, "A script on standard input stops at the first statement that fails");
     pShell->footer("Inside: an MDX statement ending with ;   \\d TYPE [NAME=VALUE ...]   \\format csv   \\x   \\o FILE\n"
-                   "\\timing   \\? (all commands)   \\q. Ctrl-C cancels the running statement.");
+                   "\\timing   \\session begin|end   \\? (all commands)   \\q. Ctrl-C cancels the running statement.");
 
     std::string sCancelId;
     CLI::App* pCancel = app.add_subcommand("cancel", "Ask the server to stop the request with this request id");
