@@ -85,6 +85,21 @@ class Connection:
         """Runs an MDX statement and returns its CellSet."""
         return CellSet(self._native.execute(statement))
 
+    def begin_session(self):
+        """Begins an XMLA session: later requests run within it (the server keeps their state,
+        and cancel() then also asks the server to stop). A session the server forgot is begun
+        anew once for a request that reads."""
+        self._native.begin_session()
+
+    def end_session(self):
+        """Ends the session (nothing without one)."""
+        self._native.end_session()
+
+    @property
+    def session_id(self):
+        """The open session's id, "" without one."""
+        return self._native.session_id
+
     def cancel(self):
         """Cancels the request running on this connection (safe from any thread); it ends with
         quillet.Cancelled."""

@@ -86,6 +86,20 @@ std::unique_ptr<PyCellSet> PyConnection::execute(const std::string& sStatement) 
     return std::make_unique<PyCellSet>(std::unique_ptr<XMLADataset>(pDataset));
 }
 
+void PyConnection::beginSession() {
+    pyRunRequest<int>(m_connector, [this]() {
+        m_connector.beginSession();
+        return 0;
+    });
+}
+
+void PyConnection::endSession() {
+    pyRunRequest<int>(m_connector, [this]() {
+        m_connector.endSession();
+        return 0;
+    });
+}
+
 void PyConnection::close() {
     py::gil_scoped_release release;
     m_connector.disconnect();

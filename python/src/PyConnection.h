@@ -37,6 +37,9 @@ public:
     pybind11::dict discover(const std::string& sRequestType, const pybind11::dict& restrictions);
     std::unique_ptr<PyCellSet> execute(const std::string& sStatement);
     void cancel() { m_connector.setCancelled(1); }
+    void beginSession();
+    void endSession();
+    std::string sessionId() const { return m_connector.getSessionId(); }
     void close();
     bool isOpen() const { return m_connector.isConnected() != 0; }
     std::string catalog() const { return m_connector.getCatalog().toUTF8(); }

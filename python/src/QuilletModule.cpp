@@ -52,6 +52,9 @@ PYBIND11_MODULE(_native, module) {
         .def("discover", &PyConnection::discover)
         .def("execute", &PyConnection::execute)
         .def("cancel", &PyConnection::cancel)
+        .def("begin_session", &PyConnection::beginSession)
+        .def("end_session", &PyConnection::endSession)
+        .def_property_readonly("session_id", &PyConnection::sessionId)
         .def("close", &PyConnection::close)
         .def_property_readonly("is_open", &PyConnection::isOpen)
         .def_property_readonly("catalog", &PyConnection::catalog);

@@ -139,3 +139,12 @@ def test_the_readme_example_runs_as_shown(mondrian):
     exec(example.replace("http://127.0.0.1:8080/xmla", mondrian[0]), namespace)
     assert namespace["cells"].axes[1][0][0].unique_name == "[Product].[Bakery]"
     assert list(namespace["frame"].columns) == ["Unit Sales", "Store Sales"]
+
+
+def test_a_session_is_begun_used_and_ended(conn):
+    assert conn.session_id == ""
+    conn.begin_session()
+    assert conn.session_id
+    assert conn.execute("SELECT FROM [Sales]").to_frame().shape == (1, 1)
+    conn.end_session()
+    assert conn.session_id == ""
