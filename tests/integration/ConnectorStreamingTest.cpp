@@ -111,6 +111,22 @@ TEST(ConnectorStreaming, CancelFromAnotherThreadStopsTheHandOver) {
     EXPECT_EQ(receiver.m_nEnds, 0);
 }
 
+// A server that sends its answer slowly (the colon of drip= is escaped: the address takes the
+// last colon for its port): the time limit ends the request as it ends execute's, after the
+// first cell, and the host is told no end.
+TEST(ConnectorStreaming, TheTimeLimitEndsASlowHandOver) {
+    TestHttpServer server;
+    CapturingLogger logger;
+    std::unique_ptr<XMLAConnector> pConnector = connectTo(server, "/xmla?large=1&drip=65536%3A400", logger);
+    pConnector->setMaxQueryTimeout(1);
+    CountingReceiver receiver;
+    expectVexException([&] { pConnector->executeStreaming(I18NString(g_sSelect), receiver, 0); },
+                       QUILLET_ERROR_QUERY_TIMEOUT);
+    EXPECT_EQ(receiver.m_nAxesCalls, 1);
+    EXPECT_EQ(receiver.m_nCells, 1u);
+    EXPECT_EQ(receiver.m_nEnds, 0);
+}
+
 // The same break of the connection in the middle of a large answer: execute reads the answer
 // again on a new connection, while a streamed request that had handed part of it over raises
 // the break, so that the host never sees a cell twice.

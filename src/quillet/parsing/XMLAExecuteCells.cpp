@@ -78,7 +78,8 @@ void XMLAExecuteResponseHandler::handOverAxes() {
 XMLAResultRow* XMLAExecuteResponseHandler::streamedRow(unsigned nOrdinal) {
     m_nStreamedOrdinal = nOrdinal;
     const unsigned nColumns = m_pCellResultArray->columnCount();
-    if (m_pStreamedRow == nullptr) {
+    // An answer may declare cell properties again after cells: the row then grows with them.
+    if (m_pStreamedRow == nullptr || m_pStreamedRow->columnCount() != nColumns) {
         m_pStreamedRow = std::make_unique<XMLAResultRow>(m_pCellResultArray, nColumns, m_pRequestContext);
         m_vStreamedTexts.resize(nColumns);
     } else {

@@ -168,4 +168,21 @@ TEST(StreamedExecute, AxesAfterTheHandOverAreMalformed) {
     EXPECT_EQ(receiver.m_vCells[0].second, "s:1|");
 }
 
+// Cell properties declared after cells were read are read into the cells after them.
+TEST(StreamedExecute, CellPropertiesDeclaredLateReachTheLaterCells) {
+    const std::string sAnswer =
+        "<root><OlapInfo><CellInfo><Value name='VALUE'/></CellInfo></OlapInfo>"
+        "<CellData><Cell CellOrdinal='0'><Value>1</Value></Cell></CellData>"
+        "<OlapInfo><CellInfo><FmtValue name='FORMATTED_VALUE'/></CellInfo></OlapInfo>"
+        "<CellData><Cell CellOrdinal='0'><Value>2</Value><FmtValue>two</FmtValue></Cell></CellData></root>";
+    RecordingReceiver receiver;
+    ExecuteOptions options;
+    options.pReceiver = &receiver;
+    ExecuteParse parse(sAnswer, options);
+    ASSERT_EQ(parse.m_nResult, 1) << parse.m_sError;
+    ASSERT_EQ(receiver.m_vCells.size(), 2u);
+    EXPECT_EQ(receiver.m_vCells[0].second, "s:1|");
+    EXPECT_EQ(receiver.m_vCells[1].second, "s:2|s:two|");
+}
+
 }  // namespace
