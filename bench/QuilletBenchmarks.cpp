@@ -144,7 +144,8 @@ public:
     bool receiveAxes(XMLADataset&) override { return true; }
     bool receiveCell(unsigned, const XMLACellView& cell) override {
         if (m_nValue < 0) m_nValue = cell.getColumnIndex("VALUE");
-        if (const XMLACell* pValue = cell.getColumn(static_cast<unsigned>(m_nValue))) m_dSum += pValue->getFloat64Value();
+        const XMLACell* pValue = cell.getColumn(static_cast<unsigned>(m_nValue));
+        if (pValue != nullptr) m_dSum += pValue->getFloat64Value();
         return true;
     }
     void receiveEnd() override {}

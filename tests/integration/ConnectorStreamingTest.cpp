@@ -49,6 +49,16 @@ public:
     int m_nEnds = 0;
 };
 
+// Runs the statement into the receiver: the request must end with the error of that code after
+// nCells cells, the receiver told no end.
+VexException expectEndedEarly(XMLAConnector& connector, CountingReceiver& receiver, int nCode, size_t nCells) {
+    const VexException e =
+        expectVexException([&] { connector.executeStreaming(I18NString(g_sSelect), receiver, 0); }, nCode);
+    EXPECT_EQ(receiver.m_nCells, nCells);
+    EXPECT_EQ(receiver.m_nEnds, 0);
+    return e;
+}
+
 TEST(ConnectorStreaming, HandsOverTheAxesEachCellAndTheEnd) {
     TestHttpServer server;
     CapturingLogger logger;
@@ -70,10 +80,7 @@ TEST(ConnectorStreaming, AReceiverThatStopsEndsTheRequestAsCancelled) {
     std::unique_ptr<XMLAConnector> pConnector = connectTo(server, "/xmla", logger);
     CountingReceiver stopping;
     stopping.m_nStopAfter = 2;
-    expectVexException([&] { pConnector->executeStreaming(I18NString(g_sSelect), stopping, 0); },
-                       QUILLET_ERROR_QUERY_CANCELLED);
-    EXPECT_EQ(stopping.m_nCells, 2u);
-    EXPECT_EQ(stopping.m_nEnds, 0);
+    expectEndedEarly(*pConnector, stopping, QUILLET_ERROR_QUERY_CANCELLED, 2);
     EXPECT_EQ(pConnector->isCancelled(), 0);
 
     CountingReceiver whole;
@@ -89,11 +96,8 @@ TEST(ConnectorStreaming, AFaultAfterTheCellsReachesTheHostAsTheError) {
     std::unique_ptr<XMLAConnector> pConnector =
         connectTo(server, "/xmla?execute=handmade/execute_fault_after_cells.xml", logger);
     CountingReceiver receiver;
-    const VexException e = expectVexException(
-        [&] { pConnector->executeStreaming(I18NString(g_sSelect), receiver, 0); }, QUILLET_ERROR_SOAP_FAULT);
+    const VexException e = expectEndedEarly(*pConnector, receiver, QUILLET_ERROR_SOAP_FAULT, 2);
     EXPECT_NE(std::string(e.what()).find("failed after the cells"), std::string::npos) << e.what();
-    EXPECT_EQ(receiver.m_nCells, 2u);
-    EXPECT_EQ(receiver.m_nEnds, 0);
 }
 
 // Another thread cancels while the first cell is being handed over: no further cell comes.
@@ -105,10 +109,7 @@ TEST(ConnectorStreaming, CancelFromAnotherThreadStopsTheHandOver) {
     receiver.m_onCell = [&] {
         if (receiver.m_nCells == 1) std::thread([&] { pConnector->setCancelled(1); }).join();
     };
-    expectVexException([&] { pConnector->executeStreaming(I18NString(g_sSelect), receiver, 0); },
-                       QUILLET_ERROR_QUERY_CANCELLED);
-    EXPECT_EQ(receiver.m_nCells, 1u);
-    EXPECT_EQ(receiver.m_nEnds, 0);
+    expectEndedEarly(*pConnector, receiver, QUILLET_ERROR_QUERY_CANCELLED, 1);
 }
 
 // A server that sends its answer slowly (the colon of drip= is escaped: the address takes the
@@ -120,11 +121,8 @@ TEST(ConnectorStreaming, TheTimeLimitEndsASlowHandOver) {
     std::unique_ptr<XMLAConnector> pConnector = connectTo(server, "/xmla?large=1&drip=65536%3A400", logger);
     pConnector->setMaxQueryTimeout(1);
     CountingReceiver receiver;
-    expectVexException([&] { pConnector->executeStreaming(I18NString(g_sSelect), receiver, 0); },
-                       QUILLET_ERROR_QUERY_TIMEOUT);
+    expectEndedEarly(*pConnector, receiver, QUILLET_ERROR_QUERY_TIMEOUT, 1);
     EXPECT_EQ(receiver.m_nAxesCalls, 1);
-    EXPECT_EQ(receiver.m_nCells, 1u);
-    EXPECT_EQ(receiver.m_nEnds, 0);
 }
 
 // The same break of the connection in the middle of a large answer: execute reads the answer

@@ -31,7 +31,8 @@ void XMLADataset::init(XMLAExecuteResponseHandler* pExecuteResponseHandler, unsi
     try {
         // The cells first: their row count is read from the axis arrays, still in the handler.
         m_pCellRowset = std::make_unique<XMLARowset>();
-        m_pCellRowset->setResultArray(pExecuteResponseHandler->hijackDataResultArray(pExecuteResponseHandler->axisCount()));
+        m_pCellRowset->setResultArray(
+            pExecuteResponseHandler->hijackDataResultArray(pExecuteResponseHandler->axisCount()));
         initAxes(pExecuteResponseHandler, expectedAxisCount);
     } catch (BrimThrowable& e) {
         Brim_RETHROW(e, "XMLADataset::init");

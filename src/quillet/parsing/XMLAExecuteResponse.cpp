@@ -266,7 +266,9 @@ void XMLAExecuteResponseHandler::startInState(const XMLCh* const uri, const XMLC
                 m_eState = InOlapInfo;
             } else if (xmlaIsName(pName, m_names.m_sAxes)) {
                 // The axes handed over have left with their arrays.
-                if (m_pStreamedAxes != nullptr) errorMalformed("The axes come again after they had ended.", xmla_execute::kStartElement);
+                if (m_pStreamedAxes != nullptr) {
+                    errorMalformed("The axes come again after they had ended.", xmla_execute::kStartElement);
+                }
                 m_eState = InAxes;
             } else if (xmlaIsName(pName, m_names.m_sCellData)) {
                 m_eState = InCellData;

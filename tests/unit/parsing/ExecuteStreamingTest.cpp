@@ -151,38 +151,44 @@ TEST(StreamedExecute, CellsComeInTheAnswersOrder) {
     EXPECT_EQ(receiver.m_vCells[3].second, "null|null|s:|");
 }
 
-// The axes left with the receiver: tuples after them would have nowhere to go.
-TEST(StreamedExecute, AxesAfterTheHandOverAreMalformed) {
-    const std::string sAnswer =
-        "<root><OlapInfo><AxesInfo><AxisInfo name='Axis0'><HierarchyInfo name='H'><UName name='u'/>"
-        "</HierarchyInfo></AxisInfo></AxesInfo><CellInfo><Value name='VALUE'/></CellInfo></OlapInfo>"
-        "<Axes><Axis name='Axis0'><Tuples><Tuple><Member Hierarchy='H'><UName>a</UName></Member></Tuple>"
-        "</Tuples></Axis></Axes><CellData><Cell CellOrdinal='0'><Value>1</Value></Cell></CellData>"
-        "<Axes><Axis name='Axis0'><Tuples><Tuple><Member Hierarchy='H'><UName>b</UName></Member></Tuple>"
-        "</Tuples></Axis></Axes></root>";
-    RecordingReceiver receiver;
-    ExecuteOptions options;
-    options.pReceiver = &receiver;
-    expectVexException([&] { ExecuteParse parse(sAnswer, options); }, QUILLET_ERROR_MALFORMED_RESPONSE);
-    ASSERT_EQ(receiver.m_vCells.size(), 1u);
-    EXPECT_EQ(receiver.m_vCells[0].second, "s:1|");
-}
-
-// Cell properties declared after cells were read are read into the cells after them.
-TEST(StreamedExecute, CellPropertiesDeclaredLateReachTheLaterCells) {
-    const std::string sAnswer =
-        "<root><OlapInfo><CellInfo><Value name='VALUE'/></CellInfo></OlapInfo>"
-        "<CellData><Cell CellOrdinal='0'><Value>1</Value></Cell></CellData>"
-        "<OlapInfo><CellInfo><FmtValue name='FORMATTED_VALUE'/></CellInfo></OlapInfo>"
-        "<CellData><Cell CellOrdinal='0'><Value>2</Value><FmtValue>two</FmtValue></Cell></CellData></root>";
-    RecordingReceiver receiver;
-    ExecuteOptions options;
-    options.pReceiver = &receiver;
-    ExecuteParse parse(sAnswer, options);
-    ASSERT_EQ(parse.m_nResult, 1) << parse.m_sError;
-    ASSERT_EQ(receiver.m_vCells.size(), 2u);
-    EXPECT_EQ(receiver.m_vCells[0].second, "s:1|");
-    EXPECT_EQ(receiver.m_vCells[1].second, "s:2|s:two|");
+// Answers that declare again after cells were handed over: axes after the hand-over have
+// nowhere to go, so they are malformed; cell properties declared late reach the later cells.
+TEST(StreamedExecute, DeclarationsAfterTheHandOver) {
+    const struct {
+        const char* psCase;
+        std::string sAnswer;
+        bool bMalformed;
+        const char* psCells;
+    } vCases[] = {
+        {"axes again",
+         "<root><OlapInfo><AxesInfo><AxisInfo name='Axis0'><HierarchyInfo name='H'><UName name='u'/>"
+         "</HierarchyInfo></AxisInfo></AxesInfo><CellInfo><Value name='VALUE'/></CellInfo></OlapInfo>"
+         "<Axes><Axis name='Axis0'><Tuples><Tuple><Member Hierarchy='H'><UName>a</UName></Member></Tuple>"
+         "</Tuples></Axis></Axes><CellData><Cell CellOrdinal='0'><Value>1</Value></Cell></CellData>"
+         "<Axes><Axis name='Axis0'><Tuples><Tuple><Member Hierarchy='H'><UName>b</UName></Member></Tuple>"
+         "</Tuples></Axis></Axes></root>",
+         true, "s:1|;"},
+        {"cell properties later",
+         "<root><OlapInfo><CellInfo><Value name='VALUE'/></CellInfo></OlapInfo>"
+         "<CellData><Cell CellOrdinal='0'><Value>1</Value></Cell></CellData>"
+         "<OlapInfo><CellInfo><FmtValue name='FORMATTED_VALUE'/></CellInfo></OlapInfo>"
+         "<CellData><Cell CellOrdinal='0'><Value>2</Value><FmtValue>two</FmtValue></Cell></CellData></root>",
+         false, "s:1|;s:2|s:two|;"},
+    };
+    for (const auto& c : vCases) {
+        RecordingReceiver receiver;
+        ExecuteOptions options;
+        options.pReceiver = &receiver;
+        if (c.bMalformed) {
+            expectVexException([&] { ExecuteParse parse(c.sAnswer, options); }, QUILLET_ERROR_MALFORMED_RESPONSE);
+        } else {
+            ExecuteParse parse(c.sAnswer, options);
+            EXPECT_EQ(parse.m_nResult, 1) << c.psCase << ": " << parse.m_sError;
+        }
+        std::string sCells;
+        for (const auto& cell : receiver.m_vCells) sCells += cell.second + ";";
+        EXPECT_EQ(sCells, c.psCells) << c.psCase;
+    }
 }
 
 }  // namespace
