@@ -5,10 +5,12 @@
 #include "quillet/parsing/XMLASAXParser.h"
 #include "quillet/platform/base/I18NConverter.h"
 #include "quillet/results/XMLADataset.h"
+#include "quillet/results/XMLADatasetReceiver.h"
 #include "quillet/results/XMLAResultArray.h"
 
 #include <xercesc/sax2/DefaultHandler.hpp>
 
+#include <memory>
 #include <stdexcept>
 
 namespace {
@@ -28,21 +30,36 @@ BenchParseCall fromMemory(const std::string& sAnswer) {
     };
 }
 
+// The parse and the fault checks of one Execute answer; pReceiver null builds the cell array.
+std::unique_ptr<XMLAExecuteResponseHandler> runExecuteHandler(I18NConverter& converter, const MDDataSetShape& shape,
+                                                              const BenchParseCall& parse,
+                                                              XMLADatasetReceiver* pReceiver) {
+    auto pHandler = std::make_unique<XMLAExecuteResponseHandler>(
+        converter, shape.m_bConcise ? 1 : 0, shape.m_bConcise ? shape.m_nDictionaryLimit : 0, 1, 0, nullptr);
+    pHandler->m_pReceiver = pReceiver;
+    {
+        XMLASAXParser parser(pHandler.get());
+        parseOrRaise(parser, parse);
+    }
+    pHandler->checkForFaults(FUNCTION, nullptr);
+    pHandler->checkForException(FUNCTION, nullptr);
+    return pHandler;
+}
+
 }  // namespace
 
 std::unique_ptr<XMLADataset> parseExecuteAnswer(const MDDataSetShape& shape, const BenchParseCall& parse) {
     I18NConverter converter("UTF-8");
-    XMLAExecuteResponseHandler handler(converter, shape.m_bConcise ? 1 : 0,
-                                       shape.m_bConcise ? shape.m_nDictionaryLimit : 0, 1, 0, nullptr);
-    {
-        XMLASAXParser parser(&handler);
-        parseOrRaise(parser, parse);
-    }
-    handler.checkForFaults(FUNCTION, nullptr);
-    handler.checkForException(FUNCTION, nullptr);
+    const std::unique_ptr<XMLAExecuteResponseHandler> pHandler = runExecuteHandler(converter, shape, parse, nullptr);
     std::unique_ptr<XMLADataset> pDataset(new XMLADataset());
-    pDataset->init(&handler, 0);
+    pDataset->init(pHandler.get(), 0);
     return pDataset;
+}
+
+void parseExecuteAnswer(const MDDataSetShape& shape, const std::string& sAnswer, XMLADatasetReceiver& receiver) {
+    I18NConverter converter("UTF-8");
+    runExecuteHandler(converter, shape, fromMemory(sAnswer), &receiver);
+    receiver.receiveEnd();
 }
 
 std::unique_ptr<XMLADataset> parseExecuteAnswer(const MDDataSetShape& shape, const std::string& sAnswer) {

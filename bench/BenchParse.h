@@ -11,6 +11,7 @@
 #include <string>
 
 class XMLADataset;
+class XMLADatasetReceiver;
 class XMLAResultArray;
 class XMLASAXParser;
 
@@ -20,6 +21,8 @@ using BenchParseCall = std::function<int(XMLASAXParser&)>;
 // Raises std::runtime_error with the reader's text when the answer is rejected.
 std::unique_ptr<XMLADataset> parseExecuteAnswer(const MDDataSetShape& shape, const BenchParseCall& parse);
 std::unique_ptr<XMLADataset> parseExecuteAnswer(const MDDataSetShape& shape, const std::string& sAnswer);
+// The same answer handed to the receiver while it is parsed, as executeStreaming hands it.
+void parseExecuteAnswer(const MDDataSetShape& shape, const std::string& sAnswer, XMLADatasetReceiver& receiver);
 
 std::unique_ptr<XMLAResultArray> parseDiscoverAnswer(const std::string& sAnswer);
 

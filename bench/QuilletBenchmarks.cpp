@@ -15,7 +15,9 @@
 
 #include "quillet/lib/QuilletLifecycle.h"
 #include "quillet/platform/base/I18NString.h"
+#include "quillet/results/XMLACell.h"
 #include "quillet/results/XMLADataset.h"
+#include "quillet/results/XMLADatasetReceiver.h"
 #include "quillet/results/XMLAResultArray.h"
 #include "quillet/results/XMLARowset.h"
 
@@ -136,6 +138,32 @@ void readCells(benchmark::State& state, bool bAllProperties) {
     describe(state, "dataset", 0, static_cast<double>(cells.rowCount()));
 }
 
+// Reads each cell's Value as a double while it is handed over, as an export would.
+class ValueSumReceiver : public XMLADatasetReceiver {
+public:
+    bool receiveAxes(XMLADataset&) override { return true; }
+    bool receiveCell(unsigned, const XMLACellView& cell) override {
+        if (m_nValue < 0) m_nValue = cell.getColumnIndex("VALUE");
+        const XMLACell* pValue = cell.getColumn(static_cast<unsigned>(m_nValue));
+        if (pValue != nullptr) m_dSum += pValue->getFloat64Value();
+        return true;
+    }
+    void receiveEnd() override {}
+
+    int m_nValue = -1;
+    double m_dSum = 0;
+};
+
+void executeParseToReceiver(benchmark::State& state) {
+    const BenchAnswer& answer = executeAnswer(false);
+    for (auto _ : state) {
+        ValueSumReceiver receiver;
+        parseExecuteAnswer(answer.m_shape, answer.m_sBytes, receiver);
+        benchmark::DoNotOptimize(receiver.m_dSum);
+    }
+    describe(state, answer);
+}
+
 void executeOverHttp(benchmark::State& state, bool bStreaming) {
     const BenchAnswer& answer = executeAnswer(false);
     BenchHttpPeer peer(answer.m_shape, answer.m_sBytes);
@@ -155,6 +183,7 @@ void registerSuites() {
         {"BareParse/Discover", [](benchmark::State& s) { bareParse(s, discoverAnswer()); }},
         {"ExecuteParse/Full", [](benchmark::State& s) { executeParse(s, false); }},
         {"ExecuteParse/Concise", [](benchmark::State& s) { executeParse(s, true); }},
+        {"ExecuteParse/FullToReceiver", executeParseToReceiver},
         {"DiscoverParse", discoverParse},
         {"ReadCells/Value", [](benchmark::State& s) { readCells(s, false); }},
         {"ReadCells/AllProperties", [](benchmark::State& s) { readCells(s, true); }},

@@ -21,6 +21,7 @@ SUITES = [
     ("BareParse/Discover", "bare Xerces parse, Discover rowset (baseline)"),
     ("ExecuteParse/Full", "Execute parse + dataset, full form"),
     ("ExecuteParse/Concise", "Execute parse + dataset, concise form"),
+    ("ExecuteParse/FullToReceiver", "Execute parse handed to a receiver reading each Value, full form"),
     ("DiscoverParse", "Discover parse + result array"),
     ("ReadCells/Value", "read every cell: Value as double"),
     ("ReadCells/AllProperties", "read every cell: Value, FmtValue, FormatString"),

@@ -45,6 +45,7 @@
 #include "quillet/results/XMLACell.h"
 #include "quillet/results/XMLAColumnInfo.h"
 #include "quillet/results/XMLADataset.h"
+#include "quillet/results/XMLADatasetReceiver.h"
 #include "quillet/results/XMLADiscoverQuery.h"
 #include "quillet/results/XMLADiscoverTypeEnum.h"
 #include "quillet/results/XMLARestrictions.h"

@@ -24,6 +24,7 @@
 #include <atomic>
 #include <ctime>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 
@@ -32,8 +33,10 @@ class PloverMessageReader;
 class PloverSession;
 class VexaTraceLogger;
 class XMLADataset;
+class XMLADatasetReceiver;
 class XMLADiscoverQuery;
 class XMLADiscoverResponseHandler;
+class XMLAExecuteResponseHandler;
 class XMLARowset;
 class XMLAFault;
 class XMLASAXParser;
@@ -111,6 +114,14 @@ public:
     XMLARowset* discover(XMLADiscoverQuery& query, int useConnectionLogger);
     // The dataset is the caller's.
     XMLADataset* execute(const I18NString& statement, unsigned expectedAxisCount);
+    // execute, with the answer handed to the receiver while it is parsed instead of kept
+    // (XMLADatasetReceiver.h says when each call comes). The time limit, cancel, faults, server
+    // messages and logging are execute's; a receiver that stops ends the request with the
+    // query-cancelled error. Retries: a broken connection is sent again by the rules above only
+    // until the receiver's first call; after that the request raises the connection's error,
+    // so that the host is never handed the axes or a cell twice, and it decides whether to run
+    // the statement again.
+    void executeStreaming(const I18NString& statement, XMLADatasetReceiver& receiver, unsigned expectedAxisCount);
     XMLARowset* prepare(XMLADiscoverQuery& query, const I18NString& statement);
     void cancel(const char* psRequestId);
 
@@ -321,6 +332,10 @@ private:
                                  VexaTraceLogger* pLogger, bool bReadOnly, XMLADiscoverQuery& query,
                                  const std::function<void()>& writeMethod);
     void logLine(VexaTraceLogger* pLogger, const I18NString& text);
+    // The Execute request cycle, its answer read by a handler that hands it to the receiver
+    // when one is given; the handler is returned once the answer passed the fault checks.
+    std::unique_ptr<XMLAExecuteResponseHandler> runExecute(const I18NString& statement, unsigned expectedAxisCount,
+                                                           XMLADatasetReceiver* pReceiver, const char* psFunction);
 
     // Time limits and cancel.
     void doPreQuery(int action);
@@ -443,6 +458,8 @@ private:
     bool m_bRequestSent = false;
     // Set while the session's Cancel is sent, so that cancelling it sends no other.
     bool m_bSendingCancel = false;
+    // The running request has handed part of its answer to the host, which bars a retry.
+    bool m_bAnswerHandedOver = false;
     // Guards m_pSOAPSession against replacement while another thread wakes its socket.
     std::mutex m_sessionMutex;
 };

@@ -68,6 +68,7 @@ void XMLAConnector::beginRequest() {
     if (m_pSOAPSession == nullptr) brimAssertFailed(BRIM_HERE, "A request was made without an established connection");
     m_nRequestCounterAtStart = m_nRequestCounter;
     m_bRequestSent = false;
+    m_bAnswerHandedOver = false;
     // The request id travels as an HTTP header, where a line break would start a header of the
     // server's choosing; the toolkit refuses it too, but only as a broken connection, which
     // the cycle would retry.
@@ -126,6 +127,11 @@ void XMLAConnector::runAttempts(int action, const char* psName, const char* deta
             if (e.getCode() != QUILLET_ERROR_USER_NAME || !answerChallenge(rounds)) throw;
         } catch (PloverException& e) {
             if (remaining <= 0) throw;
+            if (m_bAnswerHandedOver) {
+                logLine(pRetryLogger, I18NString(std::string("XMLAConnector::") + psName +
+                                                 ": Not retrying: part of the answer was handed over."));
+                throw;
+            }
             if (const char* psRefusal = refusedRetry(e, bReadOnly)) {
                 logLine(pRetryLogger, I18NString(std::string("XMLAConnector::") + psName + ": Not retrying: " +
                                                  psRefusal + "."));

@@ -29,11 +29,23 @@ void XMLAEdgeInfo::init(unsigned nAxis, XMLAExecuteResponseHandler* pExecuteResp
 void XMLADataset::init(XMLAExecuteResponseHandler* pExecuteResponseHandler, unsigned expectedAxisCount) {
     Brim_ASSERT(NULL != pExecuteResponseHandler);
     try {
-        m_nAxisCount = pExecuteResponseHandler->axisCount();
-        m_bSlicerOmitted = pExecuteResponseHandler->m_bSlicerOmitted;
         // The cells first: their row count is read from the axis arrays, still in the handler.
         m_pCellRowset = std::make_unique<XMLARowset>();
-        m_pCellRowset->setResultArray(pExecuteResponseHandler->hijackDataResultArray(m_nAxisCount));
+        m_pCellRowset->setResultArray(
+            pExecuteResponseHandler->hijackDataResultArray(pExecuteResponseHandler->axisCount()));
+        initAxes(pExecuteResponseHandler, expectedAxisCount);
+    } catch (BrimThrowable& e) {
+        Brim_RETHROW(e, "XMLADataset::init");
+    } catch (const std::exception& e) {
+        brimRaiseStd(e, BRIM_HERE, "XMLADataset::init");
+    }
+}
+
+void XMLADataset::initAxes(XMLAExecuteResponseHandler* pExecuteResponseHandler, unsigned expectedAxisCount) {
+    Brim_ASSERT(NULL != pExecuteResponseHandler);
+    try {
+        m_nAxisCount = pExecuteResponseHandler->axisCount();
+        m_bSlicerOmitted = pExecuteResponseHandler->m_bSlicerOmitted;
         if (m_nAxisCount == 0) return;
         m_pEdgeInfo = std::make_unique<XMLAEdgeInfo[]>(m_nAxisCount);
         m_pAxisRowsets = std::make_unique<XMLARowset[]>(m_nAxisCount);
@@ -44,8 +56,8 @@ void XMLADataset::init(XMLAExecuteResponseHandler* pExecuteResponseHandler, unsi
             m_pAxisRowsets[nAxis].setResultArray(pExecuteResponseHandler->hijackAxisResultArray(nAxis));
         }
     } catch (BrimThrowable& e) {
-        Brim_RETHROW(e, "XMLADataset::init");
+        Brim_RETHROW(e, "XMLADataset::initAxes");
     } catch (const std::exception& e) {
-        brimRaiseStd(e, BRIM_HERE, "XMLADataset::init");
+        brimRaiseStd(e, BRIM_HERE, "XMLADataset::initAxes");
     }
 }

@@ -198,7 +198,7 @@ void XMLAExecuteResponseHandler::storeValue(int nColumn, const char* psPropValue
             if (psEntry == nullptr) psEntry = pArray->shareText(psPropValue, nLength);
             psShared = psEntry;
         } else {
-            psShared = pArray->shareText(psPropValue, nLength, static_cast<unsigned>(nColumn));
+            psShared = keepCellText(nColumn, psPropValue, nLength, pArray);
         }
         m_pCurrentRow->setColumnSharedText(static_cast<unsigned>(nColumn), psShared);
         return;
@@ -215,5 +215,5 @@ void XMLAExecuteResponseHandler::keepDecimalText(int nColumn, const char* psProp
     int nPrinted = 0;
     XMLAUtils::printFloat64(pCell->getFloat64Value(), vPrinted, &nPrinted);
     if (static_cast<size_t>(nPrinted) == nLength && std::memcmp(vPrinted, psPropValue, nLength) == 0) return;
-    pCell->keepDecimalText(pArray->shareText(psPropValue, nLength, static_cast<unsigned>(nColumn)));
+    pCell->keepDecimalText(keepCellText(nColumn, psPropValue, nLength, pArray));
 }

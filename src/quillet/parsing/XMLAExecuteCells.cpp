@@ -1,14 +1,21 @@
 // The Execute handler reading CellData: each cell becomes the row of its ordinal in the cell
-// array, with defaults applied first and error cells stored with the one error code.
+// array, with defaults applied first and error cells stored with the one error code; with a
+// receiver, the cells are handed over one by one, each read into the same row.
 #include "quillet/parsing/XMLAExecuteResponse.h"
 
 #include "quillet/parsing/internal/XMLAExecuteShared.h"
+#include "quillet/errors/internal/XMLAInterruptedException.h"
 #include "quillet/platform/base/BrimThrowable.h"
+#include "quillet/results/XMLADataset.h"
+#include "quillet/results/XMLADatasetReceiver.h"
 #include "quillet/results/XMLAResultArray.h"
 #include "quillet/results/XMLAResultRow.h"
 #include "quillet/util/XMLAUtils.h"
 
 #include <xercesc/sax2/Attributes.hpp>
+
+#include <memory>
+#include <string>
 
 namespace {
 
@@ -55,8 +62,53 @@ void XMLAExecuteResponseHandler::startCell() {
         m_pCurrentRow = nullptr;
         return;
     }
-    m_pCurrentRow = m_pCellResultArray->newRow(static_cast<unsigned>(nOrdinal));
+    m_pCurrentRow = m_pReceiver != nullptr ? streamedRow(static_cast<unsigned>(nOrdinal))
+                                           : m_pCellResultArray->newRow(static_cast<unsigned>(nOrdinal));
     xmla_execute::applyDefaults(m_pCurrentRow, m_mCellDefaults);
+}
+
+void XMLAExecuteResponseHandler::handOverAxes() {
+    if (m_pStreamedAxes != nullptr) return;
+    m_nCellSpace = coordinateCount(0);
+    m_pStreamedAxes = std::make_unique<XMLADataset>();
+    m_pStreamedAxes->initAxes(this, m_bReturnSlicer != 0 ? 0 : m_nExpectedAxisCount);
+    if (!m_pReceiver->receiveAxes(*m_pStreamedAxes)) stopForReceiver();
+}
+
+XMLAResultRow* XMLAExecuteResponseHandler::streamedRow(unsigned nOrdinal) {
+    m_nStreamedOrdinal = nOrdinal;
+    const unsigned nColumns = m_pCellResultArray->columnCount();
+    // An answer may declare cell properties again after cells: the row then grows with them.
+    if (m_pStreamedRow == nullptr || m_pStreamedRow->columnCount() != nColumns) {
+        m_pStreamedRow = std::make_unique<XMLAResultRow>(m_pCellResultArray, nColumns, m_pRequestContext);
+        m_vStreamedTexts.resize(nColumns);
+    } else {
+        for (unsigned n = 0; n < nColumns; ++n) m_pStreamedRow->setColumnNull(n);
+    }
+    return m_pStreamedRow.get();
+}
+
+void XMLAExecuteResponseHandler::handOverCell() {
+    if (m_pCurrentRow == nullptr) return;
+    m_pCurrentRow = nullptr;
+    if (!m_pReceiver->receiveCell(m_nStreamedOrdinal, XMLACellView(*m_pCellResultArray, *m_pStreamedRow))) {
+        stopForReceiver();
+    }
+}
+
+void XMLAExecuteResponseHandler::stopForReceiver() {
+    m_bInterrupted = 1;
+    throw XMLAInterruptedException();
+}
+
+const char* XMLAExecuteResponseHandler::keepCellText(int nColumn, const char* psText, size_t nLength,
+                                                     XMLAResultArray* pArray) {
+    if (pArray != m_pCellResultArray || m_pReceiver == nullptr) {
+        return pArray->shareText(psText, nLength, static_cast<unsigned>(nColumn));
+    }
+    std::string& sText = m_vStreamedTexts[static_cast<size_t>(nColumn)];
+    sText.assign(psText, nLength);
+    return sText.c_str();
 }
 
 void XMLAExecuteResponseHandler::storeCellProperty() {

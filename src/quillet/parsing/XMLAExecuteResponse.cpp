@@ -6,6 +6,7 @@
 #include "quillet/parsing/internal/XMLATagColumns.h"
 #include "quillet/platform/base/BrimThrowable.h"
 #include "quillet/platform/base/I18NString.h"
+#include "quillet/results/XMLADataset.h"
 #include "quillet/results/XMLAResultArray.h"
 #include "quillet/results/XMLAResultRow.h"
 #include "quillet/util/XMLAUtils.h"
@@ -42,6 +43,7 @@ XMLAExecuteResponseHandler::XMLAExecuteResponseHandler(I18NConverter& converter,
 
 XMLAExecuteResponseHandler::~XMLAExecuteResponseHandler() {
     try {
+        m_pStreamedRow.reset();
         delete m_pCellResultArray;
         m_vAxes.clear();
     } catch (...) {
@@ -268,10 +270,18 @@ void XMLAExecuteResponseHandler::startInState(const XMLCh* const uri, const XMLC
             if (xmlaIsName(pName, m_names.m_sOlapInfo)) {
                 m_eState = InOlapInfo;
             } else if (xmlaIsName(pName, m_names.m_sAxes)) {
+                // The axes handed over have left with their arrays.
+                if (m_pStreamedAxes != nullptr) {
+                    errorMalformed("The axes come again after they had ended.", xmla_execute::kStartElement);
+                }
                 m_eState = InAxes;
             } else if (xmlaIsName(pName, m_names.m_sCellData)) {
                 m_eState = InCellData;
-                m_nCellSpace = coordinateCount(0);
+                if (m_pReceiver != nullptr) {
+                    handOverAxes();
+                } else {
+                    m_nCellSpace = coordinateCount(0);
+                }
             } else if (xmlaIsName(pName, m_names.m_sMessages)) {
                 m_eState = InMessages;
             } else if (xmlaIsName(pName, m_names.m_sSchema) && uri != nullptr && m_names.m_sSchemaNamespace == uri) {
@@ -411,7 +421,10 @@ void XMLAExecuteResponseHandler::endInState(const XMLCh* const uri, const XMLCh*
             if (m_names.m_header.matches(pName, uri, qname)) m_eState = Outside;
             break;
         case InRoot:
-            if (m_names.m_root.matches(pName, uri, qname)) m_eState = Outside;
+            if (m_names.m_root.matches(pName, uri, qname)) {
+                m_eState = Outside;
+                if (m_pReceiver != nullptr) handOverAxes();
+            }
             break;
         case InMessages:
             if (xmlaIsName(pName, m_names.m_sMessages)) m_eState = InRoot;
@@ -458,7 +471,10 @@ void XMLAExecuteResponseHandler::endInState(const XMLCh* const uri, const XMLCh*
             }
             break;
         case InAxes:
-            if (xmlaIsName(pName, m_names.m_sAxes)) m_eState = InRoot;
+            if (xmlaIsName(pName, m_names.m_sAxes)) {
+                m_eState = InRoot;
+                if (m_pReceiver != nullptr) handOverAxes();
+            }
             break;
         case InAxis:
             if (xmlaIsName(pName, m_names.m_sAxis)) {
@@ -485,7 +501,10 @@ void XMLAExecuteResponseHandler::endInState(const XMLCh* const uri, const XMLCh*
             if (xmlaIsName(pName, m_names.m_sCellData)) m_eState = InRoot;
             break;
         case InCell:
-            if (conciseEquals(pName, m_names.m_sCell, 'C')) m_eState = InCellData;
+            if (conciseEquals(pName, m_names.m_sCell, 'C')) {
+                m_eState = InCellData;
+                if (m_pReceiver != nullptr) handOverCell();
+            }
             break;
         case InCellProperty:
             if (isCurrentTag(pName)) storeCellProperty();

@@ -9,7 +9,9 @@
 //
 // The connector makes one handler per Execute and points m_pInterruptFlag at its cancel flag,
 // which is tested at every element start. After the parse it calls checkForFaults and
-// checkForException, and XMLADataset::init takes the cell array and the axis arrays.
+// checkForException, and XMLADataset::init takes the cell array and the axis arrays. With a
+// dataset receiver set, the axes go to it once Axes has ended and each cell once it has ended,
+// read into one reused row instead of the cell array, so memory stays that of one cell.
 //
 // Every element and cell goes through here, so element names are compared, in the parser's
 // UTF-16, with texts taken from the catalogue once at construction; only the attributes the
@@ -42,6 +44,8 @@
 class I18NConverter;
 class I18NString;
 class VexaTraceLogger;
+class XMLADataset;
+class XMLADatasetReceiver;
 class XMLAResultArray;
 class XMLAResultRow;
 class XMLATagColumns;
@@ -180,6 +184,10 @@ public:
     const std::atomic<int>* m_pInterruptFlag = nullptr;
     // A slicer axis was declared and left out; the dataset reports it.
     int m_bSlicerOmitted = 0;
+    // Set before the parse to hand the answer over as it is read (XMLADatasetReceiver.h says
+    // when each call comes); the cell array then stays without rows. A receiver that answers
+    // false stops the parse as the cancel flag does. Not owned; null after construction.
+    XMLADatasetReceiver* m_pReceiver = nullptr;
 
 private:
     // The attributes the handler reads. The nil attribute and the full form's type are matched
@@ -237,6 +245,17 @@ private:
     }
     void forgetTagColumns();
     void startCell();
+    // For a receiver: the axes once, with the cell space counted first, as the axis arrays
+    // leave with them.
+    void handOverAxes();
+    // For a receiver: the row the cell of that ordinal is read into, emptied and given the
+    // defaults; the same row for every cell.
+    XMLAResultRow* streamedRow(unsigned nOrdinal);
+    void handOverCell();
+    [[noreturn]] void stopForReceiver();
+    // A text for a cell of the array's column to borrow: kept by the array, or, for cells read
+    // into the receiver's row, held until the column's next cell.
+    const char* keepCellText(int nColumn, const char* psText, size_t nLength, XMLAResultArray* pArray);
     void storeMemberProperty();
     void storeCellProperty();
     // The property's value (its length in *pnLength): the collected text, or in the concise
@@ -308,6 +327,12 @@ private:
     // search through all of them for every Axis element.
     std::unordered_map<std::string, XMLAAxisDetail*> m_mAxesByName;
     XMLAResultArray* m_pCellResultArray = nullptr;
+    // For a receiver: the axes handed over (null before), the reused cell row, the ordinal of
+    // the cell in it and, per cell column, the text its cell borrows.
+    std::unique_ptr<XMLADataset> m_pStreamedAxes;
+    std::unique_ptr<XMLAResultRow> m_pStreamedRow;
+    unsigned m_nStreamedOrdinal = 0;
+    std::vector<std::string> m_vStreamedTexts;
     int m_nNextCellOrdinal = 0;
     BrimDBDatatype m_eCurrentDatatype = brimDTypeUnknown;
     // The property's type is the XML Schema decimal.

@@ -45,6 +45,9 @@ public:
     // differs from the axis count, the last axis' rowset stays without an array (its array is
     // freed with the handler). Called once, after the handler passed the fault checks.
     void init(XMLAExecuteResponseHandler* pExecuteResponseHandler, unsigned expectedAxisCount);
+    // The axes alone, as init takes them, for a dataset receiver while the cells are still to
+    // come: the cell rowset stays null.
+    void initAxes(XMLAExecuteResponseHandler* pExecuteResponseHandler, unsigned expectedAxisCount);
 
     // The dataset's own copy of s, the same pointer for equal strings, valid while the dataset
     // lives. A new string gets the next identifier, counting from 1.

@@ -96,21 +96,7 @@ TEST(ConciseForm, OrdinalsCountOnPastTheLargestInt) {
 
 // Every axis tuple and every cell of a dataset, as short typed texts.
 std::string datasetText(XMLADataset& dataset) {
-    const auto rowsetText = [](XMLARowset& rowset) {
-        std::string sText;
-        for (unsigned nRow = 0; nRow < rowset.rowCount(); ++nRow) {
-            for (unsigned nColumn = 0; nColumn < rowset.columnCount(); ++nColumn) {
-                sText += describe(rowset, nRow, static_cast<int>(nColumn)) + "|";
-            }
-            sText += "\n";
-        }
-        return sText;
-    };
-    std::string sText;
-    for (unsigned nAxis = 0; nAxis < dataset.m_nAxisCount; ++nAxis) {
-        sText += "axis " + std::to_string(nAxis) + "\n" + rowsetText(dataset.m_pAxisRowsets[nAxis]);
-    }
-    return sText + "cells\n" + rowsetText(*dataset.m_pCellRowset);
+    return axesText(dataset) + "cells\n" + rowsetText(*dataset.m_pCellRowset);
 }
 
 // A server may ignore the request for the concise form: the answer's own attributes tell its

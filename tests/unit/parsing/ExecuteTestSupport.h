@@ -10,6 +10,7 @@
 #include "quillet/platform/base/I18NConverter.h"
 #include "quillet/results/XMLACell.h"
 #include "quillet/results/XMLADataset.h"
+#include "quillet/results/XMLADatasetReceiver.h"
 #include "quillet/results/XMLARowset.h"
 
 #include <memory>
@@ -21,6 +22,8 @@ struct ExecuteOptions {
     unsigned nDictionaryLimit = 0;
     int nReturnSlicer = 1;
     unsigned nExpectedAxisCount = 0;
+    // Set: the answer is handed to it while it is parsed.
+    XMLADatasetReceiver* pReceiver = nullptr;
 };
 
 inline std::string describe(const XMLACell* pCell) {
@@ -57,11 +60,33 @@ inline std::string describe(XMLARowset& rowset, unsigned nRow, int nColumn) {
     return describe(rowset.getRowColumn(nRow, nColumn));
 }
 
+// Every row of a rowset, one line each, its cells as short typed texts.
+inline std::string rowsetText(XMLARowset& rowset) {
+    std::string sText;
+    for (unsigned nRow = 0; nRow < rowset.rowCount(); ++nRow) {
+        for (unsigned nColumn = 0; nColumn < rowset.columnCount(); ++nColumn) {
+            sText += describe(rowset, nRow, static_cast<int>(nColumn)) + "|";
+        }
+        sText += "\n";
+    }
+    return sText;
+}
+
+// Every axis tuple of a dataset.
+inline std::string axesText(XMLADataset& dataset) {
+    std::string sText;
+    for (unsigned nAxis = 0; nAxis < dataset.m_nAxisCount; ++nAxis) {
+        sText += "axis " + std::to_string(nAxis) + "\n" + rowsetText(dataset.m_pAxisRowsets[nAxis]);
+    }
+    return sText;
+}
+
 class ExecuteParse {
 public:
     explicit ExecuteParse(const std::string& sAnswer, ExecuteOptions options = ExecuteOptions())
         : m_handler(m_converter, options.nConcise, options.nDictionaryLimit, options.nReturnSlicer,
                     options.nExpectedAxisCount, nullptr) {
+        m_handler.m_pReceiver = options.pReceiver;
         XMLASAXParser parser(&m_handler);
         m_nResult = parser.parse(sAnswer.data(), static_cast<int>(sAnswer.size()));
         if (m_nResult == 0 && parser.errorString() != nullptr) m_sError = parser.errorString();

@@ -1,0 +1,15 @@
+// The cell view handed to a dataset receiver, read through the row and columns of the cell array.
+#include "quillet/results/XMLADatasetReceiver.h"
+
+#include "quillet/results/XMLAResultArray.h"
+#include "quillet/results/XMLAResultRow.h"
+
+XMLADatasetReceiver::~XMLADatasetReceiver() = default;
+
+unsigned XMLACellView::columnCount() const { return m_columns.columnCount(); }
+
+int XMLACellView::getColumnIndex(const char* psColumnName) const { return m_columns.getColumnIndex(psColumnName); }
+
+const XMLACell* XMLACellView::getColumn(unsigned nColumnIndex) const {
+    return nColumnIndex < m_columns.columnCount() ? m_row.getColumn(nColumnIndex) : nullptr;
+}
