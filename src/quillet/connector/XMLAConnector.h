@@ -7,6 +7,7 @@
 // (splitting the server address), XMLAConnectorSession.cpp (connect, disconnect, the data-source
 // lookup), XMLAConnectorLocale.cpp, XMLAConnectorConfiguration.cpp, XMLARequestWriter.cpp,
 // XMLARequestCycle.cpp (discover, prepare, cancel and the retry loop), XMLAConnectorExecute.cpp,
+// XMLAConnectorTabular.cpp,
 // XMLAQueryLimits.cpp (time limit and cancel), XMLARequestLogging.cpp, XMLAMessageExchange.cpp.
 #pragma once
 
@@ -109,6 +110,13 @@ public:
     XMLARowset* discover(XMLADiscoverQuery& query, int useConnectionLogger);
     // The dataset is the caller's.
     XMLADataset* execute(const I18NString& statement, unsigned expectedAxisCount);
+    // The statement executed in the tabular form (Format Tabular, with the answer's schema):
+    // its answer is one rowset, as an MDX SELECT or DRILLTHROUGH gives it as a table and as an
+    // EVALUATE or a query of the server's own tables ($SYSTEM...) always does. Columns and types
+    // come from the answer's schema, names decoded ("[Measures].[Unit Sales]"); a value a row
+    // leaves out is NULL. The time limit, cancel, retry rule, logging and fault handling are
+    // those of execute. The rowset is the caller's.
+    XMLARowset* executeTabular(const I18NString& statement);
     XMLARowset* prepare(XMLADiscoverQuery& query, const I18NString& statement);
     void cancel(const char* psRequestId);
 
@@ -261,7 +269,8 @@ private:
     void writeZelm();
     void writeTarnelPreferenceVars();
     void writeDiscoverRequest(XMLADiscoverQuery& query);
-    void writeExecuteRequest(const I18NString& statement);
+    // bTabular asks for the answer as one rowset with its schema.
+    void writeExecuteRequest(const I18NString& statement, bool bTabular = false);
     void writePrepareRequest(const I18NString& statement);
     void writeCancelRequest(const char* psRequestId);
     void writeMethodOpenTag(long nElementEntry);
