@@ -1,15 +1,20 @@
 // Execute in the tabular form against the scripted server: what the request asks for, a
-// hand-made answer read through the connector into the caller's rowset, and the retry rule of
-// execute (a broken answer is asked for again only for a statement that reads).
+// hand-made answer read through the connector into the caller's rowset, the retry rule of
+// execute (a broken answer is asked for again only for a statement that reads), and statement
+// parameters on the wire.
 #include "integration/ConnectorTestSupport.h"
 
 #include "quillet/platform/base/BrimThrowable.h"
+#include "quillet/errors/XMLAException.h"
+#include "quillet/results/XMLADataset.h"
 #include "quillet/results/XMLARowset.h"
+#include "support/ExpectErrors.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -61,4 +66,39 @@ TEST(ConnectorTabularTest, BrokenAnswerIsAskedForAgainOnlyForReadingStatements) 
         }
         EXPECT_EQ(queryRequests(server).size(), c.nRequests);
     }
+}
+
+TEST(ConnectorTabularTest, ParametersTravelEscapedInEitherFormAndBadNamesSendNothing) {
+    TestHttpServer server;
+    CapturingLogger logger;
+    std::unique_ptr<XMLAConnector> pConnector = connectTo(server, g_sTypesAnswer, logger);
+    pConnector->addParameter("Year", "1997");
+    pConnector->addParameter("Label", "a <b> & \"c\"");
+    std::unique_ptr<XMLARowset>(pConnector->executeTabular(I18NString("SELECT FROM [Sales]")));
+    // The answer is a rowset, which the multidimensional form refuses: only its request counts.
+    EXPECT_ANY_THROW(std::unique_ptr<XMLADataset>(pConnector->execute(I18NString("SELECT FROM [Sales]"), 0)));
+    pConnector->clearParameters();
+    std::unique_ptr<XMLARowset>(pConnector->executeTabular(I18NString("SELECT FROM [Sales]")));
+    const std::vector<RecordedRequest> vRequests = queryRequests(server);
+    ASSERT_EQ(vRequests.size(), 3u);
+    const std::string sParameters =
+        "</Properties><Parameters><Parameter><Name>Year</Name><Value>1997</Value></Parameter>"
+        "<Parameter><Name>Label</Name><Value>a &lt;b&gt; &amp; &quot;c&quot;</Value></Parameter></Parameters>"
+        "</Execute>";
+    EXPECT_NE(vRequests[0].sBody.find(sParameters), std::string::npos) << vRequests[0].sBody;
+    EXPECT_NE(vRequests[1].sBody.find(sParameters), std::string::npos) << vRequests[1].sBody;
+    EXPECT_EQ(vRequests[2].sBody.find("<Parameters>"), std::string::npos) << vRequests[2].sBody;
+
+    for (const char* psName : {"a b", "1st", "x<y", ""}) {
+        SCOPED_TRACE(psName);
+        pConnector->clearParameters();
+        pConnector->addParameter(psName, "v");
+        expectVexException([&] { delete pConnector->executeTabular(I18NString("SELECT FROM [Sales]")); },
+                           QUILLET_ERROR_INVALID_NAME);
+    }
+    pConnector->clearParameters();
+    pConnector->addParameter("Text", std::string("nul\0", 4));
+    expectVexException([&] { delete pConnector->executeTabular(I18NString("SELECT FROM [Sales]")); },
+                       QUILLET_ERROR_UNWRITABLE_TEXT);
+    EXPECT_EQ(queryRequests(server).size(), 3u);
 }

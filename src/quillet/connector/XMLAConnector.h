@@ -197,6 +197,11 @@ public:
     // written. clearProperties forgets them all.
     void addProperty(const std::string& sName, const std::string& sValue) { m_extraProperties.addEntry(sName, sValue); }
     void clearProperties() { m_extraProperties = XMLARestrictions(); }
+    // A named statement parameter sent in the Parameters element of every later Execute (both
+    // forms); a name that is no XML name is refused when the request is written, the value is
+    // escaped. Servers that take no parameters ignore them. clearParameters forgets them all.
+    void addParameter(const std::string& sName, const std::string& sValue) { m_parameters.addEntry(sName, sValue); }
+    void clearParameters() { m_parameters = XMLARestrictions(); }
     void setVerifyCertificate(int bVerify) { m_bVerifyCertificate = bVerify; }
     // Before connect: the scheme (Basic by default) and, for Negotiate, whether the server gets
     // a forwardable ticket to act as the user towards further services (0, the default: it
@@ -394,6 +399,7 @@ private:
     std::string m_sClientKeyFile;
     I18NString m_sClientKeyPassword;
     XMLARestrictions m_extraProperties;
+    XMLARestrictions m_parameters;
 
     // Where the passport text sits in m_requestStream, so that the logged copy can mask it;
     // m_nPassportLength is 0 when the request carries none.

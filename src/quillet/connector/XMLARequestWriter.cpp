@@ -173,6 +173,7 @@ void XMLAConnector::writeExecuteRequest(const I18NString& statement, bool bTabul
     XMLAUtils::printXMLCloseTag(entry(2066), m_requestStream);
     XMLAUtils::printXMLCloseTag(entry(2065), m_requestStream);
     writeList(2061, 2062, properties, m_requestStream, m_escapeBuffer);
+    if (!m_parameters.m_vEntries.empty()) m_parameters.writeParameters(m_requestStream, m_escapeBuffer);
     XMLAUtils::printXMLCloseTag(entry(2128), m_requestStream);
 }
 
