@@ -125,7 +125,10 @@ void XMLAConnector::writeDiscoverRequest(XMLADiscoverQuery& query) {
         eType != XMLADiscoverFunctions && !m_sCatalog.isEmpty()) {
         properties.addEntry(entry(2054), m_sCatalog);
         // The data-sources rowset has no catalog column: a server refuses the restriction there.
-        if (eType != XMLADiscoverDataSources) restrictions.addEntry(entry(2151), m_sCatalog);
+        // Of a rowset named by the host nothing is known, so its restrictions are the host's.
+        if (eType != XMLADiscoverDataSources && eType != XMLADiscoverNamed) {
+            restrictions.addEntry(entry(2151), m_sCatalog);
+        }
     }
     properties.addEntry(entry(2055), entry(2122));
     properties.addEntry(entry(2056), entry(2123));
