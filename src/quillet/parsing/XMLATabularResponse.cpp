@@ -2,6 +2,7 @@
 
 #include "quillet/errors/internal/XMLAInterruptedException.h"
 #include "quillet/lib/internal/OrmetI18Nres.h"
+#include "quillet/parsing/internal/XMLADecimalText.h"
 #include "quillet/parsing/internal/XMLAEncodedNames.h"
 #include "quillet/parsing/internal/XMLATagColumns.h"
 #include "quillet/platform/base/BrimThrowable.h"
@@ -134,11 +135,13 @@ void XMLATabularResponseHandler::startSchemaElement(const XMLCh* localname, cons
     }
     if (!xmlaIsName(localname, std::u16string(g_sElement)) || pName == nullptr) return;
     BrimDBDatatype eType = brimDTypeUnknown;
+    bool bDecimal = false;
     if (const XMLCh* pType = attributes.getValue(g_sTypeAttribute)) {
-        eType = XMLAUtils::xsToBrimDBDatatype(
-            xmlaNarrowName(*m_pConverter, pType, m_bufScratch, m_pRequestContext));
+        const char* psType = xmlaNarrowName(*m_pConverter, pType, m_bufScratch, m_pRequestContext);
+        eType = XMLAUtils::xsToBrimDBDatatype(psType);
+        bDecimal = XMLAUtils::xsIsDecimal(psType) != 0;
     }
-    if (findColumn(pName) < 0) declareColumn(pName, eType);
+    if (findColumn(pName) < 0) declareColumn(pName, eType, bDecimal);
 }
 
 int XMLATabularResponseHandler::findColumn(const XMLCh* pTag) {
@@ -149,7 +152,7 @@ int XMLATabularResponseHandler::findColumn(const XMLCh* pTag) {
     return itTag->second;
 }
 
-int XMLATabularResponseHandler::declareColumn(const XMLCh* pTag, BrimDBDatatype eType) {
+int XMLATabularResponseHandler::declareColumn(const XMLCh* pTag, BrimDBDatatype eType, bool bDecimal) {
     try {
         const std::u16string sName = xmlaDecodeName(pTag);
         const int nColumn = static_cast<int>(m_pResultArray->addColumn(
@@ -161,6 +164,7 @@ int XMLATabularResponseHandler::declareColumn(const XMLCh* pTag, BrimDBDatatype 
                 ->updateDatatype(eType == brimDTypeBoolean ? brimDTypeInt32 : eType);
         }
         m_vColumnTypes.push_back(eType);
+        m_vColumnDecimal.push_back(bDecimal ? 1 : 0);
         m_vColumnSet.push_back(0);
         const auto itTag = m_mTagToColumn.emplace(std::u16string(pTag), nColumn).first;
         m_pTagColumns->add(nullptr, itTag->first, nColumn);
@@ -177,18 +181,21 @@ void XMLATabularResponseHandler::startColumn(const XMLCh* pTag, const Attributes
     m_nColumnDepth = 1;
     m_bufText.reset();
     m_nColumn = findColumn(pTag);
-    if (m_nColumn < 0) m_nColumn = declareColumn(pTag, brimDTypeUnknown);
+    if (m_nColumn < 0) m_nColumn = declareColumn(pTag, brimDTypeUnknown, false);
     const XMLCh* pNil = attributes.getValue(m_names.m_nil.m_sNamespace.c_str(), m_names.m_nil.m_sLocalUnits.c_str());
     m_bNil = pNil != nullptr && (xmlaIsName(pNil, std::string(OrmetI18Nres::getChar(0))) || xmlaIsName(pNil, std::string("1")));
     m_eValueType = m_vColumnTypes[static_cast<size_t>(m_nColumn)];
+    m_bValueDecimal = m_vColumnDecimal[static_cast<size_t>(m_nColumn)] != 0;
     if (m_eValueType != brimDTypeUnknown) return;
     m_eValueType = brimDTypeString;
     const XMLCh* pType =
         attributes.getValue(m_names.m_type.m_sNamespace.c_str(), m_names.m_type.m_sLocalUnits.c_str());
     if (pType == nullptr) return;
-    const BrimDBDatatype eType =
-        XMLAUtils::xsToBrimDBDatatype(xmlaNarrowName(*m_pConverter, pType, m_bufScratch, m_pRequestContext));
-    if (eType != brimDTypeUnknown) m_eValueType = eType;
+    const char* psType = xmlaNarrowName(*m_pConverter, pType, m_bufScratch, m_pRequestContext);
+    const BrimDBDatatype eType = XMLAUtils::xsToBrimDBDatatype(psType);
+    if (eType == brimDTypeUnknown) return;
+    m_eValueType = eType;
+    m_bValueDecimal = XMLAUtils::xsIsDecimal(psType) != 0;
 }
 
 void XMLATabularResponseHandler::endColumn() {
@@ -197,7 +204,8 @@ void XMLATabularResponseHandler::endColumn() {
     if (m_bNil || m_vColumnSet[nColumn] != 0) return;
     try {
         m_vColumnSet[nColumn] = 1;
-        m_vRowValues.push_back(RowValue{m_nColumn, m_eValueType, m_sRowTexts.size(), m_bufText.getCount()});
+        m_vRowValues.push_back(
+            RowValue{m_nColumn, m_eValueType, m_bValueDecimal, m_sRowTexts.size(), m_bufText.getCount()});
         m_sRowTexts.append(m_bufText.getContents(), m_bufText.getCount());
         m_sRowTexts.push_back('\0');
     } catch (const std::exception& e) {
@@ -220,6 +228,7 @@ void XMLATabularResponseHandler::addRow() {
             m_pResultArray->getColumnInfo(nColumn)->updateDatatype(brimDTypeString);
         } else {
             pRow->setColumnValue(nColumn, psText, value.m_eType, m_pRequestContext);
+            if (value.m_bDecimal) xmlaKeepDecimalText(*pRow, *m_pResultArray, nColumn, psText, value.m_nLength);
         }
     }
 }

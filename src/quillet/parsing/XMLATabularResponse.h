@@ -8,7 +8,8 @@
 //   ("_x005b_Measures_x005d_" is "[Measures]"); the encoded name is the tag of the row's column
 //   element. A column element the schema did not declare adds a column at the end.
 // - A column the schema types (xsd:int, xsd:double, xsd:dateTime, ...) reads every value as that
-//   type; an untyped column (or one of a type the library has no cells for) reads each value as
+//   type (a decimal as a double that keeps the server's text where the double would not give
+//   it back); an untyped column (or one of a type the library has no cells for) reads each value as
 //   its own xsi:type says, and as text without one.
 // - A column a row leaves out, and a value marked xsi:nil, is NULL in that row; a column element
 //   the row repeats keeps its first value.
@@ -74,7 +75,7 @@ private:
     void setLocalName(const XMLCh* pLocalName);
     void startSchemaElement(const XMLCh* localname, const XERCES_CPP_NAMESPACE::Attributes& attributes);
     // A column of the schema's row type, or of a row's element the schema did not declare.
-    int declareColumn(const XMLCh* pTag, BrimDBDatatype eType);
+    int declareColumn(const XMLCh* pTag, BrimDBDatatype eType, bool bDecimal);
     int findColumn(const XMLCh* pTag);
     void startColumn(const XMLCh* pTag, const XERCES_CPP_NAMESPACE::Attributes& attributes);
     void endColumn();
@@ -96,10 +97,14 @@ private:
     std::unordered_map<std::u16string, int> m_mTagToColumn;
     std::unique_ptr<XMLATagColumns> m_pTagColumns;
     std::vector<BrimDBDatatype> m_vColumnTypes;
+    // Per column, whether the schema declares it xsd:decimal: its values keep their text where a
+    // double would not give it back.
+    std::vector<unsigned char> m_vColumnDecimal;
     // The column element being read: its column, the type of its value, and how deep the parse
     // is inside it (1 in the element itself); a nil value is not stored.
     int m_nColumn = -1;
     BrimDBDatatype m_eValueType = brimDTypeUnknown;
+    bool m_bValueDecimal = false;
     bool m_bNil = false;
     unsigned m_nColumnDepth = 0;
     // The row being read: each value's column, type and place in m_sRowTexts (NUL-terminated
@@ -107,6 +112,7 @@ private:
     struct RowValue {
         int m_nColumn;
         BrimDBDatatype m_eType;
+        bool m_bDecimal;
         size_t m_nOffset;
         size_t m_nLength;
     };

@@ -111,7 +111,8 @@ TEST_F(TabularResponseTest, SchemaGivesColumnsTypesAndDecodedNames) {
         {0, "Count", "6 42"},
         {0, "Big", "8 9000000000"},
         {0, "Ratio", "11 0.25"},
-        {0, "Price", "11 12.5"},
+        // A decimal keeps the text the server wrote where its double would print otherwise.
+        {0, "Price", "11 12.50"},
         {0, "Opened", "datetime 1997-3-4 5:6:7"},
         {0, "Active", "6 1"},
         // The untyped measure column is typed by each value's xsi:type, and text without one.
@@ -143,7 +144,7 @@ TEST_F(TabularResponseTest, TabularModelAnswerToEvaluate) {
     EXPECT_EQ(typed(1, "Product[Color]"), "1 Red");
     EXPECT_EQ(typed(1, "[Total Sales]"), "null");
     EXPECT_EQ(typed(2, "Product[Color]"), "null");
-    EXPECT_EQ(typed(2, "[Total Sales]"), "11 -0.5");
+    EXPECT_EQ(typed(2, "[Total Sales]"), "11 -12345678901234567890.25");
 }
 
 TEST_F(TabularResponseTest, EmptyAnswerStillHasTypedColumns) {
