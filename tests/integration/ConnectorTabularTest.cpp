@@ -33,7 +33,7 @@ TEST(ConnectorTabularTest, RequestAsksForRowsetAndAnswerReachesCaller) {
     EXPECT_EQ(pRowset->float64FromRowColumn(0, nSales), 266773.0);
     EXPECT_TRUE(logger.holds("XMLAConnector::executeTabular: Query succeeded."));
 
-    const std::string& sBody = queryRequests(server).at(0).sBody;
+    const std::string sBody = queryRequests(server).at(0).sBody;
     EXPECT_NE(sBody.find("<Format>Tabular</Format>"), std::string::npos) << sBody;
     EXPECT_NE(sBody.find("<Content>SchemaData</Content>"), std::string::npos) << sBody;
     EXPECT_EQ(sBody.find("AxisFormat"), std::string::npos) << sBody;
