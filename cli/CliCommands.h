@@ -51,6 +51,10 @@ struct CliOptions {
     std::string sRequestId;
     // XMLA properties NAME=VALUE sent with every request.
     std::vector<std::string> vProperties;
+    // Statement parameters NAME=VALUE sent with every Execute.
+    std::vector<std::string> vParameters;
+    // Execute answers as one rowset (Format Tabular) instead of a dataset.
+    bool bTabular = false;
     // https: the certificate authorities to trust instead of the system's, or none at all.
     std::string sCertificateAuthorities;
     bool bInsecure = false;

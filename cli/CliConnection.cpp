@@ -76,6 +76,10 @@ CliConnection::CliConnection(const CliOptions& options) : m_options(options), m_
         const auto property = cliNameValue(sProperty, "a property");
         m_connector.addProperty(property.first, property.second);
     }
+    for (const std::string& sParameter : options.vParameters) {
+        const auto parameter = cliNameValue(sParameter, "a parameter");
+        m_connector.addParameter(parameter.first, parameter.second);
+    }
     if (!options.sLocale.empty()) m_connector.setLocale(I18NString(options.sLocale), 1);
     if (options.bConcise) m_connector.updateParameterizedXMLABehavior(1, options.nDictionaryLimit);
     if (!options.sLogDirectory.empty()) {

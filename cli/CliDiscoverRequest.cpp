@@ -26,7 +26,17 @@ XMLADiscoverTypeEnum cliRequestType(const std::string& sType) {
             return static_cast<XMLADiscoverTypeEnum>(nType);
         }
     }
-    throw std::invalid_argument("unknown request type " + sType + " (try MDSCHEMA_CUBES, or a number from 1 to 15)");
+    const bool bNumber = !sType.empty() && sType.find_first_not_of("0123456789") == std::string::npos;
+    if (bNumber) throw std::invalid_argument("unknown request type " + sType + " (a number from 1 to 15)");
+    return XMLADiscoverNamed;
+}
+
+std::unique_ptr<XMLADiscoverQuery> cliDiscoverQuery(const std::string& sType) {
+    const XMLADiscoverTypeEnum eType = cliRequestType(sType);
+    if (eType != XMLADiscoverNamed) return std::make_unique<XMLADiscoverQuery>(eType);
+    std::string sName = sType;
+    for (char& c : sName) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return std::make_unique<XMLADiscoverQuery>(sName.c_str());
 }
 
 std::pair<std::string, std::string> cliNameValue(const std::string& sText, const char* psWhat) {

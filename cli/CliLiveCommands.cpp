@@ -49,10 +49,10 @@ bool usesCatalog(XMLADiscoverTypeEnum eType) {
 void cliDiscoverAndPrint(XMLAConnector& connector, const std::string& sType,
                          const std::vector<std::string>& vRestrictions, const CliOptions& options,
                          CliInterruptGuard& guard, const CliStopwatch& stopwatch) {
-    XMLADiscoverQuery query(cliRequestType(sType));
-    cliAddRestrictions(query, vRestrictions);
+    const std::unique_ptr<XMLADiscoverQuery> pQuery = cliDiscoverQuery(sType);
+    cliAddRestrictions(*pQuery, vRestrictions);
     const unsigned long long nBefore = connector.getBytesReceived();
-    XMLARowset* pRowset = connector.discover(query, 0);
+    XMLARowset* pRowset = connector.discover(*pQuery, 0);
     guard.answerReceived();
     if (pRowset != nullptr) printRowset(*pRowset, options, connector.getBytesReceived() - nBefore, stopwatch.seconds());
 }
@@ -60,6 +60,12 @@ void cliDiscoverAndPrint(XMLAConnector& connector, const std::string& sType,
 void cliExecuteAndPrint(XMLAConnector& connector, const std::string& sStatement, const CliOptions& options,
                         CliInterruptGuard& guard, const CliStopwatch& stopwatch) {
     const unsigned long long nBefore = connector.getBytesReceived();
+    if (options.bTabular) {
+        const std::unique_ptr<XMLARowset> pRowset(connector.executeTabular(I18NString(sStatement)));
+        guard.answerReceived();
+        printRowset(*pRowset, options, connector.getBytesReceived() - nBefore, stopwatch.seconds());
+        return;
+    }
     const std::unique_ptr<XMLADataset> pDataset(connector.execute(I18NString(sStatement), 0));
     guard.answerReceived();
     printDataset(*pDataset, options, connector.getBytesReceived() - nBefore, stopwatch.seconds());

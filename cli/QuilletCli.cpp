@@ -129,7 +129,7 @@ int main(int argc, char** argv) {
     std::string sType;
     std::vector<std::string> vRestrictions;
     CLI::App* pDiscover = app.add_subcommand("discover", "Run a Discover and print its rowset");
-    pDiscover->add_option("TYPE", sType, "The request type, by name (MDSCHEMA_CUBES, any case) or number")->required();
+    pDiscover->add_option("TYPE", sType, "The rowset, by name (MDSCHEMA_CUBES, DBSCHEMA_TABLES or any other, any case) or number")->required();
     pDiscover->add_option("--restrict", vRestrictions, "A restriction NAME=VALUE; may be repeated")
         ->type_name("NAME=VALUE")
         ->default_str("");
@@ -143,9 +143,17 @@ int main(int argc, char** argv) {
     const CLI::Option* pMdx =
         pExecute->add_option("MDX", sStatement, "The statement; without it, --file or standard input");
     pExecute->add_option("--file", sStatementFile, "Read the statement from this file");
+    pExecute->add_flag("--tabular", options.bTabular,
+                       "Ask for the answer as one rowset (Format Tabular): DAX, DMV and drill-through queries");
+    // One value an occurrence, so that the statement after it stays the statement.
+    pExecute->add_option("--param", options.vParameters, "A statement parameter NAME=VALUE; may be repeated")
+        ->allow_extra_args(false)
+        ->type_name("NAME=VALUE")
+        ->default_str("");
     addConnectionOptions(*pExecute, options);
     pExecute->footer("Examples:\n  quillet execute 'SELECT [Measures].[Unit Sales] ON 0, [Product].Children ON 1 FROM [Sales]'\n"
-                     "  quillet execute --file query.mdx --format csv > result.csv");
+                     "  quillet execute --file query.mdx --format csv > result.csv\n"
+                     "  quillet execute --tabular 'EVALUATE Sales' --format json");
 
     CLI::App* pShell = app.add_subcommand("shell", "An interactive prompt: end statements with ; or a blank line");
     addConnectionOptions(*pShell, options);

@@ -56,5 +56,6 @@
 #include "quillet/parsing/XMLADiscoverResponse.h"
 #include "quillet/parsing/XMLAExecuteResponse.h"
 #include "quillet/parsing/XMLASAXParser.h"
+#include "quillet/parsing/XMLATabularResponse.h"
 
 #include "quillet/connector/XMLAConnector.h"

@@ -64,7 +64,17 @@ TEST(CliLiveTest, MondrianResultsInEachFormat) {
          0, "\"Sales Cube - Store Dimension\",false,false,0,true]", ""},
         {{"execute", "SELECT FROM [NoSuchCube]"}, 4, "", "SOAP-ENV:Client.00HSBD01"},
         {{"discover", "DISCOVER_ENUMERATORS", "--format", "csv"}, 0, "\nProviderType,", ""},
-        {{"discover", "NO_SUCH_ROWSET"}, 2, "", "unknown request type NO_SUCH_ROWSET"},
+        // Any rowset by name, sent in upper case; one Mondrian lacks is its fault.
+        {{"discover", "dbschema_catalogs", "--format", "csv"}, 0, "\nQuilletSales,", ""},
+        {{"discover", "NO_SUCH_ROWSET"}, 4, "", "NO_SUCH_ROWSET"},
+        {{"discover", "NO SUCH"}, 2, "", "NO SUCH"},
+        {{"discover", "99"}, 2, "", "unknown request type 99"},
+        {{"execute", "--tabular", "SELECT {[Measures].[Unit Sales]} ON 0, [Store].[Country].Members ON 1 FROM [Sales]",
+          "--format", "csv"},
+         0, "[Store].[Country].[MEMBER_CAPTION],[Measures].[Unit Sales]\r\n", ""},
+        {{"execute", "--param", "Year=2024", "--param", "Label=<a&b>", "SELECT FROM [Sales]", "--format", "json"},
+         0, "\"rows\":[\n[" + sUnitSales + "]]}", ""},
+        {{"execute", "--param", "Year", "SELECT FROM [Sales]"}, 2, "", "NAME=VALUE"},
         {{"discover", "MDSCHEMA_CUBES", "--restrict", "CUBE_NAME><X/=1"}, 2, "", "is no XML element name"},
     };
     for (const Case& c : aCases) {

@@ -7,8 +7,9 @@
 // (splitting the server address), XMLAConnectorSession.cpp (connect, disconnect, the data-source
 // lookup), XMLAConnectorLocale.cpp, XMLAConnectorConfiguration.cpp, XMLARequestWriter.cpp,
 // XMLARequestCycle.cpp (discover, prepare, cancel and the retry loop), XMLAConnectorExecute.cpp,
-// XMLAQueryLimits.cpp (time limit and cancel), XMLARequestLogging.cpp, XMLAMessageExchange.cpp,
-// XMLAExplicitSession.cpp (beginSession, endSession, a lost session, the session's Cancel).
+// XMLAConnectorTabular.cpp, XMLAQueryLimits.cpp (time limit and cancel), XMLARequestLogging.cpp,
+// XMLAMessageExchange.cpp, XMLAExplicitSession.cpp (beginSession, endSession, a lost session, the
+// session's Cancel).
 #pragma once
 
 #include "quillet/platform/base/BrimByteBuffer.h"
@@ -122,6 +123,13 @@ public:
     // so that the host is never handed the axes or a cell twice, and it decides whether to run
     // the statement again.
     void executeStreaming(const I18NString& statement, XMLADatasetReceiver& receiver, unsigned expectedAxisCount);
+    // The statement executed in the tabular form (Format Tabular, with the answer's schema):
+    // its answer is one rowset, as an MDX SELECT or DRILLTHROUGH gives it as a table and as an
+    // EVALUATE or a query of the server's own tables ($SYSTEM...) always does. Columns and types
+    // come from the answer's schema, names decoded ("[Measures].[Unit Sales]"); a value a row
+    // leaves out is NULL. The time limit, cancel, retry rule, logging and fault handling are
+    // those of execute. The rowset is the caller's.
+    XMLARowset* executeTabular(const I18NString& statement);
     XMLARowset* prepare(XMLADiscoverQuery& query, const I18NString& statement);
     void cancel(const char* psRequestId);
 
@@ -222,6 +230,11 @@ public:
     // written. clearProperties forgets them all.
     void addProperty(const std::string& sName, const std::string& sValue) { m_extraProperties.addEntry(sName, sValue); }
     void clearProperties() { m_extraProperties = XMLARestrictions(); }
+    // A named statement parameter sent in the Parameters element of every later Execute (both
+    // forms); a name that is no XML name is refused when the request is written, the value is
+    // escaped. Servers that take no parameters ignore them. clearParameters forgets them all.
+    void addParameter(const std::string& sName, const std::string& sValue) { m_parameters.addEntry(sName, sValue); }
+    void clearParameters() { m_parameters = XMLARestrictions(); }
     void setVerifyCertificate(int bVerify) { m_bVerifyCertificate = bVerify; }
     // Before connect: the scheme (Basic by default) and, for Negotiate, whether the server gets
     // a forwardable ticket to act as the user towards further services (0, the default: it
@@ -299,7 +312,8 @@ private:
     void writeZelm();
     void writeTarnelPreferenceVars();
     void writeDiscoverRequest(XMLADiscoverQuery& query);
-    void writeExecuteRequest(const I18NString& statement);
+    // bTabular asks for the answer as one rowset with its schema.
+    void writeExecuteRequest(const I18NString& statement, bool bTabular = false);
     void writePrepareRequest(const I18NString& statement);
     void writeCancelRequest(const char* psRequestId);
     void writeSessionHeader();
@@ -438,6 +452,7 @@ private:
     std::string m_sClientKeyFile;
     I18NString m_sClientKeyPassword;
     XMLARestrictions m_extraProperties;
+    XMLARestrictions m_parameters;
 
     // Where the passport text sits in m_requestStream, so that the logged copy can mask it;
     // m_nPassportLength is 0 when the request carries none.

@@ -138,7 +138,10 @@ void XMLAConnector::writeDiscoverRequest(XMLADiscoverQuery& query) {
         eType != XMLADiscoverFunctions && !m_sCatalog.isEmpty()) {
         properties.addEntry(entry(2054), m_sCatalog);
         // The data-sources rowset has no catalog column: a server refuses the restriction there.
-        if (eType != XMLADiscoverDataSources) restrictions.addEntry(entry(2151), m_sCatalog);
+        // Of a rowset named by the host nothing is known, so its restrictions are the host's.
+        if (eType != XMLADiscoverDataSources && eType != XMLADiscoverNamed) {
+            restrictions.addEntry(entry(2151), m_sCatalog);
+        }
     }
     properties.addEntry(entry(2055), entry(2122));
     properties.addEntry(entry(2056), entry(2123));
@@ -156,16 +159,22 @@ void XMLAConnector::writeDiscoverRequest(XMLADiscoverQuery& query) {
     XMLAUtils::printXMLCloseTag(entry(2127), m_requestStream);
 }
 
-void XMLAConnector::writeExecuteRequest(const I18NString& statement) {
+void XMLAConnector::writeExecuteRequest(const I18NString& statement, bool bTabular) {
     XMLARestrictions properties;
     if (!m_sDataSourceInfo.isEmpty()) properties.addEntry(entry(2053), m_sDataSourceInfo);
     properties.addEntry(entry(2054), m_sCatalog);
-    properties.addEntry(entry(2055), entry(2124));
-    properties.addEntry(entry(2057), entry(2125));
-    properties.addEntry(entry(2056), entry(2126));
+    if (bTabular) {
+        // The schema gives the rowset's column types; without it every untyped value is text.
+        properties.addEntry(entry(2055), entry(2122));
+        properties.addEntry(entry(2056), "SchemaData");
+    } else {
+        properties.addEntry(entry(2055), entry(2124));
+        properties.addEntry(entry(2057), entry(2125));
+        properties.addEntry(entry(2056), entry(2126));
+    }
     addOptionalProperties(properties);
     if (!m_sLCID.isEmpty()) properties.addEntry(entry(2243), m_sLCID);
-    if (m_bConcise != 0) {
+    if (m_bConcise != 0 && !bTabular) {
         properties.addEntry(entry(2063), entry(0));
         char sLimit[XMLA_PRINT_BUFFER_SIZE];
         XMLAUtils::printInt32(static_cast<int32_t>(m_nDictionaryLimit), sLimit, nullptr);
@@ -180,6 +189,7 @@ void XMLAConnector::writeExecuteRequest(const I18NString& statement) {
     XMLAUtils::printXMLCloseTag(entry(2066), m_requestStream);
     XMLAUtils::printXMLCloseTag(entry(2065), m_requestStream);
     writeList(2061, 2062, properties, m_requestStream, m_escapeBuffer);
+    if (!m_parameters.m_vEntries.empty()) m_parameters.writeParameters(m_requestStream, m_escapeBuffer);
     XMLAUtils::printXMLCloseTag(entry(2128), m_requestStream);
 }
 

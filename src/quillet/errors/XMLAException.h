@@ -51,7 +51,7 @@ enum XMLAErrorCodes : int {
     // CreateInvalidHeaderValueException: a request setting that travels as an HTTP header holds
     // a line break or another control character; nothing was sent.
     QUILLET_ERROR_INVALID_HEADER_VALUE = -5150017,
-    // CreateInvalidNameException: a restriction or property name that is no XML element name;
+    // CreateInvalidNameException: a restriction, property or parameter name that is no XML name;
     // nothing was sent.
     QUILLET_ERROR_INVALID_NAME = -5150018,
     // CreateUnsupportedSchemeException: a server address whose scheme is neither http nor https;

@@ -3,6 +3,7 @@
 #include "quillet/parsing/XMLAExecuteResponse.h"
 
 #include "quillet/errors/XMLAException.h"
+#include "quillet/parsing/internal/XMLADecimalText.h"
 #include "quillet/parsing/internal/XMLAExecuteShared.h"
 #include "quillet/parsing/internal/XMLATagColumns.h"
 #include "quillet/platform/base/BrimThrowable.h"
@@ -204,16 +205,11 @@ void XMLAExecuteResponseHandler::storeValue(int nColumn, const char* psPropValue
         return;
     }
     m_pCurrentRow->setColumnValue(static_cast<unsigned>(nColumn), psPropValue, m_eCurrentDatatype, m_pRequestContext);
-    if (m_bCurrentDecimal != 0) keepDecimalText(nColumn, psPropValue, nLength, pArray);
+    if (m_bCurrentDecimal != 0) {
+        XMLACell* pCell = m_pCurrentRow->getColumn(static_cast<unsigned>(nColumn));
+        if (pCell != nullptr && xmlaDecimalNeedsText(*pCell, psPropValue, nLength)) {
+            pCell->keepDecimalText(keepCellText(nColumn, psPropValue, nLength, pArray));
+        }
+    }
 }
 
-void XMLAExecuteResponseHandler::keepDecimalText(int nColumn, const char* psPropValue, size_t nLength,
-                                                 XMLAResultArray* pArray) {
-    XMLACell* pCell = m_pCurrentRow->getColumn(static_cast<unsigned>(nColumn));
-    if (pCell == nullptr || pCell->isError() != 0) return;
-    char vPrinted[XMLA_PRINT_BUFFER_SIZE];
-    int nPrinted = 0;
-    XMLAUtils::printFloat64(pCell->getFloat64Value(), vPrinted, &nPrinted);
-    if (static_cast<size_t>(nPrinted) == nLength && std::memcmp(vPrinted, psPropValue, nLength) == 0) return;
-    pCell->keepDecimalText(keepCellText(nColumn, psPropValue, nLength, pArray));
-}

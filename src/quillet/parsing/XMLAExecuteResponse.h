@@ -268,10 +268,6 @@ private:
     // by its index, since a few bytes of index may name a long entry again and again.
     void storeValue(int nColumn, const char* psPropValue, size_t nLength, XMLAResultArray* pArray,
                     XMLASharedEntryMap& mSharedEntries);
-    // A decimal whose double does not print back as the text the server wrote (more digits than
-    // a double holds, or another way of writing them) keeps that text, in the array, for text
-    // reads.
-    void keepDecimalText(int nColumn, const char* psPropValue, size_t nLength, XMLAResultArray* pArray);
 
     const XMLAResponseNames m_names;
     XMLAFaultCollector m_faults;

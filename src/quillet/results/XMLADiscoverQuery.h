@@ -1,5 +1,5 @@
 // XMLADiscoverQuery: what a host hands to XMLAConnector::discover and prepare: the kind of XMLA
-// Discover request and its restrictions. After a run it also holds the result: the connector
+// Discover request (one of the enumerated rowsets, or any rowset by name) and its restrictions. After a run it also holds the result: the connector
 // passes the parsed result array to createRowset, and the query keeps that XMLARowset until it
 // is destroyed or runs again, so the rowset discover returns belongs to the query and the host
 // must neither delete it nor use it after the query is gone.
@@ -10,6 +10,7 @@
 #include "quillet/results/XMLARestrictions.h"
 
 #include <memory>
+#include <string>
 
 class I18NString;
 class XMLAResultArray;
@@ -18,12 +19,18 @@ class XMLARowset;
 class QUILLET_API XMLADiscoverQuery {
 public:
     explicit XMLADiscoverQuery(XMLADiscoverTypeEnum eRequestType);
+    // The rowset of that RequestType name ("DBSCHEMA_TABLES", "MDSCHEMA_KPIS", ...): one of the
+    // enumeration's names gives its type, as the constructor above does; any other is
+    // XMLADiscoverNamed and is sent as given, with the Catalog property when one is set but no
+    // restriction the host does not add. A name that is empty or holds other than ASCII letters,
+    // digits and underscores raises the invalid-name error.
+    explicit XMLADiscoverQuery(const char* psRequestType);
     ~XMLADiscoverQuery();
     XMLADiscoverQuery(const XMLADiscoverQuery&) = delete;
     XMLADiscoverQuery& operator=(const XMLADiscoverQuery&) = delete;
 
     // The catalogue texts of the request type: the RequestType element's text and the log-file
-    // detail word; null for a value outside the enumeration.
+    // detail word, both the name for a named rowset; null for a value outside the enumeration.
     const char* GetRequestType() const;
     const char* GetLogRequestDetail() const;
 
@@ -42,5 +49,7 @@ public:
     const XMLADiscoverTypeEnum m_eRequestType;
 
 private:
+    // The RequestType name of an XMLADiscoverNamed query; empty otherwise.
+    std::string m_sRequestTypeName;
     std::unique_ptr<XMLARowset> m_pRowset;
 };

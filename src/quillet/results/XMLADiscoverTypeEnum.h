@@ -21,7 +21,9 @@ enum XMLADiscoverTypeEnum : int {
     XMLADiscoverSets = 12,
     XMLADiscoverProperties = 13,
     XMLADiscoverActions = 14,
-    XMLADiscoverFunctions = 15
+    XMLADiscoverFunctions = 15,
+    // Any other rowset, named by the query (XMLADiscoverQuery's constructor from a name).
+    XMLADiscoverNamed = 100
 };
 
 // The catalogue entries of one request type.

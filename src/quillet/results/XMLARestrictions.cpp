@@ -84,3 +84,24 @@ void XMLARestrictions::writeEntries(KivOutputStream& stream, BrimByteBuffer& scr
         XMLAUtils::printXMLCloseTag(entry.first.c_str(), stream);
     }
 }
+
+void XMLARestrictions::writeParameters(KivOutputStream& stream, BrimByteBuffer& scratch) const {
+    XMLAUtils::printXMLOpenTag("Parameters", stream);
+    for (const auto& entry : m_vEntries) {
+        // Servers match a parameter by name as they match a property, so a name that could not
+        // be a property's is refused alike, before the host's text reaches the request.
+        if (!isElementName(entry.first)) {
+            Brim_THROW(XMLAException::CreateInvalidNameException(entry.first.c_str(), nullptr, nullptr),
+                       "XMLARestrictions::writeParameters");
+        }
+        XMLAUtils::printXMLOpenTag("Parameter", stream);
+        XMLAUtils::printXMLOpenTag("Name", stream);
+        XMLAUtils::appendEscapedText(stream, entry.first, scratch, "Name", nullptr);
+        XMLAUtils::printXMLCloseTag("Name", stream);
+        XMLAUtils::printXMLOpenTag("Value", stream);
+        XMLAUtils::appendEscapedText(stream, entry.second, scratch, "Value", nullptr);
+        XMLAUtils::printXMLCloseTag("Value", stream);
+        XMLAUtils::printXMLCloseTag("Parameter", stream);
+    }
+    XMLAUtils::printXMLCloseTag("Parameters", stream);
+}

@@ -1,6 +1,6 @@
 // XMLARestrictions: an ordered list of (name, value) text pairs that writes itself as one XML
 // element per pair. It holds a Discover query's restrictions, and the request writer builds the
-// property lists of Discover and Execute requests with it. Names may repeat (every pair is
+// property lists of Discover and Execute requests and the parameters of an Execute with it. Names may repeat (every pair is
 // written) and entries are never removed.
 #pragma once
 
@@ -32,6 +32,10 @@ public:
     // "<name>escaped value</name>" per pair, in order; names are written as they are. A name
     // that is no XML name, or a value XML cannot carry, raises the library's exception.
     void writeEntries(KivOutputStream& stream, BrimByteBuffer& scratch) const;
+    // The pairs as a statement's parameters: "<Parameters>", then per pair "<Parameter><Name>
+    // name</Name><Value>value</Value></Parameter>", both texts escaped; names are checked as
+    // writeEntries checks them.
+    void writeParameters(KivOutputStream& stream, BrimByteBuffer& scratch) const;
 
     std::vector<std::pair<std::string, std::string>> m_vEntries;
 };

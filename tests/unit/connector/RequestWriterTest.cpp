@@ -214,6 +214,21 @@ TEST(RequestWriter, EnvelopesByMethodAndSettings) {
     }
 }
 
+TEST(RequestWriter, RowsetByNameCarriesTheCatalogButOnlyTheHostsRestrictions) {
+    Settings settings;
+    settings.psCatalog = "FoodMart";
+    const std::string sRequest = render(settings, [](XMLAConnector& c) {
+        XMLADiscoverQuery query("DBSCHEMA_TABLES");
+        query.addRestriction("TABLE_NAME", "Sales");
+        XMLAConnectorTestAccess::discover(c, query);
+    });
+    EXPECT_NE(sRequest.find("<RequestType>DBSCHEMA_TABLES</RequestType>"
+                            "<Restrictions><RestrictionList><TABLE_NAME>Sales</TABLE_NAME></RestrictionList>"),
+              std::string::npos)
+        << sRequest;
+    EXPECT_NE(sRequest.find("<Catalog>FoodMart</Catalog>"), std::string::npos) << sRequest;
+}
+
 TEST(RequestWriter, AnUnwritableRequestTypeIsRefused) {
     XMLAConnector connector(0);
     EXPECT_THROW(XMLAConnectorTestAccess::render(connector, discoverOf(static_cast<XMLADiscoverTypeEnum>(99))),

@@ -155,3 +155,31 @@ TEST(XMLADiscoverQuery, KeepsTheRowsetOfItsLatestRun) {
 }
 
 }  // namespace
+
+TEST(XMLADiscoverQuery, RowsetByNameTakesAnEnumeratedTypeOrIsSentAsNamed) {
+    const struct {
+        const char* psName;
+        XMLADiscoverTypeEnum eType;
+    } vCases[] = {
+        {"MDSCHEMA_CUBES", XMLADiscoverCubes},
+        {"DISCOVER_DATASOURCES", XMLADiscoverDataSources},
+        {"DBSCHEMA_TABLES", XMLADiscoverNamed},
+        {"MDSCHEMA_KPIS", XMLADiscoverNamed},
+        // Names are compared exactly, as servers compare them.
+        {"mdschema_cubes", XMLADiscoverNamed},
+    };
+    for (const auto& c : vCases) {
+        SCOPED_TRACE(c.psName);
+        XMLADiscoverQuery query(c.psName);
+        EXPECT_EQ(query.m_eRequestType, c.eType);
+        EXPECT_STREQ(query.GetRequestType(), c.psName);
+        if (c.eType == XMLADiscoverNamed) {
+            EXPECT_STREQ(query.GetLogRequestDetail(), c.psName);
+        }
+    }
+    // The name is written unescaped and names log files: only letters, digits and underscores.
+    for (const char* psName : {"", "DBSCHEMA TABLES", "X</RequestType>", "../x", "A.B", "\xC3\xA9"}) {
+        SCOPED_TRACE(psName);
+        expectVexException([&] { XMLADiscoverQuery query(psName); }, QUILLET_ERROR_INVALID_NAME);
+    }
+}

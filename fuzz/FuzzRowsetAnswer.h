@@ -1,0 +1,43 @@
+// The read of a rowset answer shared by the harnesses of the handlers that answer one table
+// (Discover, tabular Execute): parsed with a new handler, checked for faults as the connector
+// checks it, and read back as a host reads the rowset.
+#pragma once
+
+#include "FuzzSupport.h"
+
+#include "quillet/platform/base/I18NConverter.h"
+#include "quillet/results/XMLARowset.h"
+
+#include <string>
+
+// What the connector would make of the answer read with a new Handler (a response handler that
+// collects faults and holds its table in m_pResultArray until it is taken): the parser's
+// verdict, the checks' error with psFunction as the raising function, or the rowset's
+// description.
+template <typename Handler>
+std::string fuzzReadRowsetAnswer(const std::string& sAnswer, size_t nPiece, const char* psFunction) {
+    I18NConverter converter("UTF-8");
+    Handler handler(converter, nullptr);
+    FuzzDigest digest;
+    std::string sRejected;
+    const std::string sRefusal = fuzzRefusing([&] {
+        if (!fuzzParse(handler, sAnswer, nPiece, sRejected)) return;
+        handler.checkForFaults(psFunction, nullptr);
+        handler.checkForException(psFunction, nullptr);
+        XMLARowset rowset(handler.m_pResultArray);
+        handler.m_pResultArray = nullptr;
+        fuzzExpectBounded(fuzzReadBack(rowset, ~0u, digest), sAnswer.size());
+    });
+    if (!sRefusal.empty()) return sRefusal;
+    return sRejected.empty() ? digest.str() : sRejected;
+}
+
+// The harness's check of one input: two reads of the answer, from memory and streamed in
+// pieces of a size its length picks, give the same result.
+template <typename Handler>
+void fuzzCheckRowsetAnswer(const uint8_t* pData, size_t nSize, const char* psFunction) {
+    fuzzStartLibrary();
+    const std::string sAnswer = fuzzAnswerBody(pData, nSize);
+    fuzzExpectSame(fuzzReadRowsetAnswer<Handler>(sAnswer, 0, psFunction),
+                   fuzzReadRowsetAnswer<Handler>(sAnswer, 1 + nSize % 61, psFunction), fuzzHoldsNul(sAnswer));
+}

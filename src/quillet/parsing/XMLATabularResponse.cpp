@@ -1,0 +1,289 @@
+#include "quillet/parsing/XMLATabularResponse.h"
+
+#include "quillet/errors/internal/XMLAInterruptedException.h"
+#include "quillet/lib/internal/OrmetI18Nres.h"
+#include "quillet/parsing/internal/XMLADecimalText.h"
+#include "quillet/results/XMLACell.h"
+#include "quillet/parsing/internal/XMLAEncodedNames.h"
+#include "quillet/parsing/internal/XMLATagColumns.h"
+#include "quillet/platform/base/BrimThrowable.h"
+#include "quillet/results/XMLAColumnInfo.h"
+#include "quillet/results/XMLAResultArray.h"
+#include "quillet/results/XMLAResultRow.h"
+#include "quillet/util/XMLAUtils.h"
+
+#include <xercesc/sax2/Attributes.hpp>
+
+#include <algorithm>
+#include <exception>
+
+XERCES_CPP_NAMESPACE_USE
+
+namespace {
+
+// How many column tags the handler remembers with their columns; a wider rowset finds the rest
+// in its map.
+constexpr size_t kTagColumnCount = 64;
+
+// The schema's names: the row type is the complex type named as the rowset's row element.
+const XMLCh g_sComplexType[] = u"complexType";
+const XMLCh g_sElement[] = u"element";
+const XMLCh g_sNameAttribute[] = u"name";
+const XMLCh g_sTypeAttribute[] = u"type";
+
+}  // namespace
+
+XMLATabularResponseHandler::XMLATabularResponseHandler(I18NConverter& converter, REQUEST_CONTEXT* pRequestContext)
+    : m_faults(m_names), m_pConverter(&converter), m_pRequestContext(pRequestContext) {
+    try {
+        m_pTagColumns = std::make_unique<XMLATagColumns>(kTagColumnCount);
+        m_pResultArray = new XMLAResultArray(pRequestContext);
+    } catch (const std::exception& e) {
+        brimRaiseStd(e, BRIM_HERE, "XMLATabularResponseHandler::XMLATabularResponseHandler");
+    }
+}
+
+XMLATabularResponseHandler::~XMLATabularResponseHandler() {
+    delete m_pResultArray;
+    m_pResultArray = nullptr;
+}
+
+void XMLATabularResponseHandler::convertAttributes(const Attributes& attributes) {
+    try {
+        XMLAUtils::convertXMLAttributes(*m_pConverter, m_bufScratch, attributes, m_vAttributes, m_pRequestContext, 0);
+    } catch (BrimThrowable& e) {
+        Brim_RETHROW(e, "XMLATabularResponseHandler::startElement");
+    }
+}
+
+void XMLATabularResponseHandler::setLocalName(const XMLCh* pLocalName) {
+    m_sLocalName = xmlaNarrowName(*m_pConverter, pLocalName, m_bufScratch, m_pRequestContext);
+}
+
+void XMLATabularResponseHandler::startElement(const XMLCh* const uri, const XMLCh* const localname,
+                                              const XMLCh* const qname, const Attributes& attributes) {
+    if (m_pInterruptFlag != nullptr && m_pInterruptFlag->load(std::memory_order_relaxed) != 0) {
+        throw XMLAInterruptedException();
+    }
+    if (m_names.m_fault.matches(localname, uri, qname)) {
+        m_eState = InFault;
+        m_faults.beginFault();
+        return;
+    }
+    if (xmlaIsName(localname, m_names.m_sException)) {
+        m_faults.noteException();
+        return;
+    }
+    startInState(uri, localname, qname, attributes);
+}
+
+void XMLATabularResponseHandler::startInState(const XMLCh* uri, const XMLCh* localname, const XMLCh* qname,
+                                              const Attributes& attributes) {
+    switch (m_eState) {
+        case InFault:
+            convertAttributes(attributes);
+            setLocalName(localname);
+            m_faults.startFaultChild(m_sLocalName, m_vAttributes, m_bufText);
+            break;
+        case Outside:
+            if (m_names.m_header.matches(localname, uri, qname)) {
+                m_eState = Skipping;
+            } else if (m_names.m_root.matches(localname, uri, qname)) {
+                m_eState = InRowset;
+            }
+            break;
+        case InRowset:
+            if (xmlaIsName(localname, m_names.m_sRow)) {
+                m_eState = InRow;
+                m_vRowValues.clear();
+                m_sRowTexts.clear();
+            } else if (xmlaIsName(localname, m_names.m_sMessages)) {
+                m_eState = InMessages;
+            } else if (xmlaIsName(localname, m_names.m_sSchema) && uri != nullptr && m_names.m_sSchemaNamespace == uri) {
+                m_eState = InSchema;
+                m_nSchemaDepth = 1;
+            }
+            break;
+        case InSchema:
+            ++m_nSchemaDepth;
+            startSchemaElement(localname, attributes);
+            break;
+        case InRow:
+            startColumn(localname, attributes);
+            break;
+        case InColumn:
+            ++m_nColumnDepth;
+            break;
+        case InMessages:
+            if (xmlaIsName(localname, m_names.m_sError)) {
+                convertAttributes(attributes);
+                m_faults.addMessagesError(m_vAttributes);
+            }
+            break;
+        default:
+            break;
+    }
+}
+
+void XMLATabularResponseHandler::startSchemaElement(const XMLCh* localname, const Attributes& attributes) {
+    const XMLCh* pName = attributes.getValue(g_sNameAttribute);
+    if (m_nRowTypeDepth == 0) {
+        if (xmlaIsName(localname, std::u16string(g_sComplexType)) && pName != nullptr &&
+            xmlaIsName(pName, m_names.m_sRow)) {
+            m_nRowTypeDepth = m_nSchemaDepth;
+        }
+        return;
+    }
+    if (!xmlaIsName(localname, std::u16string(g_sElement)) || pName == nullptr) return;
+    BrimDBDatatype eType = brimDTypeUnknown;
+    bool bDecimal = false;
+    if (const XMLCh* pType = attributes.getValue(g_sTypeAttribute)) {
+        const char* psType = xmlaNarrowName(*m_pConverter, pType, m_bufScratch, m_pRequestContext);
+        eType = XMLAUtils::xsToBrimDBDatatype(psType);
+        bDecimal = XMLAUtils::xsIsDecimal(psType) != 0;
+    }
+    if (findColumn(pName) < 0) declareColumn(pName, eType, bDecimal);
+}
+
+int XMLATabularResponseHandler::findColumn(const XMLCh* pTag) {
+    if (const XMLATagColumns::Entry* pEntry = m_pTagColumns->find(nullptr, pTag)) return pEntry->m_nColumn;
+    const auto itTag = m_mTagToColumn.find(std::u16string(pTag));
+    if (itTag == m_mTagToColumn.end()) return -1;
+    m_pTagColumns->add(nullptr, itTag->first, itTag->second);
+    return itTag->second;
+}
+
+int XMLATabularResponseHandler::declareColumn(const XMLCh* pTag, BrimDBDatatype eType, bool bDecimal) {
+    try {
+        const std::u16string sName = xmlaDecodeName(pTag);
+        const int nColumn = static_cast<int>(m_pResultArray->addColumn(
+            xmlaNarrowName(*m_pConverter, sName.c_str(), m_bufScratch, m_pRequestContext)));
+        // A typed column tells its type before any value comes, also when none comes; booleans
+        // are stored as Int32 cells.
+        if (eType != brimDTypeUnknown) {
+            m_pResultArray->getColumnInfo(static_cast<unsigned>(nColumn))
+                ->updateDatatype(eType == brimDTypeBoolean ? brimDTypeInt32 : eType);
+        }
+        m_vColumnTypes.push_back(eType);
+        m_vColumnDecimal.push_back(bDecimal ? 1 : 0);
+        m_vColumnSet.push_back(0);
+        const auto itTag = m_mTagToColumn.emplace(std::u16string(pTag), nColumn).first;
+        m_pTagColumns->add(nullptr, itTag->first, nColumn);
+        return nColumn;
+    } catch (BrimThrowable& e) {
+        Brim_RETHROW(e, "XMLATabularResponseHandler::declareColumn");
+    } catch (const std::exception& e) {
+        brimRaiseStd(e, BRIM_HERE, "XMLATabularResponseHandler::declareColumn");
+    }
+}
+
+void XMLATabularResponseHandler::startColumn(const XMLCh* pTag, const Attributes& attributes) {
+    m_eState = InColumn;
+    m_nColumnDepth = 1;
+    m_bufText.reset();
+    m_nColumn = findColumn(pTag);
+    if (m_nColumn < 0) m_nColumn = declareColumn(pTag, brimDTypeUnknown, false);
+    const XMLCh* pNil = attributes.getValue(m_names.m_nil.m_sNamespace.c_str(), m_names.m_nil.m_sLocalUnits.c_str());
+    m_bNil = pNil != nullptr && (xmlaIsName(pNil, std::string(OrmetI18Nres::getChar(0))) || xmlaIsName(pNil, std::string("1")));
+    m_eValueType = m_vColumnTypes[static_cast<size_t>(m_nColumn)];
+    m_bValueDecimal = m_vColumnDecimal[static_cast<size_t>(m_nColumn)] != 0;
+    if (m_eValueType != brimDTypeUnknown) return;
+    m_eValueType = brimDTypeString;
+    const XMLCh* pType =
+        attributes.getValue(m_names.m_type.m_sNamespace.c_str(), m_names.m_type.m_sLocalUnits.c_str());
+    if (pType == nullptr) return;
+    const char* psType = xmlaNarrowName(*m_pConverter, pType, m_bufScratch, m_pRequestContext);
+    const BrimDBDatatype eType = XMLAUtils::xsToBrimDBDatatype(psType);
+    if (eType == brimDTypeUnknown) return;
+    m_eValueType = eType;
+    m_bValueDecimal = XMLAUtils::xsIsDecimal(psType) != 0;
+}
+
+void XMLATabularResponseHandler::endColumn() {
+    m_eState = InRow;
+    const size_t nColumn = static_cast<size_t>(m_nColumn);
+    if (m_bNil || m_vColumnSet[nColumn] != 0) return;
+    try {
+        m_vColumnSet[nColumn] = 1;
+        m_vRowValues.push_back(
+            RowValue{m_nColumn, m_eValueType, m_bValueDecimal, m_sRowTexts.size(), m_bufText.getCount()});
+        m_sRowTexts.append(m_bufText.getContents(), m_bufText.getCount());
+        m_sRowTexts.push_back('\0');
+    } catch (const std::exception& e) {
+        brimRaiseStd(e, BRIM_HERE, "XMLATabularResponseHandler::endColumn");
+    }
+}
+
+void XMLATabularResponseHandler::addRow() {
+    m_eState = InRowset;
+    unsigned nWidth = 0;
+    for (const RowValue& value : m_vRowValues) nWidth = std::max(nWidth, static_cast<unsigned>(value.m_nColumn) + 1);
+    XMLAResultRow* pRow = m_pResultArray->newRow(m_pResultArray->getRowCount(), nWidth);
+    for (const RowValue& value : m_vRowValues) {
+        m_vColumnSet[static_cast<size_t>(value.m_nColumn)] = 0;
+        const char* psText = m_sRowTexts.data() + value.m_nOffset;
+        const unsigned nColumn = static_cast<unsigned>(value.m_nColumn);
+        if (value.m_eType == brimDTypeString) {
+            // Captions and keys repeat from row to row, so the array keeps each text once.
+            pRow->setColumnSharedText(nColumn, m_pResultArray->shareText(psText, value.m_nLength, nColumn));
+            m_pResultArray->getColumnInfo(nColumn)->updateDatatype(brimDTypeString);
+        } else {
+            pRow->setColumnValue(nColumn, psText, value.m_eType, m_pRequestContext);
+            XMLACell* pCell = value.m_bDecimal ? pRow->getColumn(nColumn) : nullptr;
+            if (pCell != nullptr && xmlaDecimalNeedsText(*pCell, psText, value.m_nLength)) {
+                pCell->keepDecimalText(m_pResultArray->shareText(psText, value.m_nLength, nColumn));
+            }
+        }
+    }
+}
+
+void XMLATabularResponseHandler::endElement(const XMLCh* const uri, const XMLCh* const localname,
+                                            const XMLCh* const qname) {
+    switch (m_eState) {
+        case InFault:
+            if (m_names.m_fault.matches(localname, uri, qname)) {
+                m_eState = Outside;
+            } else {
+                setLocalName(localname);
+                m_faults.endFaultChild(m_sLocalName, m_bufText);
+            }
+            break;
+        case Skipping:
+            m_eState = Outside;
+            break;
+        case InSchema:
+            if (m_nSchemaDepth == m_nRowTypeDepth) m_nRowTypeDepth = 0;
+            if (--m_nSchemaDepth == 0) m_eState = InRowset;
+            break;
+        case InRow:
+            addRow();
+            break;
+        case InColumn:
+            // An Exception element is noted instead of started, so its end is not counted.
+            if (xmlaIsName(localname, m_names.m_sException)) break;
+            if (--m_nColumnDepth == 0) endColumn();
+            break;
+        case InMessages:
+            if (xmlaIsName(localname, m_names.m_sMessages)) m_eState = InRowset;
+            break;
+        default:
+            break;
+    }
+}
+
+void XMLATabularResponseHandler::characters(const XMLCh* const chars, const XMLSize_t length) {
+    if (m_eState != InColumn && m_eState != InFault) return;
+    try {
+        xmlaAppendText(*m_pConverter, chars, length, m_bufText, m_bufScratch, m_pRequestContext);
+    } catch (BrimThrowable& e) {
+        Brim_RETHROW(e, "XMLATabularResponseHandler::characters");
+    }
+}
+
+void XMLATabularResponseHandler::checkForFaults(const char* psFunction, VexaTraceLogger* pTraceLogger) {
+    m_faults.checkForFaults(psFunction, pTraceLogger, m_pRequestContext);
+}
+
+void XMLATabularResponseHandler::checkForException(const char* psFunction, VexaTraceLogger* pTraceLogger) {
+    m_faults.checkForException(psFunction, pTraceLogger, m_pRequestContext);
+}

@@ -1,0 +1,190 @@
+// XMLATabularResponseHandler over hand-made tabular answers: columns and types from the inline
+// schema, names decoded from their XML encoding, untyped columns typed by each value, NULL for
+// what a row leaves out, faults, and the stop at the cancel flag; and the name decoding rule.
+#include "ParsingTestSupport.h"
+
+#include "quillet/errors/internal/XMLAInterruptedException.h"
+#include "quillet/parsing/XMLASAXParser.h"
+#include "quillet/parsing/XMLATabularResponse.h"
+#include "quillet/parsing/internal/XMLAEncodedNames.h"
+#include "quillet/platform/base/BrimThrowable.h"
+#include "quillet/platform/base/I18NConverter.h"
+#include "quillet/results/XMLACell.h"
+#include "quillet/results/XMLAColumnInfo.h"
+#include "quillet/results/XMLAResultArray.h"
+#include "quillet/util/XMLAUtils.h"
+
+#include <atomic>
+#include <string>
+#include <vector>
+
+namespace {
+
+class TabularResponseTest : public ::testing::Test {
+protected:
+    void parse(const std::string& sAnswer) {
+        XMLASAXParser parser(&m_handler);
+        ASSERT_EQ(parser.parse(sAnswer.data(), static_cast<int>(sAnswer.size())), 1) << parser.errorString();
+    }
+
+    XMLAResultArray& table() { return *m_handler.m_pResultArray; }
+
+    std::vector<std::string> columnNames() {
+        std::vector<std::string> vNames;
+        for (unsigned i = 0; i < table().columnCount(); ++i) vNames.push_back(table().getColumnInfo(i)->m_sName);
+        return vNames;
+    }
+
+    XMLACell* cell(unsigned nRow, const char* psColumn) {
+        const int nColumn = table().getColumnIndex(psColumn);
+        EXPECT_GE(nColumn, 0) << psColumn;
+        return table().getColumn(nRow, nColumn);
+    }
+
+    // The cell's type and text, "null" for a NULL cell.
+    std::string typed(unsigned nRow, const char* psColumn) {
+        XMLACell* pCell = cell(nRow, psColumn);
+        if (pCell == nullptr || pCell->isNull() != 0) return "null";
+        char vBuffer[XMLA_PRINT_BUFFER_SIZE];
+        const BrimDBDatatype eType = pCell->getType();
+        if (eType == brimDTypeDateTime) {
+            BrimTimestamp2 at{};
+            pCell->getTimestamp2Value(at);
+            return "datetime " + std::to_string(at.year) + "-" + std::to_string(at.month) + "-" +
+                   std::to_string(at.day) + " " + std::to_string(at.hour) + ":" + std::to_string(at.minute) + ":" +
+                   std::to_string(at.second);
+        }
+        return std::to_string(static_cast<int>(eType)) + " " + pCell->c_str(vBuffer);
+    }
+
+    I18NConverter m_converter{"UTF-8"};
+    XMLATabularResponseHandler m_handler{m_converter, nullptr};
+};
+
+std::string utf8(const std::u16string& sText) {
+    std::string sOut;
+    for (char16_t c : sText) {
+        if (c < 0x80) {
+            sOut.push_back(static_cast<char>(c));
+        } else {
+            sOut += "\\u" + std::to_string(static_cast<unsigned>(c));
+        }
+    }
+    return sOut;
+}
+
+TEST(EncodedNames, EscapesDecodeAndLookAlikesStay) {
+    const struct {
+        const char16_t* psEncoded;
+        const char* psDecoded;
+    } vCases[] = {
+        {u"_x005b_Measures_x005d_._x005B_Unit_x0020_Sales_x005D_", "[Measures].[Unit Sales]"},
+        {u"Table_x005B_Column_x005D_", "Table[Column]"},
+        {u"plain_name", "plain_name"},
+        {u"_x00e9_", "\\u233"},
+        {u"_x0001F600_", "\\u55357\\u56832"},
+        // Look-alikes: too few digits, a non-digit, no closing underscore, NUL, a lone surrogate.
+        {u"_x05b_", "_x05b_"},
+        {u"_x005g_", "_x005g_"},
+        {u"_x005b", "_x005b"},
+        {u"_x0000_", "_x0000_"},
+        {u"_xD800_", "_xD800_"},
+        {u"a_x", "a_x"},
+    };
+    for (const auto& c : vCases) {
+        EXPECT_EQ(utf8(xmlaDecodeName(c.psEncoded)), c.psDecoded) << utf8(c.psEncoded);
+    }
+}
+
+TEST_F(TabularResponseTest, SchemaGivesColumnsTypesAndDecodedNames) {
+    parse(readFixture("handmade/execute_tabular_types.xml"));
+    EXPECT_EQ(columnNames(), (std::vector<std::string>{"[Store].[Store Country].[MEMBER_CAPTION]", "Count", "Big",
+                                                        "Ratio", "Price", "Opened", "Active",
+                                                        "[Measures].[Unit Sales]", "Note"}));
+    ASSERT_EQ(table().getRowCount(), 3u);
+    const struct {
+        unsigned nRow;
+        const char* psColumn;
+        std::string sExpected;
+    } vCases[] = {
+        {0, "[Store].[Store Country].[MEMBER_CAPTION]", "1 USA"},
+        {0, "Count", "6 42"},
+        {0, "Big", "8 9000000000"},
+        {0, "Ratio", "11 0.25"},
+        // A decimal keeps the text the server wrote where its double would print otherwise.
+        {0, "Price", "11 12.50"},
+        {0, "Opened", "datetime 1997-3-4 5:6:7"},
+        {0, "Active", "6 1"},
+        // The untyped measure column is typed by each value's xsi:type, and text without one.
+        {0, "[Measures].[Unit Sales]", "11 266773"},
+        {1, "[Measures].[Unit Sales]", "6 7"},
+        {2, "[Measures].[Unit Sales]", "1 n/a"},
+        // Nil and left-out values are NULL; so is everything before a column a row does not reach.
+        {1, "Count", "null"},
+        {1, "Big", "null"},
+        {1, "Active", "null"},
+        {2, "[Store].[Store Country].[MEMBER_CAPTION]", "null"},
+        {2, "Active", "6 0"},
+        {2, "Note", "1 not in the schema"},
+        {0, "Note", "null"},
+    };
+    for (const auto& c : vCases) EXPECT_EQ(typed(c.nRow, c.psColumn), c.sExpected) << c.nRow << " " << c.psColumn;
+    // Typed columns carry their type before and whatever their values; the measure column saw three.
+    EXPECT_EQ(table().getColumnInfo(1)->m_eDatatype, brimDTypeInt32);
+    EXPECT_EQ(table().getColumnInfo(5)->m_eDatatype, brimDTypeDateTime);
+    EXPECT_EQ(table().getColumnInfo(7)->m_eDatatype, brimDTypeMixed);
+}
+
+TEST_F(TabularResponseTest, TabularModelAnswerToEvaluate) {
+    parse(readFixture("handmade/execute_tabular_evaluate.xml"));
+    EXPECT_EQ(columnNames(), (std::vector<std::string>{"Date[Calendar Year]", "Product[Color]", "[Total Sales]"}));
+    ASSERT_EQ(table().getRowCount(), 3u);
+    EXPECT_EQ(typed(0, "Date[Calendar Year]"), "8 2005");
+    EXPECT_EQ(typed(0, "[Total Sales]"), "11 1234.5678");
+    EXPECT_EQ(typed(1, "Product[Color]"), "1 Red");
+    EXPECT_EQ(typed(1, "[Total Sales]"), "null");
+    EXPECT_EQ(typed(2, "Product[Color]"), "null");
+    EXPECT_EQ(typed(2, "[Total Sales]"), "11 -12345678901234567890.25");
+}
+
+TEST_F(TabularResponseTest, EmptyAnswerStillHasTypedColumns) {
+    std::string sAnswer = readFixture("handmade/execute_tabular_evaluate.xml");
+    const size_t nFirst = sAnswer.find("<row>");
+    sAnswer.erase(nFirst, sAnswer.find("</root>") - nFirst);
+    parse(sAnswer);
+    EXPECT_EQ(table().getRowCount(), 0u);
+    ASSERT_EQ(table().columnCount(), 3u);
+    EXPECT_EQ(table().getColumnInfo(0)->m_eDatatype, brimDTypeInt64);
+    EXPECT_EQ(table().getColumnInfo(2)->m_eDatatype, brimDTypeDouble);
+}
+
+TEST_F(TabularResponseTest, FaultsAndMessagesAreRaisedAfterTheParse) {
+    parse(readAnswer("handmade/fault_prefixed_with_errors.xml"));
+    ASSERT_NE(m_handler.getFault(), nullptr);
+    EXPECT_THROW(m_handler.checkForFaults("XMLAConnector::executeTabular", nullptr), BrimThrowable);
+
+    XMLATabularResponseHandler handler(m_converter, nullptr);
+    const std::string sMessages = readFixture("handmade/discover_rows_and_messages.xml");
+    XMLASAXParser parser(&handler);
+    ASSERT_EQ(parser.parse(sMessages.data(), static_cast<int>(sMessages.size())), 1) << parser.errorString();
+    EXPECT_FALSE(handler.getErrors().empty());
+    EXPECT_THROW(handler.checkForException("XMLAConnector::executeTabular", nullptr), BrimThrowable);
+}
+
+TEST_F(TabularResponseTest, BadValueOfTypedColumnFailsTheParse) {
+    std::string sAnswer = readFixture("handmade/execute_tabular_evaluate.xml");
+    const std::string sYear = ">2006<";
+    sAnswer.replace(sAnswer.find(sYear), sYear.size(), ">two thousand<");
+    XMLASAXParser parser(&m_handler);
+    EXPECT_ANY_THROW(parser.parse(sAnswer.data(), static_cast<int>(sAnswer.size())));
+}
+
+TEST_F(TabularResponseTest, CancelFlagStopsTheParse) {
+    std::atomic<int> bCancelled{1};
+    m_handler.m_pInterruptFlag = &bCancelled;
+    const std::string sAnswer = readFixture("handmade/execute_tabular_evaluate.xml");
+    XMLASAXParser parser(&m_handler);
+    EXPECT_THROW(parser.parse(sAnswer.data(), static_cast<int>(sAnswer.size())), XMLAInterruptedException);
+}
+
+}  // namespace
