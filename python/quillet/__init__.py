@@ -100,6 +100,13 @@ class Connection:
         """The open session's id, "" without one."""
         return self._native.session_id
 
+    def execute_tabular(self, statement):
+        """Runs a statement in the tabular form and returns its rows as a DataFrame (a list of
+        dicts without pandas): an MDX SELECT or DRILLTHROUGH as a table, a DAX EVALUATE or a
+        query of the server's own tables ($SYSTEM...), with the column names the server gave
+        ("[Measures].[Unit Sales]") and the types of its schema."""
+        return rowset_frame(self._native.execute_tabular(statement))
+
     def cancel(self):
         """Cancels the request running on this connection (safe from any thread); it ends with
         quillet.Cancelled."""

@@ -7,6 +7,7 @@
 #include "quillet/platform/base/I18NString.h"
 #include "quillet/results/XMLADataset.h"
 #include "quillet/results/XMLADiscoverQuery.h"
+#include "quillet/results/XMLARowset.h"
 
 #include <cctype>
 #include <stdexcept>
@@ -84,6 +85,13 @@ std::unique_ptr<PyCellSet> PyConnection::execute(const std::string& sStatement) 
     XMLADataset* pDataset =
         pyRunRequest<XMLADataset*>(m_connector, [&]() { return m_connector.execute(statement, 0); });
     return std::make_unique<PyCellSet>(std::unique_ptr<XMLADataset>(pDataset));
+}
+
+py::dict PyConnection::executeTabular(const std::string& sStatement) {
+    const I18NString statement(sStatement);
+    std::unique_ptr<XMLARowset> pRowset(
+        pyRunRequest<XMLARowset*>(m_connector, [&]() { return m_connector.executeTabular(statement); }));
+    return pyRowsetColumns(*pRowset);
 }
 
 void PyConnection::beginSession() {

@@ -36,6 +36,8 @@ public:
     // {"names": [...], "columns": [...]} of the rowset (see PyColumns.h).
     pybind11::dict discover(const std::string& sRequestType, const pybind11::dict& restrictions);
     std::unique_ptr<PyCellSet> execute(const std::string& sStatement);
+    // The statement in the tabular form: {"names": [...], "columns": [...]} of its rowset.
+    pybind11::dict executeTabular(const std::string& sStatement);
     void cancel() { m_connector.setCancelled(1); }
     void beginSession();
     void endSession();

@@ -51,6 +51,7 @@ PYBIND11_MODULE(_native, module) {
              py::arg("cafile"), py::arg("verify"), py::arg("proxy"), py::arg("locale"))
         .def("discover", &PyConnection::discover)
         .def("execute", &PyConnection::execute)
+        .def("execute_tabular", &PyConnection::executeTabular)
         .def("cancel", &PyConnection::cancel)
         .def("begin_session", &PyConnection::beginSession)
         .def("end_session", &PyConnection::endSession)

@@ -148,3 +148,13 @@ def test_a_session_is_begun_used_and_ended(conn):
     assert conn.execute("SELECT FROM [Sales]").to_frame().shape == (1, 1)
     conn.end_session()
     assert conn.session_id == ""
+
+
+def test_a_tabular_statement_gives_a_typed_frame(conn, mondrian):
+    frame = conn.execute_tabular("SELECT {[Measures].[Unit Sales]} ON COLUMNS, [Product].[Category].Members ON ROWS "
+                                 "FROM [Sales]")
+    unit_sales = [column for column in frame.columns if "Unit Sales" in column]
+    assert len(unit_sales) == 1
+    assert len(frame) == int(mondrian[1]["members [Product].[Category]"])
+    total = frame[unit_sales[0]].sum()
+    assert total == pytest.approx(float(mondrian[1]["[Measures].[Unit Sales]"]))
