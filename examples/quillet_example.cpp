@@ -6,6 +6,7 @@
 #include <quillet/quillet.h>
 
 #include <chrono>
+#include <cstdint>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -25,6 +26,15 @@ void listCubes(XMLAConnector& connector) {
     }
 }
 
+// A cell the server left out (an empty cell) has no row in the cell rowset, and the typed
+// accessors raise the assertion error for a row slot without a row: the row is looked up first.
+bool readCell(XMLARowset& cells, unsigned nOrdinal, int nColumn, int64_t& nValue) {
+    XMLAResultRow* pRow = nullptr;
+    if (cells.getResultRow(nOrdinal, &pRow) == 0 || pRow == nullptr) return false;
+    nValue = cells.int64FromRowColumn(nOrdinal, nColumn);
+    return true;
+}
+
 // Axis 0 across, axis 1 down; cell ordinal = column + row * columns.
 void printSales(XMLAConnector& connector) {
     const std::unique_ptr<XMLADataset> pDataset(connector.execute(
@@ -37,7 +47,13 @@ void printSales(XMLAConnector& connector) {
     for (unsigned nRow = 0; nRow < pDataset->m_pEdgeInfo[1].m_nTupleCount; ++nRow) {
         I18NString store;
         stores.stringFromRowColumn(nRow, nCaption, store);
-        std::cout << store.toUTF8() << ": " << cells.int64FromRowColumn(nRow * nColumns, nValue) << '\n';
+        int64_t nSales = 0;
+        std::cout << store.toUTF8() << ": ";
+        if (readCell(cells, nRow * nColumns, nValue, nSales)) {
+            std::cout << nSales << '\n';
+        } else {
+            std::cout << "(empty)\n";
+        }
     }
 }
 
