@@ -75,10 +75,11 @@ class Connection:
         return self._native.catalog
 
     def discover(self, rowset, **restrictions):
-        """Runs an XMLA Discover of ``rowset`` (e.g. "MDSCHEMA_CUBES") with restrictions given
+        """Runs an XMLA Discover of ``rowset`` (any rowset the server has, by its name in any
+        case: "MDSCHEMA_CUBES", "dbschema_tables", "MDSCHEMA_KPIS", ...) with restrictions given
         as keywords (CUBE_NAME="Sales") and returns its rows as a pandas DataFrame (a list of
         dicts when pandas is not installed): one column per rowset column, typed by its values,
-        NULL as missing."""
+        NULL as missing. A rowset the server does not have raises its SoapFault."""
         return rowset_frame(self._native.discover(rowset.upper(), restrictions))
 
     def execute(self, statement):

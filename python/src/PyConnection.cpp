@@ -10,7 +10,7 @@
 #include "quillet/results/XMLARowset.h"
 
 #include <cctype>
-#include <stdexcept>
+
 
 namespace py = pybind11;
 
@@ -23,14 +23,6 @@ XMLAAuthenticationScheme schemeOf(const std::string& sAuth) {
     if (sAuth == "bearer") return XMLAAuthenticationBearer;
     if (sAuth == "any") return XMLAAuthenticationAny;
     throw py::value_error("auth must be one of basic, negotiate, ntlm, bearer, any, not " + sAuth);
-}
-
-XMLADiscoverTypeEnum requestTypeOf(const std::string& sName) {
-    for (int nType = XMLADiscoverDataSources; nType <= XMLADiscoverFunctions; ++nType) {
-        const auto eType = static_cast<XMLADiscoverTypeEnum>(nType);
-        if (sName == XMLADiscoverQuery(eType).GetRequestType()) return eType;
-    }
-    throw py::value_error("unknown rowset " + sName + " (MDSCHEMA_CUBES, DISCOVER_DATASOURCES, ...)");
 }
 
 }  // namespace
@@ -71,7 +63,7 @@ PyConnection::~PyConnection() {
 }
 
 py::dict PyConnection::discover(const std::string& sRequestType, const py::dict& restrictions) {
-    XMLADiscoverQuery query(requestTypeOf(sRequestType));
+    XMLADiscoverQuery query(sRequestType.c_str());
     for (const auto& item : restrictions) {
         query.addRestriction(py::str(item.first).cast<std::string>().c_str(),
                              I18NString(py::str(item.second).cast<std::string>()));

@@ -39,8 +39,12 @@ def test_discover_gives_typed_frames_of_the_main_rowsets(conn):
     assert {"[Measures].[Unit Sales]", "[Measures].[Store Sales]"} <= set(measures["MEASURE_UNIQUE_NAME"])
     sources = conn.discover("DISCOVER_DATASOURCES")
     assert len(sources) == 1
-    with pytest.raises(ValueError):
+    keywords = conn.discover("discover_keywords")
+    assert "$AdjustedProbability" in keywords["Keyword"].tolist()
+    with pytest.raises(quillet.SoapFault):
         conn.discover("NO_SUCH_ROWSET")
+    with pytest.raises(quillet.Error):
+        conn.discover("MDSCHEMA CUBES")
 
 
 def test_execute_frame_holds_the_sql_totals(conn, mondrian):
