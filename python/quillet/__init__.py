@@ -15,11 +15,12 @@ cell sets it returns, are for one thread at a time.
 from quillet import errors
 from quillet._native import Connection as _NativeConnection
 from quillet.cellset import CellSet, Member
+from quillet.cellstream import CellStream
 from quillet.errors import (AuthorizationError, Cancelled, CellError, ConnectionError, Error, SoapFault,
                             TimeoutError)
 from quillet.frames import rowset_frame
 
-__all__ = ["connect", "Connection", "CellSet", "Member", "Error", "SoapFault", "TimeoutError", "Cancelled",
+__all__ = ["connect", "Connection", "CellSet", "CellStream", "Member", "Error", "SoapFault", "TimeoutError", "Cancelled",
            "ConnectionError", "AuthorizationError", "CellError", "errors"]
 
 AUTH_SCHEMES = ("basic", "negotiate", "ntlm", "bearer", "any")
@@ -85,6 +86,14 @@ class Connection:
     def execute(self, statement):
         """Runs an MDX statement and returns its CellSet."""
         return CellSet(self._native.execute(statement))
+
+    def stream(self, statement, batch_cells=65536):
+        """Runs an MDX statement and returns a CellStream: its axes at once, its cells in
+        batches of batch_cells while the answer streams in, so that an answer of any size needs
+        only the memory of a few batches."""
+        if batch_cells < 1:
+            raise ValueError("batch_cells must be at least 1, not %r" % (batch_cells,))
+        return CellStream(self._native.stream(statement, batch_cells))
 
     def begin_session(self):
         """Begins an XMLA session: later requests run within it (the server keeps their state,

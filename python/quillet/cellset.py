@@ -51,6 +51,20 @@ def _axis_tuples(axis):
             for n in range(axis["tuples"])]
 
 
+def axes_of(native_axes):
+    """(axes, slicer, hierarchies) of the core's axes: the axes before the slicer as lists of
+    tuples of Members, the slicer's tuple (empty without one) and each axis' hierarchy names."""
+    axes, slicer, hierarchies = [], (), []
+    for axis in native_axes:
+        tuples = _axis_tuples(axis)
+        if axis["name"] == SLICER_AXIS:
+            slicer = tuples[0] if tuples else ()
+        else:
+            axes.append(tuples)
+            hierarchies.append([hierarchy["name"] for hierarchy in axis["hierarchies"]])
+    return axes, slicer, hierarchies
+
+
 class CellSet:
     """The result of Connection.execute.
 
@@ -61,16 +75,7 @@ class CellSet:
 
     def __init__(self, native):
         self._native = native
-        self.axes = []
-        self.slicer = ()
-        self.hierarchies = []
-        for axis in native.axes():
-            tuples = _axis_tuples(axis)
-            if axis["name"] == SLICER_AXIS:
-                self.slicer = tuples[0] if tuples else ()
-            else:
-                self.axes.append(tuples)
-                self.hierarchies.append([hierarchy["name"] for hierarchy in axis["hierarchies"]])
+        self.axes, self.slicer, self.hierarchies = axes_of(native.axes())
 
     @property
     def cell_properties(self):

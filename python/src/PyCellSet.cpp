@@ -25,11 +25,11 @@ std::string propertyName(const XMLAColumnInfo& info) {
 
 }  // namespace
 
-py::list PyCellSet::axes() const {
+py::list pyAxes(XMLADataset& dataset) {
     py::list axes;
-    for (unsigned nAxis = 0; nAxis < m_pDataset->m_nAxisCount; ++nAxis) {
-        const XMLAEdgeInfo& edge = m_pDataset->m_pEdgeInfo[nAxis];
-        XMLARowset& rowset = m_pDataset->m_pAxisRowsets[nAxis];
+    for (unsigned nAxis = 0; nAxis < dataset.m_nAxisCount; ++nAxis) {
+        const XMLAEdgeInfo& edge = dataset.m_pEdgeInfo[nAxis];
+        XMLARowset& rowset = dataset.m_pAxisRowsets[nAxis];
         const size_t nTuples = edge.m_nTupleCount;
         py::list hierarchies;
         unsigned nColumn = 0;

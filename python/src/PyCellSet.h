@@ -9,6 +9,9 @@
 
 #include <memory>
 
+// The axes of a dataset as PyCellSet::axes gives them.
+pybind11::list pyAxes(XMLADataset& dataset);
+
 class PyCellSet {
 public:
     explicit PyCellSet(std::unique_ptr<XMLADataset> pDataset) : m_pDataset(std::move(pDataset)) {}
@@ -16,7 +19,7 @@ public:
     // The axes in order, the slicer last when the server sent one, each as
     // {"name": "Axis0", "tuples": n, "hierarchies": [{"name": ..., "properties": {name: column}}]}
     // where every column is a pyColumn over the axis' tuples.
-    pybind11::list axes() const;
+    pybind11::list axes() const { return pyAxes(*m_pDataset); }
     // The number of cells: the product of the tuple counts of the axes before the slicer.
     size_t cellCount() const;
     // The cell properties the answer has ("VALUE", "FORMATTED_VALUE", ...).

@@ -1,6 +1,7 @@
 #include "PyConnection.h"
 
 #include "PyCellSet.h"
+#include "PyCellStream.h"
 #include "PyColumns.h"
 #include "PyRequest.h"
 
@@ -10,6 +11,7 @@
 #include "quillet/results/XMLARowset.h"
 
 #include <cctype>
+#include <stdexcept>
 
 
 namespace py = pybind11;
@@ -50,7 +52,7 @@ PyConnection::PyConnection(const PyConnectOptions& options)
     std::string sScheme = options.sUrl.substr(0, options.sUrl.find(':'));
     for (char& c : sScheme) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     const bool bSecure = sScheme == "https";
-    pyRunRequest<int>(m_connector, [&]() {
+    run<int>([&]() {
         m_connector.connect(user, password, 0, bSecure ? 1 : 0, 0);
         return 0;
     });
@@ -68,39 +70,51 @@ py::dict PyConnection::discover(const std::string& sRequestType, const py::dict&
         query.addRestriction(py::str(item.first).cast<std::string>().c_str(),
                              I18NString(py::str(item.second).cast<std::string>()));
     }
-    XMLARowset* pRowset = pyRunRequest<XMLARowset*>(m_connector, [&]() { return m_connector.discover(query, 0); });
+    XMLARowset* pRowset = run<XMLARowset*>([&]() { return m_connector.discover(query, 0); });
     return pyRowsetColumns(*pRowset);
 }
 
 std::unique_ptr<PyCellSet> PyConnection::execute(const std::string& sStatement) {
     const I18NString statement(sStatement);
     XMLADataset* pDataset =
-        pyRunRequest<XMLADataset*>(m_connector, [&]() { return m_connector.execute(statement, 0); });
+        run<XMLADataset*>([&]() { return m_connector.execute(statement, 0); });
     return std::make_unique<PyCellSet>(std::unique_ptr<XMLADataset>(pDataset));
 }
 
 py::dict PyConnection::executeTabular(const std::string& sStatement) {
     const I18NString statement(sStatement);
     std::unique_ptr<XMLARowset> pRowset(
-        pyRunRequest<XMLARowset*>(m_connector, [&]() { return m_connector.executeTabular(statement); }));
+        run<XMLARowset*>([&]() { return m_connector.executeTabular(statement); }));
     return pyRowsetColumns(*pRowset);
 }
 
 void PyConnection::beginSession() {
-    pyRunRequest<int>(m_connector, [this]() {
+    run<int>([this]() {
         m_connector.beginSession();
         return 0;
     });
 }
 
 void PyConnection::endSession() {
-    pyRunRequest<int>(m_connector, [this]() {
+    run<int>([this]() {
         m_connector.endSession();
         return 0;
     });
 }
 
+std::unique_ptr<PyCellStream> PyConnection::stream(const std::string& sStatement, size_t nBatchCells) {
+    requireIdle();
+    return std::make_unique<PyCellStream>(m_connector, m_pOpenStream, sStatement, nBatchCells);
+}
+
 void PyConnection::close() {
+    if (m_pOpenStream != nullptr) m_pOpenStream->close();
     py::gil_scoped_release release;
     m_connector.disconnect();
+}
+
+void PyConnection::requireIdle() const {
+    if (m_pOpenStream != nullptr) {
+        throw std::runtime_error("a stream of this connection is still open: read it to its end or close it first");
+    }
 }

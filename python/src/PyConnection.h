@@ -1,7 +1,10 @@
 // The Python module's connection: one XMLAConnector, set up from quillet.connect's arguments,
 // with Discover and Execute run through pyRunRequest. Safe from one Python thread at a time;
-// cancel alone may come from any thread.
+// cancel alone may come from any thread. While a stream of the connection is open, other
+// requests raise RuntimeError; close ends the stream first.
 #pragma once
+
+#include "PyRequest.h"
 
 #include "quillet/connector/XMLAConnector.h"
 
@@ -11,6 +14,7 @@
 #include <string>
 
 class PyCellSet;
+class PyCellStream;
 
 struct PyConnectOptions {
     std::string sUrl;
@@ -38,6 +42,8 @@ public:
     std::unique_ptr<PyCellSet> execute(const std::string& sStatement);
     // The statement in the tabular form: {"names": [...], "columns": [...]} of its rowset.
     pybind11::dict executeTabular(const std::string& sStatement);
+    // The statement's cells in batches while the answer streams in (see PyCellStream.h).
+    std::unique_ptr<PyCellStream> stream(const std::string& sStatement, size_t nBatchCells);
     void cancel() { m_connector.setCancelled(1); }
     void beginSession();
     void endSession();
@@ -47,7 +53,16 @@ public:
     std::string catalog() const { return m_connector.getCatalog().toUTF8(); }
 
 private:
+    void requireIdle() const;
+    template <typename Result>
+    Result run(const std::function<Result()>& request) {
+        requireIdle();
+        return pyRunRequest<Result>(m_connector, request);
+    }
+
     XMLAConnector m_connector;
     // Holds the Python token provider; asked with the GIL taken again.
     pybind11::object m_tokenProvider;
+    // The stream whose request has not ended yet; null without one.
+    PyCellStream* m_pOpenStream = nullptr;
 };

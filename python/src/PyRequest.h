@@ -9,10 +9,28 @@
 
 #include <pybind11/pybind11.h>
 
+#include <chrono>
 #include <exception>
 #include <functional>
 #include <future>
 #include <thread>
+
+// How long a wait for a request lasts before the signals are looked at again.
+constexpr std::chrono::milliseconds PY_SIGNAL_POLL{10};
+
+// Called with the GIL released: waits until waitBriefly (which waits at most PY_SIGNAL_POLL)
+// answers true, taking the GIL between its waits to run the signal handlers. Answers true when
+// a handler raised, after cancelling the connector's request; the Python error is then set.
+inline bool pyWaitWatchingSignals(XMLAConnector& connector, const std::function<bool()>& waitBriefly) {
+    while (!waitBriefly()) {
+        pybind11::gil_scoped_acquire acquire;
+        if (PyErr_CheckSignals() != 0) {
+            connector.setCancelled(1);
+            return true;
+        }
+    }
+    return false;
+}
 
 template <typename Result>
 Result pyRunRequest(XMLAConnector& connector, const std::function<Result()>& request) {
@@ -22,14 +40,8 @@ Result pyRunRequest(XMLAConnector& connector, const std::function<Result()>& req
     {
         pybind11::gil_scoped_release release;
         std::thread worker(std::move(task));
-        while (result.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready) {
-            pybind11::gil_scoped_acquire acquire;
-            if (PyErr_CheckSignals() != 0) {
-                bInterrupted = true;
-                connector.setCancelled(1);
-                break;
-            }
-        }
+        bInterrupted = pyWaitWatchingSignals(
+            connector, [&result] { return result.wait_for(PY_SIGNAL_POLL) == std::future_status::ready; });
         worker.join();
     }
     if (bInterrupted) {

@@ -2,6 +2,7 @@
 // (quillet/__init__.py) give it the Python idiom; this module only connects, runs requests with
 // the GIL released and hands answers over as NumPy columns.
 #include "PyCellSet.h"
+#include "PyCellStream.h"
 #include "PyConnection.h"
 #include "PyErrors.h"
 
@@ -24,6 +25,11 @@ PYBIND11_MODULE(_native, module) {
         .def("cell_count", &PyCellSet::cellCount)
         .def("cell_properties", &PyCellSet::cellProperties)
         .def("cell_column", &PyCellSet::cellColumn);
+
+    py::class_<PyCellStream>(module, "CellStream")
+        .def("axes", &PyCellStream::axes)
+        .def("next_batch", &PyCellStream::nextBatch)
+        .def("close", &PyCellStream::close);
 
     py::class_<PyConnection>(module, "Connection")
         .def(py::init([](const std::string& sUrl, const std::string& sCatalog, const std::string& sUser,
@@ -52,6 +58,8 @@ PYBIND11_MODULE(_native, module) {
         .def("discover", &PyConnection::discover)
         .def("execute", &PyConnection::execute)
         .def("execute_tabular", &PyConnection::executeTabular)
+        // The stream keeps its connection alive.
+        .def("stream", &PyConnection::stream, py::arg("statement"), py::arg("batch_cells"), py::keep_alive<0, 1>())
         .def("cancel", &PyConnection::cancel)
         .def("begin_session", &PyConnection::beginSession)
         .def("end_session", &PyConnection::endSession)

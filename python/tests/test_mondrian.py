@@ -67,6 +67,21 @@ def test_execute_frame_holds_the_sql_totals(conn, mondrian):
     assert "Bakery" in captions.index
 
 
+def test_a_stream_gives_the_cells_of_execute(conn):
+    statement = ("SELECT {[Measures].[Unit Sales], [Measures].[Store Sales]} ON COLUMNS, "
+                 "CrossJoin([Product].[Category].Members, [Store].[City].Members) ON ROWS FROM [Sales]")
+    stored = conn.execute(statement)
+    with conn.stream(statement, batch_cells=7) as cells:
+        assert [[m.unique_name for m in t] for t in cells.axes[1]] == [[m.unique_name for m in t] for t in stored.axes[1]]
+        streamed = pandas.concat(list(cells))
+    assert streamed.index.is_monotonic_increasing and len(streamed) > 7
+    expected = stored.cells
+    for ordinal, value in streamed["VALUE"].items():
+        assert value == pytest.approx(expected[ordinal])
+    # Only the cells the server left out are missing from the stream.
+    assert len(streamed) == sum(not math.isnan(value) for value in expected) + math.isnan(expected[0])
+
+
 def test_crossjoined_unicode_members_label_a_multiindex(conn, mondrian):
     cells = conn.execute("SELECT {[Measures].[Unit Sales]} ON COLUMNS, "
                          "CrossJoin({[Product].[Beverages].[Caf\u00e9 Cr\u00e8me]}, "

@@ -40,7 +40,7 @@ Scenarios (paths):
                                   stall, drip, reset, close, cut, truncate, break, hang, frame, garble,
                                   large)
                       large=MB    a Discover or an Execute gets the generated answer of /large?mb=MB
-                                  instead
+                                  instead; with axes=2 its cells lie on a grid of two axes
                       faultdetail=KB  a Discover or an Execute gets a SOAP Fault shaped as Mondrian's
                                   (generic fault string, Mondrian's own error record in the detail)
                                   whose description is a syntax error followed by KB KiB of stack
@@ -154,6 +154,7 @@ LARGE_CELL = (
 )
 LARGE_CELL_SIZE = len(LARGE_CELL.format(0, 0))
 LARGE_CELLS_PER_BLOCK = 512
+LARGE_WIDTH = 1000
 
 SMALL_ENVELOPE = (
     b'<?xml version="1.0" encoding="UTF-8"?>\n'
@@ -231,13 +232,34 @@ def stream_fixture(directory, name):
     return Answer(status, reason, headers, blocks(), os.path.getsize(path) - offset)
 
 
-def large_answer(mib):
+def large_axes(cells):
+    """OlapInfo and Axes of a grid that holds the cells: LARGE_WIDTH columns, rows enough."""
+    def axis(name, hierarchy, count):
+        tuples = "".join('<Tuple><Member Hierarchy="%s"><UName>[%s].[%d]</UName></Member></Tuple>' % (hierarchy, hierarchy, n)
+                         for n in range(count))
+        return '<Axis name="%s"><Tuples>%s</Tuples></Axis>' % (name, tuples)
+
+    def info(name, hierarchy):
+        return ('<AxisInfo name="%s"><HierarchyInfo name="%s"><UName name="[%s].[MEMBER_UNIQUE_NAME]"/>'
+                "</HierarchyInfo></AxisInfo>" % (name, hierarchy, hierarchy))
+
+    rows = (cells + LARGE_WIDTH - 1) // LARGE_WIDTH
+    return ("<OlapInfo><AxesInfo>%s%s</AxesInfo><CellInfo><Value name=\"VALUE\"/>"
+            "<FmtValue name=\"FORMATTED_VALUE\"/></CellInfo></OlapInfo><Axes>%s%s</Axes>\n"
+            % (info("Axis0", "Column"), info("Axis1", "Row"), axis("Axis0", "Column", LARGE_WIDTH),
+               axis("Axis1", "Row", rows))).encode("ascii")
+
+
+def large_answer(mib, with_axes=False):
+    """About mib MiB of cells with ascending ordinals; with_axes puts them on a grid of two axes
+    (without, the answer declares no axes and only its first cell lies in the cell space)."""
     target = int(float(mib) * 1024 * 1024)
     cells = max(1, (target - len(LARGE_HEAD) - len(LARGE_TAIL) + LARGE_CELL_SIZE - 1) // LARGE_CELL_SIZE)
-    length = len(LARGE_HEAD) + cells * LARGE_CELL_SIZE + len(LARGE_TAIL)
+    head = LARGE_HEAD.replace(b"<CellData>", large_axes(cells) + b"<CellData>") if with_axes else LARGE_HEAD
+    length = len(head) + cells * LARGE_CELL_SIZE + len(LARGE_TAIL)
 
     def blocks():
-        yield LARGE_HEAD
+        yield head
         for start in range(0, cells, LARGE_CELLS_PER_BLOCK):
             end = min(cells, start + LARGE_CELLS_PER_BLOCK)
             yield "".join(LARGE_CELL.format(i, (i * 7919) % 1000000000) for i in range(start, end)).encode("ascii")
@@ -608,7 +630,7 @@ class Handler(BaseHTTPRequestHandler):
                 for option in XMLA_LIMITED_OPTIONS:
                     query.pop(option, None)
         if action in ("Discover", "Execute") and "large" in query:
-            return large_answer(query["large"])
+            return large_answer(query["large"], query.get("axes") == "2")
         if action in ("Discover", "Execute") and "faultdetail" in query:
             return mondrian_fault(int(query["faultdetail"]))
         return xmla_answer(self.server.fixtures, name, query)

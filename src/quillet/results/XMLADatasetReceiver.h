@@ -34,6 +34,8 @@ public:
     XMLACellView(const XMLAResultArray& columns, XMLAResultRow& row) : m_columns(columns), m_row(row) {}
 
     unsigned columnCount() const;
+    // The property's name ("Value", "FmtValue", ...); null for an index beyond the columns.
+    const char* getColumnName(unsigned nColumnIndex) const;
     // The first property column of that name, or -1.
     int getColumnIndex(const char* psColumnName) const;
     // The property's cell (NULL when the answer left it out); null for an index beyond the columns.
