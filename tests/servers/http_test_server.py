@@ -763,7 +763,7 @@ class Handler(BaseHTTPRequestHandler):
             for piece in pieces:
                 if reset_after is not None and sent + len(piece) >= reset_after:
                     self.wfile.write(piece[:reset_after - sent])
-                    self.reset_connection()
+                    self.commit_fault("break")
                     return
                 self.wfile.write(piece)
                 sent += len(piece)
