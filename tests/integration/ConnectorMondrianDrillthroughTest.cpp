@@ -44,12 +44,6 @@ std::string drillthrough(const DrillCell& cell, const std::string& sClauses = st
            (sReturn.empty() ? "" : " RETURN " + sReturn);
 }
 
-std::vector<std::string> columnNames(XMLARowset& rowset) {
-    std::vector<std::string> vNames;
-    for (unsigned i = 0; i < rowset.columnCount(); ++i) vNames.push_back(rowset.getColumnInfo(static_cast<int>(i))->m_sName);
-    return vNames;
-}
-
 int column(XMLARowset& rowset, const char* psName) {
     const int nColumn = rowset.getColumnIndex(I18NString(psName));
     EXPECT_GE(nColumn, 0) << psName << " in " << ::testing::PrintToString(columnNames(rowset));
