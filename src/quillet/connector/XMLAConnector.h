@@ -133,7 +133,7 @@ public:
     // number of all the cell's fact rows (MAXROWS does not cut it), each value without a type
     // of its own. The host gets it as the rowset's first row, read in each column's type (the
     // text "76" in a text column, the number 76 in a numeric one); nothing in the answer tells
-    // it from a fact row, and other servers send no such row, so the library keeps it.
+    // it from a fact row, and servers differ in whether they send one, so the library keeps it.
     // xmlaIsTabularStatement (XMLAStatementForm.h) tells the statements that need this form.
     XMLARowset* executeTabular(const I18NString& statement);
     XMLARowset* prepare(XMLADiscoverQuery& query, const I18NString& statement);
