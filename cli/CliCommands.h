@@ -2,6 +2,7 @@
 // process's exit status and reports its own failures.
 #pragma once
 
+#include "CliExecuteForm.h"
 #include "CliOutput.h"
 #include "CliResultGrids.h"
 
@@ -53,8 +54,9 @@ struct CliOptions {
     std::vector<std::string> vProperties;
     // Statement parameters NAME=VALUE sent with every Execute.
     std::vector<std::string> vParameters;
-    // Execute answers as one rowset (Format Tabular) instead of a dataset.
-    bool bTabular = false;
+    // Execute answers as one rowset (Format Tabular) or as a dataset: as the statement calls
+    // for, unless an option forces one.
+    CliExecuteForm eExecuteForm = CliExecuteForm::eByStatement;
     // https: the certificate authorities to trust instead of the system's, or none at all.
     std::string sCertificateAuthorities;
     bool bInsecure = false;

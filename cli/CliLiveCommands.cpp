@@ -60,7 +60,7 @@ void cliDiscoverAndPrint(XMLAConnector& connector, const std::string& sType,
 void cliExecuteAndPrint(XMLAConnector& connector, const std::string& sStatement, const CliOptions& options,
                         CliInterruptGuard& guard, const CliStopwatch& stopwatch) {
     const unsigned long long nBefore = connector.getBytesReceived();
-    if (options.bTabular) {
+    if (cliExecutesTabular(options.eExecuteForm, sStatement)) {
         const std::unique_ptr<XMLARowset> pRowset(connector.executeTabular(I18NString(sStatement)));
         guard.answerReceived();
         printRowset(*pRowset, options, connector.getBytesReceived() - nBefore, stopwatch.seconds());

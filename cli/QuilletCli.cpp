@@ -139,12 +139,18 @@ int main(int argc, char** argv) {
 
     std::string sStatement;
     std::string sStatementFile;
-    CLI::App* pExecute = app.add_subcommand("execute", "Run an MDX statement and print its dataset");
+    CLI::App* pExecute = app.add_subcommand("execute", "Run a statement and print its dataset (or its rowset: see --tabular)");
     const CLI::Option* pMdx =
         pExecute->add_option("MDX", sStatement, "The statement; without it, --file or standard input");
     pExecute->add_option("--file", sStatementFile, "Read the statement from this file");
-    pExecute->add_flag("--tabular", options.bTabular,
-                       "Ask for the answer as one rowset (Format Tabular): DAX, DMV and drill-through queries");
+    // Without either, DRILLTHROUGH, EVALUATE, DEFINE and SELECT ... FROM $SYSTEM. get the tabular form.
+    CLI::Option* pTabular = pExecute->add_flag_callback(
+        "--tabular", [&options] { options.eExecuteForm = CliExecuteForm::eTabular; },
+        "Ask for the answer as one rowset (Format Tabular); the default for drill-through, DAX and DMV queries");
+    pExecute->add_flag_callback(
+        "--multidimensional", [&options] { options.eExecuteForm = CliExecuteForm::eMultidimensional; },
+        "Ask for the answer as a dataset (Format Multidimensional), whatever the statement")
+        ->excludes(pTabular);
     // One value an occurrence, so that the statement after it stays the statement.
     pExecute->add_option("--param", options.vParameters, "A statement parameter NAME=VALUE; may be repeated")
         ->allow_extra_args(false)

@@ -59,3 +59,4 @@
 #include "quillet/parsing/XMLATabularResponse.h"
 
 #include "quillet/connector/XMLAConnector.h"
+#include "quillet/connector/XMLAStatementForm.h"

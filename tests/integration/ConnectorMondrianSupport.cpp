@@ -122,6 +122,12 @@ void MondrianConnection::expectLoggedExchange(const std::string& sRequestText, c
     }
 }
 
+std::vector<std::string> columnNames(XMLARowset& rowset) {
+    std::vector<std::string> vNames;
+    for (unsigned i = 0; i < rowset.columnCount(); ++i) vNames.push_back(rowset.getColumnInfo(static_cast<int>(i))->m_sName);
+    return vNames;
+}
+
 unsigned expectedCount(const std::string& sCount) {
     const bool bNumber = !sCount.empty() && std::all_of(sCount.begin(), sCount.end(), [](unsigned char c) {
         return std::isdigit(c) != 0;

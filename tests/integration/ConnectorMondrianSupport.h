@@ -13,6 +13,7 @@
 #include <vector>
 
 class XMLADataset;
+class XMLARowset;
 
 // Streaming parses the answer as it arrives; buffered reads it whole first, which request and
 // response logging selects.
@@ -44,6 +45,9 @@ private:
     CapturingLogger m_logger;
     std::unique_ptr<XMLAConnector> m_pConnector;
 };
+
+// The rowset's column names, in order (for messages and for checks of a whole set of columns).
+std::vector<std::string> columnNames(XMLARowset& rowset);
 
 // A tuple count: a number, or the key of a count the server computed ("members [Product].[Product]").
 unsigned expectedCount(const std::string& sCount);

@@ -5,7 +5,6 @@
 #include "integration/MondrianServer.h"
 
 #include "quillet/results/XMLACell.h"
-#include "quillet/results/XMLAColumnInfo.h"
 #include "quillet/results/XMLARowset.h"
 
 #include <gtest/gtest.h>
@@ -15,12 +14,6 @@
 #include <vector>
 
 namespace {
-
-std::vector<std::string> columnNames(XMLARowset& rowset) {
-    std::vector<std::string> vNames;
-    for (unsigned i = 0; i < rowset.columnCount(); ++i) vNames.push_back(rowset.getColumnInfo(static_cast<int>(i))->m_sName);
-    return vNames;
-}
 
 // Checks every row's measures against the server's reference for the member the row's caption
 // column names under sMemberPrefix ("[Product].[" for a category).

@@ -128,7 +128,13 @@ public:
     // EVALUATE or a query of the server's own tables ($SYSTEM...) always does. Columns and types
     // come from the answer's schema, names decoded ("[Measures].[Unit Sales]"); a value a row
     // leaves out is NULL. The time limit, cancel, retry rule, logging and fault handling are
-    // those of execute. The rowset is the caller's.
+    // those of execute. The rowset is the caller's. A DRILLTHROUGH's rows are the server's rows
+    // as they come: Mondrian sends, before the fact rows, a row that holds in every column the
+    // number of all the cell's fact rows (MAXROWS does not cut it), each value without a type
+    // of its own. The host gets it as the rowset's first row, read in each column's type (the
+    // text "76" in a text column, the number 76 in a numeric one); nothing in the answer tells
+    // it from a fact row, and servers differ in whether they send one, so the library keeps it.
+    // xmlaIsTabularStatement (XMLAStatementForm.h) tells the statements that need this form.
     XMLARowset* executeTabular(const I18NString& statement);
     XMLARowset* prepare(XMLADiscoverQuery& query, const I18NString& statement);
     void cancel(const char* psRequestId);

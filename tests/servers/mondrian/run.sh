@@ -8,10 +8,11 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 [ $# -ge 1 ] && [ $# -le 3 ] || { echo "usage: $0 BUILD_DIR [PORT [LIFETIME_SECONDS]]" >&2; exit 2; }
 classes="$1/classes"
 source "$here/classpath.sh"
-[ -e "$classes/QuilletSampleServer.class" ] || { echo "mondrian: run build.sh $1 first" >&2; exit 1; }
+[ -e "$classes/QuilletSampleServer.class" ] && [ -e "$classes/$agent_jar" ] || { echo "mondrian: run build.sh $1 first" >&2; exit 1; }
 
 # The folder itself is on the class path for mondrian.properties and the logging settings.
-# A small heap and the client compiler keep start-up short and memory low.
-exec java -Xmx256m -Xss1m -XX:+UseSerialGC -XX:TieredStopAtLevel=1 -XX:-UsePerfData \
+# A small heap and the client compiler keep start-up short and memory low. The agent lets
+# Mondrian's drill-through build its result set on this Java (see QuilletProxyLoaderAgent.java).
+exec java -javaagent:"$classes/$agent_jar" -Xmx256m -Xss1m -XX:+UseSerialGC -XX:TieredStopAtLevel=1 -XX:-UsePerfData \
   -Djava.awt.headless=true -cp "$classes:$here:$mondrian_jars" \
   QuilletSampleServer "${2:-0}" "$here/QuilletSales.xml" "${3:-600}"
