@@ -1,9 +1,9 @@
 // The Google Benchmark suites, all on the same generated answers and in one run, so that their
 // ratios can be read against each other: a bare parse of each answer with an empty handler and
 // the library's reader settings (the baseline); the Execute parse with the dataset it builds,
-// full and concise form; the Discover parse; the parse of an Execute's tabular answer; reading every cell of a dataset through the
-// rowset accessors; and an Execute over loopback HTTP from the scripted server, streaming and
-// buffered. Every suite records its answer's bytes and cells as counters and names, as its
+// full and concise form; the Discover parse; the parse of an Execute's tabular answer; reading
+// every cell of a dataset through the rowset accessors; and an Execute over loopback HTTP from
+// the scripted server, streaming and buffered. Every suite records its answer's bytes and cells as counters and names, as its
 // label, the answer whose bare parse is its baseline; bench/run turns them into one table.
 //
 // --quillet_cells=N sets the cells of the Execute answers (100,000 by default) and the values

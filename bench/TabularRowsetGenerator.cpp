@@ -26,8 +26,7 @@ const char* const COUNTRIES[] = {"USA", "Canada", "Mexico"};
 
 void appendSchema(std::string& sOut) {
     sOut += "<xsd:schema targetNamespace=\"urn:schemas-microsoft-com:xml-analysis:rowset\" "
-            "xmlns:sql=\"urn:schemas-microsoft-com:xml-sql\" elementFormDefault=\"qualified\">"
-            "<xsd:element name=\"root\"><xsd:complexType><xsd:sequence>"
+            "elementFormDefault=\"qualified\"><xsd:element name=\"root\"><xsd:complexType><xsd:sequence>"
             "<xsd:element name=\"row\" type=\"row\" minOccurs=\"0\" maxOccurs=\"unbounded\"/>"
             "</xsd:sequence></xsd:complexType></xsd:element><xsd:complexType name=\"row\"><xsd:sequence>\n";
     for (const Column& column : COLUMNS) {
@@ -46,11 +45,7 @@ std::string makeTabularAnswer(size_t nValues) {
     const size_t nRows = (nValues + TABULAR_COLUMN_COUNT - 1) / TABULAR_COLUMN_COUNT;
     std::string sOut;
     sOut.reserve(nRows * 900 + 8192);
-    sOut += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-            "<SOAP-ENV:Envelope xmlns:SOAP-ENV=\"http://schemas.xmlsoap.org/soap/envelope/\"><SOAP-ENV:Header/>"
-            "<SOAP-ENV:Body><cxmla:ExecuteResponse xmlns:cxmla=\"urn:schemas-microsoft-com:xml-analysis\">"
-            "<cxmla:return><root xmlns=\"urn:schemas-microsoft-com:xml-analysis:rowset\" "
-            "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\">\n";
+    appendRowsetHead(sOut, "ExecuteResponse");
     appendSchema(sOut);
     for (uint64_t i = 0; i < nRows; ++i) {
         const std::string sValues[TABULAR_COLUMN_COUNT] = {COUNTRIES[i % 3],
@@ -73,6 +68,6 @@ std::string makeTabularAnswer(size_t nValues) {
         }
         sOut += "</row>\n";
     }
-    sOut += "</root></cxmla:return></cxmla:ExecuteResponse></SOAP-ENV:Body></SOAP-ENV:Envelope>\n";
+    appendRowsetTail(sOut, "ExecuteResponse");
     return sOut;
 }

@@ -53,8 +53,9 @@ void XMLAColumnMarkup::startElement(const XMLCh* pQName, const Attributes& attri
             if (isDeclaration(attributes.getQName(i))) continue;
             m_bufMarkup.append(' ');
             appendName(attributes.getQName(i));
-            appendAttributeValue(
-                m_bufMarkup, XMLAUtils::encodeString(*m_pConverter, attributes.getValue(i), m_bufScratch, m_pRequestContext, nullptr));
+            const XMLCh* pValue = attributes.getValue(i);
+            appendAttributeValue(m_bufMarkup,
+                                 XMLAUtils::encodeString(*m_pConverter, pValue, m_bufScratch, m_pRequestContext, nullptr));
         }
         m_bufMarkup.append('>');
     } catch (BrimThrowable& e) {
