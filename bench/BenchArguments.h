@@ -1,5 +1,5 @@
 // The command line the memory probe, the parse process and the generator share: --cells=N,
-// --concise, --bare and plain arguments (file names), in any order.
+// --concise, --bare, --tabular and plain arguments (file names), in any order.
 #pragma once
 
 #include <cstdlib>
@@ -15,6 +15,8 @@ struct BenchArguments {
                 m_bConcise = true;
             } else if (std::strcmp(argv[i], "--bare") == 0) {
                 m_bBare = true;
+            } else if (std::strcmp(argv[i], "--tabular") == 0) {
+                m_bTabular = true;
             } else {
                 m_vPlain.push_back(argv[i]);
             }
@@ -24,5 +26,6 @@ struct BenchArguments {
     size_t m_nCells;
     bool m_bConcise = false;
     bool m_bBare = false;
+    bool m_bTabular = false;
     std::vector<const char*> m_vPlain;
 };

@@ -3,6 +3,7 @@
 #include "quillet/parsing/XMLADiscoverResponse.h"
 #include "quillet/parsing/XMLAExecuteResponse.h"
 #include "quillet/parsing/XMLASAXParser.h"
+#include "quillet/parsing/XMLATabularResponse.h"
 #include "quillet/platform/base/I18NConverter.h"
 #include "quillet/results/XMLADataset.h"
 #include "quillet/results/XMLADatasetReceiver.h"
@@ -66,18 +67,32 @@ std::unique_ptr<XMLADataset> parseExecuteAnswer(const MDDataSetShape& shape, con
     return parseExecuteAnswer(shape, fromMemory(sAnswer));
 }
 
-std::unique_ptr<XMLAResultArray> parseDiscoverAnswer(const std::string& sAnswer) {
+namespace {
+
+// The parse and the fault checks of a rowset answer, and the table the handler hands over.
+template <typename Handler>
+std::unique_ptr<XMLAResultArray> parseRowsetAnswer(const std::string& sAnswer, const char* psFunction) {
     I18NConverter converter("UTF-8");
-    XMLADiscoverResponseHandler handler(converter, nullptr);
+    Handler handler(converter, nullptr);
     {
         XMLASAXParser parser(&handler);
         parseOrRaise(parser, fromMemory(sAnswer));
     }
-    handler.checkForFaults("XMLAConnector::discover", nullptr);
-    handler.checkForException("XMLAConnector::discover", nullptr);
+    handler.checkForFaults(psFunction, nullptr);
+    handler.checkForException(psFunction, nullptr);
     std::unique_ptr<XMLAResultArray> pArray(handler.m_pResultArray);
     handler.m_pResultArray = nullptr;
     return pArray;
+}
+
+}  // namespace
+
+std::unique_ptr<XMLAResultArray> parseDiscoverAnswer(const std::string& sAnswer) {
+    return parseRowsetAnswer<XMLADiscoverResponseHandler>(sAnswer, "XMLAConnector::discover");
+}
+
+std::unique_ptr<XMLAResultArray> parseTabularAnswer(const std::string& sAnswer) {
+    return parseRowsetAnswer<XMLATabularResponseHandler>(sAnswer, "XMLAConnector::executeTabular");
 }
 
 void parseWithEmptyHandler(const std::string& sAnswer) {

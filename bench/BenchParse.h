@@ -25,6 +25,8 @@ std::unique_ptr<XMLADataset> parseExecuteAnswer(const MDDataSetShape& shape, con
 void parseExecuteAnswer(const MDDataSetShape& shape, const std::string& sAnswer, XMLADatasetReceiver& receiver);
 
 std::unique_ptr<XMLAResultArray> parseDiscoverAnswer(const std::string& sAnswer);
+// An answer to an Execute in the tabular form into its result array.
+std::unique_ptr<XMLAResultArray> parseTabularAnswer(const std::string& sAnswer);
 
 // A parse with a handler that does nothing, through the library's own reader settings: the
 // cost of the XML alone.

@@ -31,12 +31,7 @@ void appendSchema(std::string& sOut) {
 std::string makeDiscoverAnswer(size_t nRows) {
     std::string sOut;
     sOut.reserve(nRows * 520 + 8192);
-    sOut += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-            "<SOAP-ENV:Envelope xmlns:SOAP-ENV=\"http://schemas.xmlsoap.org/soap/envelope/\"><SOAP-ENV:Header/>"
-            "<SOAP-ENV:Body><cxmla:DiscoverResponse xmlns:cxmla=\"urn:schemas-microsoft-com:xml-analysis\">"
-            "<cxmla:return><root xmlns=\"urn:schemas-microsoft-com:xml-analysis:rowset\" "
-            "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" "
-            "xmlns:sql=\"urn:schemas-microsoft-com:xml-sql\">\n";
+    appendRowsetHead(sOut, "DiscoverResponse");
     appendSchema(sOut);
     for (size_t i = 0; i < nRows; ++i) {
         const std::string sName = formatNumber("Customer %" PRIu64, i);
@@ -65,6 +60,6 @@ std::string makeDiscoverAnswer(size_t nRows) {
         }
         sOut += "</row>\n";
     }
-    sOut += "</root></cxmla:return></cxmla:DiscoverResponse></SOAP-ENV:Body></SOAP-ENV:Envelope>\n";
+    appendRowsetTail(sOut, "DiscoverResponse");
     return sOut;
 }

@@ -1,17 +1,18 @@
 // The Google Benchmark suites, all on the same generated answers and in one run, so that their
 // ratios can be read against each other: a bare parse of each answer with an empty handler and
 // the library's reader settings (the baseline); the Execute parse with the dataset it builds,
-// full and concise form; the Discover parse; reading every cell of a dataset through the
-// rowset accessors; and an Execute over loopback HTTP from the scripted server, streaming and
-// buffered. Every suite records its answer's bytes and cells as counters and names, as its
+// full and concise form; the Discover parse; the parse of an Execute's tabular answer; reading
+// every cell of a dataset through the rowset accessors; and an Execute over loopback HTTP from
+// the scripted server, streaming and buffered. Every suite records its answer's bytes and cells as counters and names, as its
 // label, the answer whose bare parse is its baseline; bench/run turns them into one table.
 //
-// --quillet_cells=N sets the cells of the Execute answers (100,000 by default); the Discover
-// answer has a tenth as many rows.
+// --quillet_cells=N sets the cells of the Execute answers (100,000 by default) and the values
+// of the tabular answer; the Discover answer has a tenth as many rows.
 #include "BenchHttpPeer.h"
 #include "BenchParse.h"
 #include "DiscoverRowsetGenerator.h"
 #include "MDDataSetGenerator.h"
+#include "TabularRowsetGenerator.h"
 
 #include "quillet/lib/QuilletLifecycle.h"
 #include "quillet/platform/base/I18NString.h"
@@ -61,6 +62,14 @@ const BenchAnswer& discoverAnswer() {
     return s_answer;
 }
 
+const BenchAnswer& tabularAnswer() {
+    static const std::string s_sBytes = makeTabularAnswer(g_nCells);
+    static const double s_nValues =
+        static_cast<double>((g_nCells + TABULAR_COLUMN_COUNT - 1) / TABULAR_COLUMN_COUNT * TABULAR_COLUMN_COUNT);
+    static const BenchAnswer s_answer{"tabular", MDDataSetShape(), s_sBytes, s_nValues};
+    return s_answer;
+}
+
 // The full form's dataset, built once for the reading suites.
 XMLADataset& fullDataset() {
     static const std::unique_ptr<XMLADataset> s_pDataset =
@@ -101,10 +110,10 @@ void executeParse(benchmark::State& state, bool bConcise) {
     describe(state, answer);
 }
 
-void discoverParse(benchmark::State& state) {
-    const BenchAnswer& answer = discoverAnswer();
+void rowsetParse(benchmark::State& state, const BenchAnswer& answer,
+                 std::unique_ptr<XMLAResultArray> (*parse)(const std::string&)) {
     for (auto _ : state) {
-        std::unique_ptr<XMLAResultArray> pArray = parseDiscoverAnswer(answer.m_sBytes);
+        std::unique_ptr<XMLAResultArray> pArray = parse(answer.m_sBytes);
         benchmark::DoNotOptimize(pArray.get());
         discardUntimed(state, pArray);
     }
@@ -181,10 +190,12 @@ void registerSuites() {
         {"BareParse/ExecuteFull", [](benchmark::State& s) { bareParse(s, executeAnswer(false)); }},
         {"BareParse/ExecuteConcise", [](benchmark::State& s) { bareParse(s, executeAnswer(true)); }},
         {"BareParse/Discover", [](benchmark::State& s) { bareParse(s, discoverAnswer()); }},
+        {"BareParse/Tabular", [](benchmark::State& s) { bareParse(s, tabularAnswer()); }},
         {"ExecuteParse/Full", [](benchmark::State& s) { executeParse(s, false); }},
         {"ExecuteParse/Concise", [](benchmark::State& s) { executeParse(s, true); }},
         {"ExecuteParse/FullToReceiver", executeParseToReceiver},
-        {"DiscoverParse", discoverParse},
+        {"DiscoverParse", [](benchmark::State& s) { rowsetParse(s, discoverAnswer(), parseDiscoverAnswer); }},
+        {"TabularParse", [](benchmark::State& s) { rowsetParse(s, tabularAnswer(), parseTabularAnswer); }},
         {"ReadCells/Value", [](benchmark::State& s) { readCells(s, false); }},
         {"ReadCells/AllProperties", [](benchmark::State& s) { readCells(s, true); }},
         {"ExecuteHttp/Streaming", [](benchmark::State& s) { executeOverHttp(s, true); }},

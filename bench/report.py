@@ -2,8 +2,8 @@
 """Prints bench/run's table from the results of one run.
 
 Arguments: the Google Benchmark JSON output of quillet_benchmarks, the JSON line of
-quillet_bench_memory, the JSON line of quillet_bench_parse and that of the quillet parse run
-(its peak RSS). Each suite's ratio is its time
+quillet_bench_memory, the JSON line of quillet_bench_parse, that of the quillet parse run
+(its peak RSS) and the JSON line of quillet_bench_memory --tabular. Each suite's ratio is its time
 over the bare parse of the same bytes (the benchmark's label names that answer); with
 repetitions the fastest one is used, and the spread (coefficient of variation) is shown beside
 it. Below the table each performance target is checked.
@@ -19,10 +19,12 @@ SUITES = [
     ("BareParse/ExecuteFull", "bare Xerces parse, Execute full form (baseline)"),
     ("BareParse/ExecuteConcise", "bare Xerces parse, Execute concise form (baseline)"),
     ("BareParse/Discover", "bare Xerces parse, Discover rowset (baseline)"),
+    ("BareParse/Tabular", "bare Xerces parse, Execute tabular form (baseline)"),
     ("ExecuteParse/Full", "Execute parse + dataset, full form"),
     ("ExecuteParse/Concise", "Execute parse + dataset, concise form"),
     ("ExecuteParse/FullToReceiver", "Execute parse handed to a receiver reading each Value, full form"),
     ("DiscoverParse", "Discover parse + result array"),
+    ("TabularParse", "Execute tabular parse + result array"),
     ("ReadCells/Value", "read every cell: Value as double"),
     ("ReadCells/AllProperties", "read every cell: Value, FmtValue, FormatString"),
     ("ExecuteHttp/Streaming", "Execute over loopback HTTP, streaming"),
@@ -64,6 +66,7 @@ def main():
     memory = load_line(sys.argv[2])
     rss = load_line(sys.argv[3])
     command = load_line(sys.argv[4])
+    tabular = load_line(sys.argv[5])
     baselines = {r["label"]: r for n, r in runs.items() if n.startswith("BareParse/")}
 
     full = runs.get("BareParse/ExecuteFull")
@@ -86,6 +89,7 @@ def main():
     rows.append(("dataset heap bytes per cell (counted new/delete)", "", "%.1f" % memory["bytes_per_cell"], "", ""))
     rows.append(("dataset heap allocations per cell", "", "%.2f" % memory["allocations_per_cell"], "", ""))
     rows.append(("peak heap bytes per cell during the parse", "", "%.1f" % memory["peak_bytes_per_cell"], "", ""))
+    rows.append(("tabular result array heap bytes per value", "", "%.1f" % tabular["bytes_per_cell"], "", ""))
     rows.append(("peak RSS, parse process streaming the full form (MB)", "", "%.1f" % (rss["max_rss_kb"] / 1024.0),
                  "", ""))
     rows.append(("peak RSS, quillet parse of the full form (MB)", "", "%.1f" % (command["max_rss_kb"] / 1024.0),
@@ -106,6 +110,11 @@ def main():
         ratio = runs["ExecuteParse/Full"]["seconds"] / full["seconds"]
         checks.append(("Execute parse with the dataset at most 1.3 x the bare parse", "%.2f x" % ratio, ratio <= 1.3))
     checks.append(("at most 200 bytes per cell", "%.1f" % memory["bytes_per_cell"], memory["bytes_per_cell"] <= 200))
+    if "TabularParse" in runs and "BareParse/Tabular" in runs:
+        ratio = runs["TabularParse"]["seconds"] / runs["BareParse/Tabular"]["seconds"]
+        checks.append(("tabular parse + result array at most 1.5 x the bare parse", "%.2f x" % ratio, ratio <= 1.5))
+    checks.append(("tabular: at most 200 bytes per value", "%.1f" % tabular["bytes_per_cell"],
+                   tabular["bytes_per_cell"] <= 200))
     if "ExecuteHttp/Streaming" in runs and "ExecuteParse/Full" in runs:
         ratio = runs["ExecuteHttp/Streaming"]["seconds"] / runs["ExecuteParse/Full"]["seconds"]
         checks.append(("streaming end to end within 10 % of the parse", "%.2f x" % ratio, ratio <= 1.10))

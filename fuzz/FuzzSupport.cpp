@@ -142,9 +142,9 @@ void readThroughRowset(XMLARowset& rowset, int nColumn) {
     rowset.timestamp2FromColumn(nColumn, timestamp);
 }
 
-// Every value of the column in the current row and each value's children, as a host reads
-// repeated column elements and elements with children; the first value must be the cell's
-// text. Answers how many values and children there were.
+// Every value of the column in the current row with each value's children and XML text, as a
+// host reads repeated column elements and elements with children; the first value must be the
+// cell's text. Answers how many values and children there were.
 size_t readColumnValues(XMLARowset& rowset, int nColumn, FuzzDigest& digest) {
     const unsigned nValues = rowset.valueCount(nColumn);
     size_t nRead = nValues;
@@ -160,6 +160,9 @@ size_t readColumnValues(XMLARowset& rowset, int nColumn, FuzzDigest& digest) {
         }
         if (nValues > 1) digest += " [" + sText.toUTF8() + "]";
         const unsigned nChildren = rowset.childCount(nColumn, nValue);
+        // A value's XML text differs from its text only when it has children.
+        rowset.markupFromColumnValue(nColumn, nValue, sText);
+        if (nChildren != 0) digest += " <" + sText.toUTF8() + ">";
         nRead += nChildren;
         for (unsigned nChild = 0; nChild < nChildren; ++nChild) {
             rowset.childFromColumnValue(nColumn, nValue, nChild, sName, sText);
@@ -168,6 +171,7 @@ size_t readColumnValues(XMLARowset& rowset, int nColumn, FuzzDigest& digest) {
     }
     rowset.stringFromColumnValue(nColumn, nValues, sText);
     rowset.childFromColumnValue(nColumn, nValues, 0, sName, sText);
+    rowset.markupFromColumnValue(nColumn, nValues, sText);
     return nRead;
 }
 

@@ -93,8 +93,9 @@ TEST(ConnectorTabularTest, ParametersTravelEscapedInEitherFormAndBadNamesSendNot
         SCOPED_TRACE(psName);
         pConnector->clearParameters();
         pConnector->addParameter(psName, "v");
-        expectVexException([&] { delete pConnector->executeTabular(I18NString("SELECT FROM [Sales]")); },
-                           QUILLET_ERROR_INVALID_NAME);
+        const VexException e = expectVexException(
+            [&] { delete pConnector->executeTabular(I18NString("SELECT FROM [Sales]")); }, QUILLET_ERROR_INVALID_NAME);
+        EXPECT_NE(std::string(e.what()).find("parameter name"), std::string::npos) << e.what();
     }
     pConnector->clearParameters();
     pConnector->addParameter("Text", std::string("nul\0", 4));

@@ -48,6 +48,10 @@ Scenarios (paths):
                       perrequest=1  the RequestId header of each request, when present, adds options
                                   of its own in the same form (RequestId: hang=status), so that one
                                   connection can ask for a different behaviour on every request
+                      rowsets=1   a Discover of MDSCHEMA_KPIS, MDSCHEMA_MEASUREGROUPS,
+                                  MDSCHEMA_MEASUREGROUP_DIMENSIONS or DISCOVER_XML_METADATA (rowsets
+                                  Mondrian lacks) gets that rowset of a small FoodMart-like catalog,
+                                  with the rows that match the request's restrictions
   /encoded            a body compressed by the server itself, whatever the request offered:
                       fixture=<fixture path> (default mondrian/01_discover_datasources.http), or
                       mb=N for a generated answer of N MiB whose cells are all the same (so it
@@ -113,6 +117,7 @@ signed.
 
 import argparse
 import gzip
+import html
 import http
 import itertools
 import json
@@ -323,6 +328,125 @@ HANG_SECONDS = 60
 def rowset_attachment(number, encoding="UTF-8"):
     return ('<?xml version="1.0" encoding="%s"?>\n<root xmlns="urn:schemas-microsoft-com:xml-analysis:rowset">'
             "<row><CATALOG_NAME>attachment %d</CATALOG_NAME></row></root>\n" % (encoding, number)).encode(encoding)
+
+
+ROWSET_NAMESPACE = "urn:schemas-microsoft-com:xml-analysis:rowset"
+ENGINE_NAMESPACE = "http://schemas.microsoft.com/analysisservices/2003/engine"
+# The database definition DISCOVER_XML_METADATA answers with: a document of its own in the
+# METADATA column, with namespaces, attributes, escaped text and a CDATA section.
+XML_METADATA_DATABASE = (
+    '<Database xmlns="%s" xmlns:ddl2="%s/2" xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance">'
+    "<ID>FoodMart</ID><Name>FoodMart</Name><Description>Sales &amp; inventory</Description>"
+    '<Cubes><Cube><ID>Sales</ID><Name>Sales</Name><MeasureGroups><MeasureGroup ddl2:Visible="true">'
+    "<ID>Sales</ID><Name>Sales</Name></MeasureGroup></MeasureGroups></Cube></Cubes>"
+    "<Annotations><Annotation><Name>note</Name><Value><![CDATA[cost < price]]></Value></Annotation>"
+    '</Annotations><ddl2:Owner xsi:nil="true"/></Database>' % (ENGINE_NAMESPACE, ENGINE_NAMESPACE))
+# Rowsets of the catalog by RequestType: the columns in order with their types, then the rows,
+# each a list of (column, content) with the content as it goes into the answer. A column a row
+# leaves out is NULL. Restrictions select rows by a column's text, or by the key a row names
+# under "keys".
+SCRIPTED_ROWSETS = {
+    "MDSCHEMA_KPIS": {
+        "columns": [("CATALOG_NAME", "string"), ("SCHEMA_NAME", "string"), ("CUBE_NAME", "string"),
+                    ("MEASUREGROUP_NAME", "string"), ("KPI_NAME", "string"), ("KPI_CAPTION", "string"),
+                    ("KPI_DESCRIPTION", "string"), ("KPI_DISPLAY_FOLDER", "string"), ("KPI_VALUE", "string"),
+                    ("KPI_GOAL", "string"), ("KPI_STATUS", "string"), ("KPI_TREND", "string"),
+                    ("KPI_STATUS_GRAPHIC", "string"), ("KPI_TREND_GRAPHIC", "string"), ("KPI_WEIGHT", "string"),
+                    ("KPI_CURRENT_TIME_MEMBER", "string"), ("KPI_PARENT_KPI_NAME", "string"),
+                    ("SCOPE", "int"), ("ANNOTATIONS", "string")],
+        "rows": [
+            [("CATALOG_NAME", "FoodMart"), ("CUBE_NAME", "Sales"), ("MEASUREGROUP_NAME", "Sales"),
+             ("KPI_NAME", "Profit Margin"), ("KPI_CAPTION", "Profit Margin"),
+             ("KPI_DESCRIPTION", "Profit &amp; loss against sales"), ("KPI_DISPLAY_FOLDER", "Finance\\Margins"),
+             ("KPI_VALUE", "[Measures].[Profit Margin Value]"), ("KPI_GOAL", "[Measures].[Profit Margin Goal]"),
+             ("KPI_STATUS", "[Measures].[Profit Margin Status]"), ("KPI_STATUS_GRAPHIC", "Traffic Light"),
+             ("SCOPE", "1")],
+            [("CATALOG_NAME", "FoodMart"), ("CUBE_NAME", "Sales"), ("MEASUREGROUP_NAME", "Sales"),
+             ("KPI_NAME", "Growth"), ("KPI_CAPTION", "Growth"), ("KPI_VALUE", "[Measures].[Growth Value]"),
+             ("KPI_TREND", "[Measures].[Growth Trend]"), ("KPI_TREND_GRAPHIC", "Standard Arrow"),
+             ("KPI_WEIGHT", "[Measures].[Growth Weight]"),
+             ("KPI_CURRENT_TIME_MEMBER", "[Time].[1997].[Q4]"), ("KPI_PARENT_KPI_NAME", "Profit Margin"),
+             ("SCOPE", "2")],
+        ],
+    },
+    "MDSCHEMA_MEASUREGROUPS": {
+        "columns": [("CATALOG_NAME", "string"), ("SCHEMA_NAME", "string"), ("CUBE_NAME", "string"),
+                    ("MEASUREGROUP_NAME", "string"), ("DESCRIPTION", "string"), ("IS_WRITE_ENABLED", "boolean"),
+                    ("MEASUREGROUP_CAPTION", "string")],
+        "rows": [
+            [("CATALOG_NAME", "FoodMart"), ("CUBE_NAME", "Sales"), ("MEASUREGROUP_NAME", "Sales"),
+             ("DESCRIPTION", "Sales fact, one row per sale"), ("IS_WRITE_ENABLED", "false"),
+             ("MEASUREGROUP_CAPTION", "Sales")],
+            [("CATALOG_NAME", "FoodMart"), ("CUBE_NAME", "Warehouse"), ("MEASUREGROUP_NAME", "Inventory"),
+             ("IS_WRITE_ENABLED", "true"), ("MEASUREGROUP_CAPTION", "Inventory &lt;stock&gt;")],
+        ],
+    },
+    "MDSCHEMA_MEASUREGROUP_DIMENSIONS": {
+        "columns": [("CATALOG_NAME", "string"), ("SCHEMA_NAME", "string"), ("CUBE_NAME", "string"),
+                    ("MEASUREGROUP_NAME", "string"), ("MEASUREGROUP_CARDINALITY", "string"),
+                    ("DIMENSION_UNIQUE_NAME", "string"), ("DIMENSION_CARDINALITY", "string"),
+                    ("DIMENSION_IS_VISIBLE", "boolean"), ("DIMENSION_IS_FACT_DIMENSION", "boolean"),
+                    ("DIMENSION_PATH", "rowset"), ("DIMENSION_GRANULARITY", "string")],
+        "rows": [
+            [("CATALOG_NAME", "FoodMart"), ("CUBE_NAME", "Sales"), ("MEASUREGROUP_NAME", "Sales"),
+             ("MEASUREGROUP_CARDINALITY", "MANY"), ("DIMENSION_UNIQUE_NAME", "[Customers]"),
+             ("DIMENSION_CARDINALITY", "ONE"), ("DIMENSION_IS_VISIBLE", "true"),
+             ("DIMENSION_IS_FACT_DIMENSION", "false"), ("DIMENSION_GRANULARITY", "[Customers].[Customer]")],
+            # A reference dimension: its path is a nested rowset, one element per dimension.
+            [("CATALOG_NAME", "FoodMart"), ("CUBE_NAME", "Sales"), ("MEASUREGROUP_NAME", "Sales"),
+             ("MEASUREGROUP_CARDINALITY", "MANY"), ("DIMENSION_UNIQUE_NAME", "[Region]"),
+             ("DIMENSION_CARDINALITY", "ONE"), ("DIMENSION_IS_VISIBLE", "true"),
+             ("DIMENSION_IS_FACT_DIMENSION", "false"),
+             ("DIMENSION_PATH", "<MeasureGroupDimension>[Customers]</MeasureGroupDimension>"),
+             ("DIMENSION_PATH", "<MeasureGroupDimension>[Store]</MeasureGroupDimension>"),
+             ("DIMENSION_GRANULARITY", "[Region].[Sales Region]")],
+            [("CATALOG_NAME", "FoodMart"), ("CUBE_NAME", "Warehouse"), ("MEASUREGROUP_NAME", "Inventory"),
+             ("MEASUREGROUP_CARDINALITY", "MANY"), ("DIMENSION_UNIQUE_NAME", "[Store]"),
+             ("DIMENSION_CARDINALITY", "ONE"), ("DIMENSION_IS_VISIBLE", "false"),
+             ("DIMENSION_IS_FACT_DIMENSION", "false"), ("DIMENSION_GRANULARITY", "[Store].[Store Name]")],
+        ],
+    },
+    "DISCOVER_XML_METADATA": {
+        "columns": [("METADATA", "string")],
+        "rows": [[("METADATA", XML_METADATA_DATABASE), ("keys", {"DatabaseID": "FoodMart"})]],
+    },
+}
+
+
+def scripted_rowset(request_body):
+    """The answer to a Discover of one of SCRIPTED_ROWSETS, or None for another request."""
+    found = re.search(rb"<RequestType>([A-Z_]+)</RequestType>", request_body)
+    rowset = SCRIPTED_ROWSETS.get(found.group(1).decode("ascii")) if found else None
+    if rowset is None:
+        return None
+    listed = re.search(rb"<RestrictionList>(.*?)</RestrictionList>", request_body, re.S)
+    restrictions = [(name.decode("utf-8"), html.unescape(value.decode("utf-8")))
+                    for name, value in re.findall(rb"<(\w+)>([^<]*)</\1>", listed.group(1) if listed else b"")]
+
+    def matches(row):
+        keys = dict(row).get("keys", {})
+        for name, value in restrictions:
+            texts = [html.unescape(re.sub("<[^>]*>", "", content)) for column, content in row if column == name]
+            if name in keys:
+                texts.append(keys[name])
+            if texts and value not in texts:
+                return False
+        return True
+
+    schema = "".join('<xsd:element name="%s" type="xsd:%s" minOccurs="0"/>' % (name, kind)
+                     if kind != "rowset" else '<xsd:element name="%s" minOccurs="0" maxOccurs="unbounded"/>' % name
+                     for name, kind in rowset["columns"])
+    rows = "".join("<row>%s</row>" % "".join("<%s>%s</%s>" % (column, content, column)
+                                             for column, content in row if column != "keys")
+                   for row in rowset["rows"] if matches(row))
+    body = ('<?xml version="1.0" encoding="UTF-8"?>\n'
+            '<SOAP-ENV:Envelope xmlns:SOAP-ENV="http://schemas.xmlsoap.org/soap/envelope/"><SOAP-ENV:Body>'
+            '<DiscoverResponse xmlns="urn:schemas-microsoft-com:xml-analysis"><return>'
+            '<root xmlns="%s" xmlns:xsd="http://www.w3.org/2001/XMLSchema">'
+            '<xsd:schema targetNamespace="%s"><xsd:complexType name="row"><xsd:sequence>%s</xsd:sequence>'
+            "</xsd:complexType></xsd:schema>%s</root></return></DiscoverResponse></SOAP-ENV:Body>"
+            "</SOAP-ENV:Envelope>\n" % (ROWSET_NAMESPACE, ROWSET_NAMESPACE, schema, rows)).encode("utf-8")
+    return Answer(200, "OK", [("Content-Type", "text/xml")], [body], len(body))
 
 
 def xmla_answer(fixtures, name, query):
@@ -633,6 +757,10 @@ class Handler(BaseHTTPRequestHandler):
             return large_answer(query["large"], query.get("axes") == "2")
         if action in ("Discover", "Execute") and "faultdetail" in query:
             return mondrian_fault(int(query["faultdetail"]))
+        if action == "Discover" and query.get("rowsets") == "1":
+            answer = scripted_rowset(self.request_body)
+            if answer is not None:
+                return answer
         return xmla_answer(self.server.fixtures, name, query)
 
     def session_scenario(self, query):

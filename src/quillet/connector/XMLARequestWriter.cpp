@@ -165,8 +165,8 @@ void XMLAConnector::writeExecuteRequest(const I18NString& statement, bool bTabul
     properties.addEntry(entry(2054), m_sCatalog);
     if (bTabular) {
         // The schema gives the rowset's column types; without it every untyped value is text.
-        properties.addEntry(entry(2055), entry(2122));
-        properties.addEntry(entry(2056), "SchemaData");
+        properties.addEntry(entry(2055), entry(2318));
+        properties.addEntry(entry(2056), entry(2319));
     } else {
         properties.addEntry(entry(2055), entry(2124));
         properties.addEntry(entry(2057), entry(2125));

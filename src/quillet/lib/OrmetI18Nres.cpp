@@ -239,6 +239,16 @@ constexpr CatalogueEntry g_vEntries[] = {
     {2315, "1"},
     {2316, "http://schemas.microsoft.com/analysisservices/2003/engine"},
     {2317, "SessionID"},
+
+    // The tabular form of Execute: its Format and Content values (with the schema, which gives
+    // the rowset's column types), and the statement's parameters: Parameters holding one
+    // Parameter per name with its Name and Value.
+    {2318, "Tabular"},
+    {2319, "SchemaData"},
+    {2320, "Parameters"},
+    {2321, "Parameter"},
+    {2322, "Name"},
+    {2323, "Value"},
 };
 
 constexpr bool isStrictlyAscending() {

@@ -26,7 +26,7 @@ constexpr BrimMessageText g_vXmlaMessages[] = {
     {0x8B1033B7, "Server error %1: %2 (source %3, help file %4)"},
     {0x8B1A7C21, "The %1 setting holds a line break or another control character and cannot be sent."},
     {0x8B1D5E2B, "Server detail: %1"},
-    {0x8B1E2D55, "\"%1\" is no XML element name, so it cannot be sent as a restriction or property name."},
+    {0x8B1E2D55, "\"%1\" is no XML element name, so it cannot be sent as a restriction, property or parameter name."},
     {0x8B14A6E3, "The server address names a scheme other than http and https."},
     {0x8B17C94B, "The server address holds an \"@\" after a \"/\", so where its user information ends cannot be told: write a \"/\" in a user name or password as %%2F, and an \"@\" in a path as %%40."},
     {0x8B1C53D9, "The text for the %1 element holds a NUL, a control character or bytes that XML cannot carry, so the request was not sent."},

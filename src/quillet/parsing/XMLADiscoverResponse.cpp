@@ -1,5 +1,6 @@
 #include "quillet/parsing/XMLADiscoverResponse.h"
 
+#include "quillet/parsing/internal/XMLAColumnMarkup.h"
 #include "quillet/parsing/internal/XMLATagColumns.h"
 #include "quillet/platform/base/BrimThrowable.h"
 #include "quillet/results/XMLAResultArray.h"
@@ -62,11 +63,11 @@ void XMLADiscoverResponseHandler::startElement(const XMLCh* const uri, const XML
         m_faults.noteException();
         return;
     }
-    startInState(uri, localname, qname);
+    startInState(uri, localname, qname, attributes);
 }
 
 void XMLADiscoverResponseHandler::startInState(const XMLCh* const uri, const XMLCh* const localname,
-                                               const XMLCh* const qname) {
+                                               const XMLCh* const qname, const Attributes& attributes) {
     switch (m_eState) {
         case InFault:
             setLocalName(localname);
@@ -98,9 +99,10 @@ void XMLADiscoverResponseHandler::startInState(const XMLCh* const uri, const XML
             m_bufText.reset();
             m_nColumnDepth = 1;
             m_nFirstChild = m_vKeptChildren.size();
+            if (m_pMarkup) m_pMarkup->reset();
             break;
         case InColumn:
-            startColumnChild(localname);
+            startColumnChild(localname, qname, attributes);
             break;
         case InMessages:
             if (xmlaIsName(localname, m_names.m_sError)) m_faults.addMessagesError(m_vAttributes);
@@ -133,9 +135,10 @@ void XMLADiscoverResponseHandler::endElement(const XMLCh* const uri, const XMLCh
             if (--m_nColumnDepth == 0) {
                 storeColumnValue();
                 m_eState = InRow;
-            } else if (m_nColumnDepth == 1) {
-                endColumnChild();
+                break;
             }
+            m_pMarkup->endElement(qname, m_bufText);
+            if (m_nColumnDepth == 1) endColumnChild();
             break;
         case InMessages:
             if (xmlaIsName(localname, m_names.m_sMessages)) m_eState = InRowset;
@@ -143,6 +146,21 @@ void XMLADiscoverResponseHandler::endElement(const XMLCh* const uri, const XMLCh
         default:
             break;
     }
+}
+
+void XMLADiscoverResponseHandler::startPrefixMapping(const XMLCh* const prefix, const XMLCh* const uri) {
+    if (m_eState == InColumn) columnMarkup().declarePrefix(prefix, uri);
+}
+
+XMLAColumnMarkup& XMLADiscoverResponseHandler::columnMarkup() {
+    if (!m_pMarkup) {
+        try {
+            m_pMarkup = std::make_unique<XMLAColumnMarkup>(*m_pConverter, m_pRequestContext);
+        } catch (const std::exception& e) {
+            brimRaiseStd(e, BRIM_HERE, "XMLADiscoverResponseHandler::columnMarkup");
+        }
+    }
+    return *m_pMarkup;
 }
 
 void XMLADiscoverResponseHandler::characters(const XMLCh* const chars, const XMLSize_t length) {
@@ -181,32 +199,41 @@ void XMLADiscoverResponseHandler::storeColumnValue() {
     const char* psText =
         m_pResultArray->shareText(m_bufText.getContents(), m_bufText.getCount(), static_cast<unsigned>(nIndex));
     const size_t nChildren = m_vKeptChildren.size() - m_nFirstChild;
+    // A value with children keeps its markup as well; only such a value made one.
+    const char* psMarkup = nullptr;
+    if (nChildren != 0) {
+        size_t nLength = 0;
+        const char* psWhole = m_pMarkup->finish(m_bufText, nLength);
+        psMarkup = m_pResultArray->shareText(psWhole, nLength);
+    }
     if (m_vRowValues[nIndex] == nullptr) {
         m_vRowValues[nIndex] = psText;
-        if (nChildren != 0) keepValue(nIndex, psText, m_nFirstChild, nChildren);
+        if (nChildren != 0) keepValue(nIndex, psText, m_nFirstChild, nChildren, psMarkup);
         return;
     }
     // A repeated column element: the cell keeps the first value, the array every value.
     if (nIndex >= m_vColumnKept.size() || m_vColumnKept[nIndex] == 0) {
         keepValue(nIndex, m_vRowValues[nIndex], m_nFirstChild, 0);
     }
-    keepValue(nIndex, psText, m_nFirstChild, nChildren);
+    keepValue(nIndex, psText, m_nFirstChild, nChildren, psMarkup);
 }
 
 void XMLADiscoverResponseHandler::keepValue(size_t nColumn, const char* psText, size_t nFirstChild,
-                                            size_t nChildCount) {
+                                            size_t nChildCount, const char* psMarkup) {
     try {
         if (nColumn >= m_vColumnKept.size()) m_vColumnKept.resize(nColumn + 1, 0);
         m_vKeptValues.push_back(KeptValue{static_cast<unsigned>(nColumn),
                                           XMLAElementValues::Value{psText, static_cast<uint32_t>(nFirstChild),
-                                                                   static_cast<uint32_t>(nChildCount)}});
+                                                                   static_cast<uint32_t>(nChildCount), psMarkup}});
         m_vColumnKept[nColumn] = 1;
     } catch (const std::exception& e) {
         brimRaiseStd(e, BRIM_HERE, "XMLADiscoverResponseHandler::keepValue");
     }
 }
 
-void XMLADiscoverResponseHandler::startColumnChild(const XMLCh* pLocalName) {
+void XMLADiscoverResponseHandler::startColumnChild(const XMLCh* pLocalName, const XMLCh* pQName,
+                                                   const Attributes& attributes) {
+    columnMarkup().startElement(pQName, attributes, m_bufText);
     if (++m_nColumnDepth != 2) return;
     const char* psName = xmlaNarrowName(*m_pConverter, pLocalName, m_bufScratch, m_pRequestContext);
     m_psChildName = m_pResultArray->shareText(psName, std::strlen(psName));

@@ -4,10 +4,14 @@
 // in the order the names are first met, every value stored as text; the rowset's inline XML
 // Schema is passed over. A cell holds its column element's first value; when a row repeats a
 // column element, or a column element holds child elements, the array also keeps every value
-// with its children (XMLAElementValues). A SOAP Fault, an XMLA Exception element and the Error records of a
-// Messages section are collected, not raised: after the parse the connector calls
-// checkForFaults and checkForException, then takes m_pResultArray (setting it to null) for its
-// XMLADiscoverQuery.
+// with its children (XMLAElementValues), and a value with children also as the XML text of its
+// content (XMLAColumnMarkup), which a host reads with XMLARowset::markupFromColumnValue: a
+// column that holds a whole document, such as DISCOVER_XML_METADATA's METADATA, reads back as
+// that document. The command shows such a column as any other, by its values' texts and
+// children. Ordinary rowsets, whose columns hold text only, keep nothing more. A SOAP Fault,
+// an XMLA Exception element and the Error records of a Messages section are collected, not
+// raised: after the parse the connector calls checkForFaults and checkForException, then takes
+// m_pResultArray (setting it to null) for its XMLADiscoverQuery.
 #pragma once
 
 #include "quillet/parsing/internal/XMLAFaultCollector.h"
@@ -28,6 +32,7 @@
 
 class I18NConverter;
 class VexaTraceLogger;
+class XMLAColumnMarkup;
 class XMLAResultArray;
 class XMLAResultRow;
 class XMLATagColumns;
@@ -45,6 +50,8 @@ public:
                       const XERCES_CPP_NAMESPACE::Attributes& attributes) override;
     void endElement(const XMLCh* const uri, const XMLCh* const localname, const XMLCh* const qname) override;
     void characters(const XMLCh* const chars, const XMLSize_t length) override;
+    // A namespace declared inside a column element belongs to the column's markup.
+    void startPrefixMapping(const XMLCh* const prefix, const XMLCh* const uri) override;
 
     // Raise the answer's SOAP fault, then its server exception, with psFunction (the connector
     // operation) as the raising function; nothing when the answer reported neither.
@@ -65,16 +72,21 @@ public:
 
 private:
     const char* getAttribute(const char* psName) const;
-    void startInState(const XMLCh* const uri, const XMLCh* const localname, const XMLCh* const qname);
+    void startInState(const XMLCh* const uri, const XMLCh* const localname, const XMLCh* const qname,
+                      const XERCES_CPP_NAMESPACE::Attributes& attributes);
     void setLocalName(const XMLCh* pLocalName);
     // The column of m_sCurrentTag, added to the array when the tag is new.
     int findColumn();
     void storeColumnValue();
-    void startColumnChild(const XMLCh* pLocalName);
+    void startColumnChild(const XMLCh* pLocalName, const XMLCh* pQName,
+                          const XERCES_CPP_NAMESPACE::Attributes& attributes);
+    // The markup of the column being read, made when a column first holds an element.
+    XMLAColumnMarkup& columnMarkup();
     void endColumnChild();
     void addRow(const XMLCh* pLocalName);
     // Notes a value the row's cell cannot hold alone, with its children in m_vKeptChildren.
-    void keepValue(size_t nColumn, const char* psText, size_t nFirstChild, size_t nChildCount);
+    void keepValue(size_t nColumn, const char* psText, size_t nFirstChild, size_t nChildCount,
+                   const char* psMarkup = nullptr);
     // Hands the row's kept values to the array, then forgets them.
     void keepElementValues(unsigned nRow);
     void forgetKeptValues();
@@ -118,6 +130,8 @@ private:
     size_t m_nFirstChild = 0;
     const char* m_psChildName = nullptr;
     size_t m_nChildTextStart = 0;
+    // The XML text of the column being read once it holds an element; null until one does.
+    std::unique_ptr<XMLAColumnMarkup> m_pMarkup;
     I18NConverter* m_pConverter;
     BrimByteBuffer m_bufScratch{256};
     REQUEST_CONTEXT* m_pRequestContext;

@@ -183,14 +183,24 @@ void XMLATabularResponseHandler::startColumn(const XMLCh* pTag, const Attributes
     m_bufText.reset();
     m_nColumn = findColumn(pTag);
     if (m_nColumn < 0) m_nColumn = declareColumn(pTag, brimDTypeUnknown, false);
-    const XMLCh* pNil = attributes.getValue(m_names.m_nil.m_sNamespace.c_str(), m_names.m_nil.m_sLocalUnits.c_str());
+    // The reader's look-up by namespace and name allocates a buffer on every call, even for an
+    // element without attributes, as nearly every value is: one pass finds both instead.
+    const XMLCh* pNil = nullptr;
+    const XMLCh* pType = nullptr;
+    for (XMLSize_t i = 0, nCount = attributes.getLength(); i < nCount; ++i) {
+        const auto isAttribute = [&](const XMLAAttributeName& name) {
+            const XMLCh* pUri = attributes.getURI(i);
+            return xmlaIsName(attributes.getLocalName(i), name.m_sLocalUnits) && pUri != nullptr &&
+                   xmlaIsName(pUri, name.m_sNamespace);
+        };
+        if (pNil == nullptr && isAttribute(m_names.m_nil)) pNil = attributes.getValue(i);
+        if (pType == nullptr && isAttribute(m_names.m_type)) pType = attributes.getValue(i);
+    }
     m_bNil = pNil != nullptr && (xmlaIsName(pNil, std::string(OrmetI18Nres::getChar(0))) || xmlaIsName(pNil, std::string("1")));
     m_eValueType = m_vColumnTypes[static_cast<size_t>(m_nColumn)];
     m_bValueDecimal = m_vColumnDecimal[static_cast<size_t>(m_nColumn)] != 0;
     if (m_eValueType != brimDTypeUnknown) return;
     m_eValueType = brimDTypeString;
-    const XMLCh* pType =
-        attributes.getValue(m_names.m_type.m_sNamespace.c_str(), m_names.m_type.m_sLocalUnits.c_str());
     if (pType == nullptr) return;
     const char* psType = xmlaNarrowName(*m_pConverter, pType, m_bufScratch, m_pRequestContext);
     const BrimDBDatatype eType = XMLAUtils::xsToBrimDBDatatype(psType);

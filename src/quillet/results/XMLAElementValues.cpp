@@ -11,7 +11,8 @@ void XMLAElementValues::add(unsigned nRow, unsigned nColumn, const Value* pValue
     range = Range{m_vValues.size(), nCount};
     for (size_t i = 0; i < nCount; ++i) {
         const Value& value = pValues[i];
-        m_vValues.push_back(Value{value.m_psText, static_cast<uint32_t>(m_vChildren.size()), value.m_nChildCount});
+        m_vValues.push_back(
+            Value{value.m_psText, static_cast<uint32_t>(m_vChildren.size()), value.m_nChildCount, value.m_psMarkup});
         m_vChildren.insert(m_vChildren.end(), pChildren + value.m_nFirstChild,
                            pChildren + value.m_nFirstChild + value.m_nChildCount);
     }

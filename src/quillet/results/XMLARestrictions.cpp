@@ -1,6 +1,7 @@
 #include "quillet/results/XMLARestrictions.h"
 
 #include "quillet/errors/XMLAException.h"
+#include "quillet/lib/internal/OrmetI18Nres.h"
 #include "quillet/platform/base/BrimThrowable.h"
 #include "quillet/platform/base/I18NString.h"
 #include "quillet/util/XMLAUtils.h"
@@ -86,7 +87,11 @@ void XMLARestrictions::writeEntries(KivOutputStream& stream, BrimByteBuffer& scr
 }
 
 void XMLARestrictions::writeParameters(KivOutputStream& stream, BrimByteBuffer& scratch) const {
-    XMLAUtils::printXMLOpenTag("Parameters", stream);
+    const char* psParameters = OrmetI18Nres::getChar(2320);
+    const char* psParameter = OrmetI18Nres::getChar(2321);
+    const char* psName = OrmetI18Nres::getChar(2322);
+    const char* psValue = OrmetI18Nres::getChar(2323);
+    XMLAUtils::printXMLOpenTag(psParameters, stream);
     for (const auto& entry : m_vEntries) {
         // Servers match a parameter by name as they match a property, so a name that could not
         // be a property's is refused alike, before the host's text reaches the request.
@@ -94,14 +99,14 @@ void XMLARestrictions::writeParameters(KivOutputStream& stream, BrimByteBuffer& 
             Brim_THROW(XMLAException::CreateInvalidNameException(entry.first.c_str(), nullptr, nullptr),
                        "XMLARestrictions::writeParameters");
         }
-        XMLAUtils::printXMLOpenTag("Parameter", stream);
-        XMLAUtils::printXMLOpenTag("Name", stream);
-        XMLAUtils::appendEscapedText(stream, entry.first, scratch, "Name", nullptr);
-        XMLAUtils::printXMLCloseTag("Name", stream);
-        XMLAUtils::printXMLOpenTag("Value", stream);
-        XMLAUtils::appendEscapedText(stream, entry.second, scratch, "Value", nullptr);
-        XMLAUtils::printXMLCloseTag("Value", stream);
-        XMLAUtils::printXMLCloseTag("Parameter", stream);
+        XMLAUtils::printXMLOpenTag(psParameter, stream);
+        XMLAUtils::printXMLOpenTag(psName, stream);
+        XMLAUtils::appendEscapedText(stream, entry.first, scratch, psName, nullptr);
+        XMLAUtils::printXMLCloseTag(psName, stream);
+        XMLAUtils::printXMLOpenTag(psValue, stream);
+        XMLAUtils::appendEscapedText(stream, entry.second, scratch, psValue, nullptr);
+        XMLAUtils::printXMLCloseTag(psValue, stream);
+        XMLAUtils::printXMLCloseTag(psParameter, stream);
     }
-    XMLAUtils::printXMLCloseTag("Parameters", stream);
+    XMLAUtils::printXMLCloseTag(psParameters, stream);
 }

@@ -1,11 +1,13 @@
 #include "quillet/results/XMLARowset.h"
 
+#include "quillet/platform/base/BrimByteBuffer.h"
 #include "quillet/platform/base/BrimThrowable.h"
 #include "quillet/platform/base/I18NString.h"
 #include "quillet/results/XMLACell.h"
 #include "quillet/results/XMLAResultArray.h"
 #include "quillet/results/XMLAResultRow.h"
 #include "quillet/results/internal/XMLAElementValues.h"
+#include "quillet/util/XMLAUtils.h"
 
 XMLARowset::XMLARowset() = default;
 
@@ -230,5 +232,18 @@ int XMLARowset::childFromColumnValue(int nColumnIndex, unsigned nValue, unsigned
     const XMLAElementValues::Child& child = m_pResultArray->getElementValues()->children(pValues[nValue])[nChild];
     sName = I18NString(child.m_psName);
     sText = I18NString(child.m_psText);
+    return 1;
+}
+
+int XMLARowset::markupFromColumnValue(int nColumnIndex, unsigned nValue, I18NString& sMarkup) {
+    size_t nCount = 0;
+    const XMLAElementValues::Value* pValues = keptValues(m_pResultArray.get(), m_nCurrentRow, nColumnIndex, nCount);
+    if (pValues != nullptr && nValue < nCount && pValues[nValue].m_psMarkup != nullptr) {
+        sMarkup = I18NString(pValues[nValue].m_psMarkup);
+        return 1;
+    }
+    if (stringFromColumnValue(nColumnIndex, nValue, sMarkup) == 0) return 0;
+    BrimByteBuffer scratch;
+    sMarkup = I18NString(XMLAUtils::escapeString(sMarkup.toUTF8().c_str(), scratch));
     return 1;
 }

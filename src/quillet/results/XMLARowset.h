@@ -85,6 +85,13 @@ public:
     // beyond the children.
     int childFromColumnValue(int nColumnIndex, unsigned nValue, unsigned nChild, I18NString& sName,
                              I18NString& sText);
+    // Value nValue whole, as the XML text of its content: a column that holds a document of its
+    // own (the METADATA of DISCOVER_XML_METADATA) reads back as that document, its elements
+    // under their qualified names with their attributes and the namespace declarations made
+    // inside the column, its texts escaped; bindings declared outside the column (the rowset's
+    // default namespace) are not repeated. A value without child elements gives its text
+    // escaped. 0 and an emptied string beyond the values.
+    int markupFromColumnValue(int nColumnIndex, unsigned nValue, I18NString& sMarkup);
 
 private:
     // Row indices use the whole unsigned range. The largest value is never a row (the count is

@@ -109,6 +109,8 @@ TEST(CatalogueTest, textsToldApartInOnePlaceDiffer) {
                                       2272}},
         {"log-file name formats", idRange(2213, 2227)},
         {"status and reason fields", {2030, 2031}},
+        {"Execute Content values", {2126, 2319}},
+        {"children of a statement parameter", {2322, 2323}},
         {"boolean words", {0, 1}},
     };
     for (const DistinctGroup& group : vGroups) {

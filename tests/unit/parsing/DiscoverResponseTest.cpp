@@ -245,6 +245,83 @@ TEST_F(DiscoverResponseTest, RepeatedColumnsAndColumnsWithChildrenLoseNoValue) {
     }
 }
 
+// The column's content whole, as a host reads it back to parse it as the document it is.
+std::string markupOf(XMLARowset& rowset, unsigned nRow, const char* psColumn, unsigned nValue) {
+    EXPECT_EQ(rowset.setRow(nRow), 1);
+    I18NString sMarkup;
+    if (rowset.markupFromColumnValue(rowset.getColumnIndex(I18NString(psColumn)), nValue, sMarkup) == 0) {
+        EXPECT_TRUE(sMarkup.toUTF8().empty());
+        return "<none>";
+    }
+    return sMarkup.toUTF8();
+}
+
+TEST_F(DiscoverResponseTest, ColumnHoldingADocumentReadsBackWhole) {
+    const std::string sEngine = "http://schemas.microsoft.com/analysisservices/2003/engine";
+    const std::string sServer = "<Server xmlns=\"" + sEngine + "\" xmlns:ddl2=\"" + sEngine + "/2\">";
+    const std::string sMetadata = "<root xmlns=\"urn:schemas-microsoft-com:xml-analysis:rowset\" "
+                                  "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\"><row><METADATA>\n" +
+                                  sServer +
+                                  "<ID>Sales &amp; Co</ID><Annotation ddl2:Visibility='a\"b&#10;c&#9;d'>"
+                                  "<Value><![CDATA[1 < 2]]>&#13;</Value></Annotation><Empty xsi:nil=\"true\"/>"
+                                  "</Server>\n</METADATA><NAME>a &lt; b</NAME></row></root>";
+    const std::string sMarkup = "\n" + sServer +
+                                "<ID>Sales &amp; Co</ID><Annotation ddl2:Visibility=\"a&quot;b&#10;c&#9;d\">"
+                                "<Value>1 &lt; 2&#13;</Value></Annotation><Empty xsi:nil=\"true\"></Empty>"
+                                "</Server>\n";
+    // A fault inside a column cuts it short; the column of the rowset that follows starts anew.
+    const std::string sCut = "<root><row><A><b>1</b><SOAP-ENV:Fault xmlns:SOAP-ENV=\"http://schemas.xmlsoap.org/"
+                             "soap/envelope/\"/><root><row><A>x<c k=\"v\">2</c></A></row></root></A></row></root>";
+    const struct {
+        std::string sAnswer;
+        unsigned nRow;
+        const char* psColumn;
+        unsigned nValue;
+        std::string sMarkup;
+    } vCases[] = {
+        {sMetadata, 0, "METADATA", 0, sMarkup},
+        // A value without elements reads as its text escaped; beyond the values there is none.
+        {sMetadata, 0, "NAME", 0, "a &lt; b"},
+        {sMetadata, 0, "NAME", 1, "<none>"},
+        // Bindings declared outside the column are not repeated; deeper elements stay.
+        {readFixture("handmade/mdschema_functions_parameterinfo.xml"), 1, "PARAMETERINFO", 0,
+         "\n      <NAME>Precision</NAME>\n      <DESCRIPTION>Digits <b>after</b> the second</DESCRIPTION>\n"
+         "      <OPTIONAL>true</OPTIONAL>\n    "},
+        {"<root><row><A>one</A><A>t<b/>o</A></row></root>", 0, "A", 0, "one"},
+        {"<root><row><A>one</A><A>t<b/>o</A></row></root>", 0, "A", 1, "t<b></b>o"},
+        {sCut, 0, "A", 0, "x<c k=\"v\">2</c>"},
+    };
+    for (const auto& c : vCases) {
+        SCOPED_TRACE(std::string(c.psColumn) + " of row " + std::to_string(c.nRow) + ", value " +
+                     std::to_string(c.nValue));
+        XMLADiscoverResponseHandler handler(m_converter, nullptr);
+        XMLASAXParser parser(&handler);
+        ASSERT_EQ(parser.parse(c.sAnswer.data(), static_cast<int>(c.sAnswer.size())), 1) << parser.errorString();
+        XMLARowset rowset(handler.m_pResultArray);
+        handler.m_pResultArray = nullptr;
+        EXPECT_EQ(markupOf(rowset, c.nRow, c.psColumn, c.nValue), c.sMarkup);
+    }
+
+    // Read again as a column's content, the markup gives the same cell text and the same markup.
+    parse(sMetadata);
+    XMLARowset rowset(m_handler.m_pResultArray);
+    m_handler.m_pResultArray = nullptr;
+    const std::string sAgain = "<root xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\"><row><METADATA>" +
+                               markupOf(rowset, 0, "METADATA", 0) + "</METADATA></row></root>";
+    XMLADiscoverResponseHandler handler(m_converter, nullptr);
+    XMLASAXParser parser(&handler);
+    ASSERT_EQ(parser.parse(sAgain.data(), static_cast<int>(sAgain.size())), 1) << parser.errorString();
+    XMLARowset again(handler.m_pResultArray);
+    handler.m_pResultArray = nullptr;
+    EXPECT_EQ(markupOf(again, 0, "METADATA", 0), sMarkup);
+    I18NString sCell;
+    I18NString sCellAgain;
+    rowset.stringFromRowColumn(0, 0, sCell);
+    again.stringFromRowColumn(0, 0, sCellAgain);
+    EXPECT_EQ(sCell.toUTF8(), "\nSales & Co1 < 2\r\n");
+    EXPECT_EQ(sCellAgain.toUTF8(), sCell.toUTF8());
+}
+
 TEST_F(DiscoverResponseTest, FaultUnderAnotherPrefixWithItsErrorRecords) {
     parse(readFixture("handmade/fault_prefixed_with_errors.xml"));
     ASSERT_NE(m_handler.getFault(), nullptr);

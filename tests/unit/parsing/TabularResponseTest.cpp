@@ -135,6 +135,41 @@ TEST_F(TabularResponseTest, SchemaGivesColumnsTypesAndDecodedNames) {
     EXPECT_EQ(table().getColumnInfo(7)->m_eDatatype, brimDTypeMixed);
 }
 
+TEST(TabularValueAttributes, NilAndTypeAreKnownByTheirNamespaceUnderAnyPrefix) {
+    const std::string sInstance = "http://www.w3.org/2001/XMLSchema-instance";
+    const struct {
+        std::string sValue;
+        std::string sExpected;
+    } vCases[] = {
+        {"<V xsi:nil=\"true\">5</V>", "null"},
+        {"<V xsi:nil=\"1\"/>", "null"},
+        {"<V i:nil=\"true\" xmlns:i=\"" + sInstance + "\">5</V>", "null"},
+        {"<V xsi:nil=\"false\">5</V>", "1 5"},
+        // The same local names in another namespace, or in none, say nothing of the value.
+        {"<V o:nil=\"true\" xmlns:o=\"urn:other\">5</V>", "1 5"},
+        {"<V nil=\"true\" type=\"xsd:int\">5</V>", "1 5"},
+        {"<V o:type=\"xsd:int\" xmlns:o=\"urn:other\">7</V>", "1 7"},
+        {"<V xsi:type=\"xsd:int\">7</V>", "6 7"},
+        {"<V i:type=\"xsd:double\" xmlns:i=\"" + sInstance + "\" xsi:nil=\"false\">7</V>", "11 7"},
+        {"<V a=\"1\" b=\"2\" xsi:type=\"xsd:int\" xsi:nil=\"true\">7</V>", "null"},
+    };
+    I18NConverter converter("UTF-8");
+    for (const auto& c : vCases) {
+        SCOPED_TRACE(c.sValue);
+        XMLATabularResponseHandler handler(converter, nullptr);
+        const std::string sAnswer = "<root xmlns=\"urn:schemas-microsoft-com:xml-analysis:rowset\" xmlns:xsi=\"" +
+                                    sInstance + "\"><row>" + c.sValue + "</row></root>";
+        XMLASAXParser parser(&handler);
+        ASSERT_EQ(parser.parse(sAnswer.data(), static_cast<int>(sAnswer.size())), 1) << parser.errorString();
+        const XMLACell* pCell = handler.m_pResultArray->getColumn(0, 0);
+        char vBuffer[XMLA_PRINT_BUFFER_SIZE];
+        EXPECT_EQ(pCell == nullptr || pCell->isNull() != 0
+                      ? std::string("null")
+                      : std::to_string(static_cast<int>(pCell->getType())) + " " + pCell->c_str(vBuffer),
+                  c.sExpected);
+    }
+}
+
 TEST_F(TabularResponseTest, TabularModelAnswerToEvaluate) {
     parse(readFixture("handmade/execute_tabular_evaluate.xml"));
     EXPECT_EQ(columnNames(), (std::vector<std::string>{"Date[Calendar Year]", "Product[Color]", "[Total Sales]"}));

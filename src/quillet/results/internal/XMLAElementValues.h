@@ -2,7 +2,8 @@
 // declare a column unbounded (ProviderType, Restrictions), so that a row repeats its element,
 // and a column element may hold child elements of its own (PARAMETERINFO, Restrictions). The
 // cell keeps the first value's text; this keeps, for the few (row, column) pairs that need it,
-// every value in answer order with each value's child elements as name and text. A result
+// every value in answer order with each value's child elements as name and text, and the XML
+// text of each value that has child elements (XMLAColumnMarkup). A result
 // array makes one only when a row needs it, so ordinary rowsets hold nothing more. The texts
 // are borrowed from the array's text pool.
 #pragma once
@@ -19,11 +20,13 @@ public:
         const char* m_psText;
     };
     // One value of a column element; its children are m_nChildCount children from m_nFirstChild
-    // on (of the children given to add, then of children()).
+    // on (of the children given to add, then of children()). m_psMarkup is the XML text of a
+    // value with children, null for one without.
     struct Value {
         const char* m_psText;
         uint32_t m_nFirstChild;
         uint32_t m_nChildCount;
+        const char* m_psMarkup = nullptr;
     };
 
     // Keeps the nCount values of the column in the row, taking each value's children from
