@@ -1,0 +1,107 @@
+// An Execute answer printed while it is parsed: the receiver that executeStreaming (or the
+// parse of a saved answer) hands the axes and cells to. The answer's rows are written as soon
+// as they are complete, which they are once a cell past their last ordinal came (the servers
+// we know send cells in ascending order), so that memory holds only the rows not yet written:
+// one for CSV, TSV and JSON, a block of them for the table's column widths. A cell that comes
+// out of order makes the printer hold the rest of the answer and print it at its end; a cell of
+// a row already written can no longer be shown, and the command fails once the rest is printed.
+#pragma once
+
+#include "CliCommands.h"
+#include "CliPrint.h"
+#include "CliSummary.h"
+
+#include "quillet/results/XMLADatasetReceiver.h"
+
+#include <cstddef>
+#include <exception>
+#include <functional>
+#include <iosfwd>
+#include <map>
+#include <memory>
+
+class CliDatasetGrid;
+
+// The cells of the rows not yet written, as CliCells reads them.
+class CliHeldCells : public CliCells {
+public:
+    explicit CliHeldCells(bool bFormatted) : m_bFormatted(bFormatted) {}
+    CliValue value(size_t nOrdinal) const override;
+    std::vector<size_t> ordinals(size_t nLimit) const override;
+    // A cell sent again keeps what it held and takes what it carries anew, as a dataset merges
+    // the two; false for such a cell, true for a new one.
+    bool add(size_t nOrdinal, const XMLACellView& cell);
+    // Forgets the cells of the grid's rows before nRow.
+    void dropRowsBefore(const CliDatasetGrid& grid, size_t nRow);
+
+private:
+    struct Held {
+        CliValue value;
+        CliValue formatted;
+    };
+
+    bool m_bFormatted;
+    std::map<size_t, Held> m_mCells;
+    // Where the value and the formatted value stand among the cell's properties, found again
+    // when the answer declares other properties.
+    unsigned m_nColumnCount = 0;
+    bool m_bColumnsFound = false;
+    int m_nValueColumn = 0;
+    int m_nFormattedColumn = -1;
+};
+
+class CliDatasetPrinter : public XMLADatasetReceiver {
+public:
+    // started is called when the axes came, before any output; bytes tells how many bytes the
+    // answer took so far (for --format none).
+    CliDatasetPrinter(const CliOptions& options, std::ostream& out, std::ostream& err, std::function<void()> started,
+                      std::function<size_t()> bytes, const CliStopwatch& stopwatch);
+    ~CliDatasetPrinter() override;
+
+    bool receiveAxes(XMLADataset& axes) override;
+    bool receiveCell(unsigned nOrdinal, const XMLACellView& cell) override;
+    void receiveEnd() override;
+
+    // Runs the request that hands the answer to this printer. What stopped or failed the
+    // printing (Ctrl-C, an output that cannot be written, a cell that came after its row) is
+    // raised in place of the request's own error, the cancel that the stop caused.
+    template <typename Request>
+    void run(const Request& request) {
+        try {
+            request();
+        } catch (...) {
+            raiseFailure();
+            throw;
+        }
+        raiseFailure();
+    }
+
+private:
+    // Runs one step of the printing; a failure is kept for raiseFailure and stops the request.
+    template <typename Step>
+    bool guarded(const Step& step);
+    void raiseFailure() const;
+    // Writes the complete rows below nRows, in the writer's blocks (the rest too at the end).
+    void writeRows(size_t nRows, bool bEnd);
+
+    const CliOptions& m_options;
+    std::ostream& m_out;
+    std::function<void()> m_started;
+    std::function<size_t()> m_bytes;
+    const CliStopwatch& m_stopwatch;
+    CliHeldCells m_cells;
+    CliResultOutput m_output;
+    XMLADataset* m_pAxes = nullptr;
+    std::unique_ptr<CliDatasetGrid> m_pGrid;
+    std::unique_ptr<CliGrid> m_pShown;
+    size_t m_nWritten = 0;
+    size_t m_nCells = 0;
+    // The highest ordinal that came, once any did.
+    size_t m_nHighest = 0;
+    bool m_bAnyCell = false;
+    bool m_bHolding = false;
+    // The first cell that came after its row was written.
+    bool m_bLate = false;
+    size_t m_nLateOrdinal = 0;
+    std::exception_ptr m_pFailure;
+};
