@@ -12,8 +12,7 @@
 
 CliValue CliHeldCells::value(size_t nOrdinal) const {
     const auto it = m_mCells.find(nOrdinal);
-    if (it == m_mCells.end()) return CliValue::null();
-    return cliShownValue(it->second.value, it->second.formatted, m_bFormatted);
+    return it == m_mCells.end() ? CliValue::null() : it->second;
 }
 
 std::vector<size_t> CliHeldCells::ordinals(size_t nLimit) const {
@@ -29,16 +28,11 @@ bool CliHeldCells::add(size_t nOrdinal, const XMLACellView& cell) {
         m_nValueColumn = std::max(0, cell.getColumnIndex("VALUE"));
         m_nFormattedColumn = m_bFormatted ? cell.getColumnIndex("FORMATTED_VALUE") : -1;
     }
-    const auto inserted = m_mCells.try_emplace(nOrdinal);
-    Held& held = inserted.first->second;
-    // A property the cell leaves out reads as NULL: the one held before stays.
-    const auto take = [&](CliValue& kept, int nColumn) {
-        if (nColumn < 0) return;
-        CliValue value = CliValue::fromCell(cell.getColumn(static_cast<unsigned>(nColumn)));
-        if (inserted.second || value.eKind != CliValue::eNull) kept = std::move(value);
+    const auto property = [&](int nColumn) {
+        return nColumn < 0 ? CliValue::null() : CliValue::fromCell(cell.getColumn(static_cast<unsigned>(nColumn)));
     };
-    take(held.value, m_nValueColumn);
-    take(held.formatted, m_nFormattedColumn);
+    CliValue shown = cliShownValue(property(m_nValueColumn), property(m_nFormattedColumn), m_bFormatted);
+    const auto inserted = m_mCells.insert_or_assign(nOrdinal, std::move(shown));
     return inserted.second;
 }
 

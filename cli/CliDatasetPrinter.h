@@ -28,20 +28,16 @@ public:
     explicit CliHeldCells(bool bFormatted) : m_bFormatted(bFormatted) {}
     CliValue value(size_t nOrdinal) const override;
     std::vector<size_t> ordinals(size_t nLimit) const override;
-    // A cell sent again keeps what it held and takes what it carries anew, as a dataset merges
-    // the two; false for such a cell, true for a new one.
+    // A cell sent again shows what its last sending carries (the view tells no property left
+    // out from one sent empty); false for such a cell, true for a new one.
     bool add(size_t nOrdinal, const XMLACellView& cell);
     // Forgets the cells of the grid's rows before nRow.
     void dropRowsBefore(const CliDatasetGrid& grid, size_t nRow);
 
 private:
-    struct Held {
-        CliValue value;
-        CliValue formatted;
-    };
-
     bool m_bFormatted;
-    std::map<size_t, Held> m_mCells;
+    // Each as it is shown.
+    std::map<size_t, CliValue> m_mCells;
     // Where the value and the formatted value stand among the cell's properties, found again
     // when the answer declares other properties.
     unsigned m_nColumnCount = 0;
