@@ -28,8 +28,8 @@ public:
     explicit CliHeldCells(bool bFormatted) : m_bFormatted(bFormatted) {}
     CliValue value(size_t nOrdinal) const override;
     std::vector<size_t> ordinals(size_t nLimit) const override;
-    // A cell sent again shows what its last sending carries (the view tells no property left
-    // out from one sent empty); false for such a cell, true for a new one.
+    // A cell sent again shows what its last sending carries (the view cannot tell a property
+    // left out from one sent empty); false for such a cell, true for a new one.
     bool add(size_t nOrdinal, const XMLACellView& cell);
     // Forgets the cells of the grid's rows before nRow.
     void dropRowsBefore(const CliDatasetGrid& grid, size_t nRow);
