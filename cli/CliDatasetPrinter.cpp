@@ -6,22 +6,29 @@
 #include "quillet/results/XMLADataset.h"
 
 #include <algorithm>
+#include <iterator>
 #include <ostream>
 #include <stdexcept>
 #include <string>
 
+namespace {
+
+bool ordinalBelow(const std::pair<size_t, CliValue>& cell, size_t nOrdinal) { return cell.first < nOrdinal; }
+
+}  // namespace
+
 CliValue CliHeldCells::value(size_t nOrdinal) const {
-    const auto it = m_mCells.find(nOrdinal);
-    return it == m_mCells.end() ? CliValue::null() : it->second;
+    const auto it = std::lower_bound(m_vCells.begin(), m_vCells.end(), nOrdinal, ordinalBelow);
+    return it == m_vCells.end() || it->first != nOrdinal ? CliValue::null() : it->second;
 }
 
 std::vector<size_t> CliHeldCells::ordinals(size_t nLimit) const {
     std::vector<size_t> vOrdinals;
-    for (auto it = m_mCells.begin(); it != m_mCells.end() && it->first < nLimit; ++it) vOrdinals.push_back(it->first);
+    for (auto it = m_vCells.begin(); it != m_vCells.end() && it->first < nLimit; ++it) vOrdinals.push_back(it->first);
     return vOrdinals;
 }
 
-bool CliHeldCells::add(size_t nOrdinal, const XMLACellView& cell) {
+void CliHeldCells::add(size_t nOrdinal, const XMLACellView& cell) {
     if (!m_bColumnsFound || cell.columnCount() != m_nColumnCount) {
         m_nColumnCount = cell.columnCount();
         m_bColumnsFound = true;
@@ -32,14 +39,34 @@ bool CliHeldCells::add(size_t nOrdinal, const XMLACellView& cell) {
         return nColumn < 0 ? CliValue::null() : CliValue::fromCell(cell.getColumn(static_cast<unsigned>(nColumn)));
     };
     CliValue shown = cliShownValue(property(m_nValueColumn), property(m_nFormattedColumn), m_bFormatted);
-    const auto inserted = m_mCells.insert_or_assign(nOrdinal, std::move(shown));
-    return inserted.second;
+    if (m_bInOrder && !m_vCells.empty() && m_vCells.back().first == nOrdinal) {
+        m_vCells.back().second = std::move(shown);
+        return;
+    }
+    if (!m_vCells.empty() && m_vCells.back().first > nOrdinal) m_bInOrder = false;
+    m_vCells.emplace_back(nOrdinal, std::move(shown));
+}
+
+void CliHeldCells::settle() {
+    if (m_bInOrder) return;
+    std::stable_sort(m_vCells.begin(), m_vCells.end(),
+                     [](const auto& first, const auto& second) { return first.first < second.first; });
+    // Of a cell sent more than once, the last sending stays.
+    auto kept = m_vCells.begin();
+    for (auto it = m_vCells.begin(); it != m_vCells.end(); ++it) {
+        if (std::next(it) != m_vCells.end() && std::next(it)->first == it->first) continue;
+        if (kept != it) *kept = std::move(*it);
+        ++kept;
+    }
+    m_vCells.erase(kept, m_vCells.end());
+    m_bInOrder = true;
 }
 
 void CliHeldCells::dropRowsBefore(const CliDatasetGrid& grid, size_t nRow) {
-    auto it = m_mCells.begin();
-    while (it != m_mCells.end() && grid.rowOf(it->first) < nRow) ++it;
-    m_mCells.erase(m_mCells.begin(), it);
+    auto it = m_vCells.begin();
+    while (it != m_vCells.end() && grid.rowOf(it->first) < nRow) ++it;
+    m_nDropped += static_cast<size_t>(it - m_vCells.begin());
+    m_vCells.erase(m_vCells.begin(), it);
 }
 
 CliDatasetPrinter::CliDatasetPrinter(const CliOptions& options, std::ostream& out, std::ostream& err,
@@ -79,26 +106,25 @@ bool CliDatasetPrinter::receiveAxes(XMLADataset& axes) {
 bool CliDatasetPrinter::receiveCell(unsigned nOrdinal, const XMLACellView& cell) {
     return guarded([&] {
         cliCheckOutputStopped();
-        if (m_bAnyCell && nOrdinal < m_nHighest) m_bHolding = true;
-        m_nHighest = m_bAnyCell ? std::max<size_t>(m_nHighest, nOrdinal) : nOrdinal;
-        m_bAnyCell = true;
         const size_t nRow = m_pGrid->rowOf(nOrdinal);
         if (nRow < m_nWritten) {
             if (!m_bLate) m_nLateOrdinal = nOrdinal;
             m_bLate = true;
+            m_cells.holdTheRest();
             return;
         }
-        if (m_cells.add(nOrdinal, cell)) ++m_nCells;
-        if (!m_bHolding) writeRows(nRow, false);
+        m_cells.add(nOrdinal, cell);
+        if (m_cells.inOrder()) writeRows(nRow, false);
     });
 }
 
 void CliDatasetPrinter::receiveEnd() {
     guarded([&] {
         if (!m_pGrid) throw std::runtime_error("the answer holds no dataset");
+        m_cells.settle();
         writeRows(m_pGrid->rowCount(), true);
         if (m_options.eFormat == CliFormat::eNone) {
-            m_out << summarizeDataset(*m_pAxes, m_nCells, m_bytes(), m_stopwatch.seconds()) << '\n';
+            m_out << summarizeDataset(*m_pAxes, m_cells.count(), m_bytes(), m_stopwatch.seconds()) << '\n';
         }
         m_output.finish(*m_pShown);
         if (m_bLate) {

@@ -17,27 +17,38 @@
 #include <exception>
 #include <functional>
 #include <iosfwd>
-#include <map>
 #include <memory>
+#include <utility>
+#include <vector>
 
 class CliDatasetGrid;
 
-// The cells of the rows not yet written, as CliCells reads them.
+// The cells of the rows not yet written, as CliCells reads them. While they come in ascending
+// order they are kept in order as they come; once one comes out of order the rest is only
+// added, and settle puts them in order at the end.
 class CliHeldCells : public CliCells {
 public:
     explicit CliHeldCells(bool bFormatted) : m_bFormatted(bFormatted) {}
     CliValue value(size_t nOrdinal) const override;
     std::vector<size_t> ordinals(size_t nLimit) const override;
     // A cell sent again shows what its last sending carries (the view cannot tell a property
-    // left out from one sent empty); false for such a cell, true for a new one.
-    bool add(size_t nOrdinal, const XMLACellView& cell);
+    // left out from one sent empty).
+    void add(size_t nOrdinal, const XMLACellView& cell);
+    bool inOrder() const { return m_bInOrder; }
+    // The answer was seen out of order elsewhere: the rest is held to the end.
+    void holdTheRest() { m_bInOrder = false; }
+    void settle();
     // Forgets the cells of the grid's rows before nRow.
     void dropRowsBefore(const CliDatasetGrid& grid, size_t nRow);
+    // The cells the answer held a value for, those forgotten included (once settled).
+    size_t count() const { return m_nDropped + m_vCells.size(); }
 
 private:
     bool m_bFormatted;
-    // Each as it is shown.
-    std::map<size_t, CliValue> m_mCells;
+    // Each as it is shown, by ordinal.
+    std::vector<std::pair<size_t, CliValue>> m_vCells;
+    bool m_bInOrder = true;
+    size_t m_nDropped = 0;
     // Where the value and the formatted value stand among the cell's properties, found again
     // when the answer declares other properties.
     unsigned m_nColumnCount = 0;
@@ -91,11 +102,6 @@ private:
     std::unique_ptr<CliDatasetGrid> m_pGrid;
     std::unique_ptr<CliGrid> m_pShown;
     size_t m_nWritten = 0;
-    size_t m_nCells = 0;
-    // The highest ordinal that came, once any did.
-    size_t m_nHighest = 0;
-    bool m_bAnyCell = false;
-    bool m_bHolding = false;
     // The first cell that came after its row was written.
     bool m_bLate = false;
     size_t m_nLateOrdinal = 0;

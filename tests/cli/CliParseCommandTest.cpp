@@ -313,7 +313,7 @@ TEST(CliParseCommandTest, MembersWhoseCaptionsRepeatAreToldApart) {
 }
 
 // An answer of 1,000 columns by 1,000 rows, printed while it is read: every row whole and in its
-// place, as CSV and as JSON.
+// place, as CSV and as JSON; an output that fails on the way ends it with its own status.
 TEST(CliParseCommandTest, ALargeAnswerPrintsEveryCell) {
     constexpr unsigned COLUMNS = 1000;
     constexpr unsigned ROWS = 1000;
@@ -365,4 +365,8 @@ TEST(CliParseCommandTest, ALargeAnswerPrintsEveryCell) {
     const CommandRun json = runCommand("parse --format json " + file.quoted());
     ASSERT_EQ(json.nStatus, 0) << json.sErr;
     EXPECT_TRUE(json.sOut == sJson) << json.sOut.substr(0, 300);
+    // An output that fails while the rows stream out stops the command at once.
+    const CommandRun full = runCommand("parse --format csv " + file.quoted() + " >/dev/full");
+    EXPECT_EQ(full.nStatus, 7);
+    EXPECT_EQ(full.sErr, "quillet: cannot write the output: No space left on device\n");
 }

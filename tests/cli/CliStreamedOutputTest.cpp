@@ -227,10 +227,11 @@ TEST(CliStreamedOutputTest, PrintsWhatTheStoredDatasetPrints) {
 TEST(CliStreamedOutputTest, ACellAfterItsRowWasWrittenFailsOnceTheRestIsPrinted) {
     QuilletInitialize();
     // Cell 4 passes the first two rows, which are written without cell 1; from cell 1 on, the
-    // rest is held, so the last row still shows both its cells.
+    // rest is held, so that cell 6 does not pass the third row, which still shows cell 5.
+    const std::vector<std::vector<std::string>> vAxes = {{"A", "B"}, {"X", "Y", "Z", "W"}};
     const Printed printed = printedStreamed(
-        answer(g_vTwoByThree, {{0, "1", ""}, {4, "5", ""}, {1, "2", ""}, {5, "6", ""}}), CliFormat::eCsv);
-    EXPECT_EQ(printed.sOut, "H1,A,B\r\nX,1,\r\nY,,\r\nZ,5,6\r\n");
+        answer(vAxes, {{0, "1", ""}, {4, "5", ""}, {1, "2", ""}, {6, "7", ""}, {5, "6", ""}}), CliFormat::eCsv);
+    EXPECT_EQ(printed.sOut, "H1,A,B\r\nX,1,\r\nY,,\r\nZ,5,6\r\nW,7,\r\n");
     EXPECT_NE(printed.sFailure.find("cell 1 after its row was printed"), std::string::npos) << printed.sFailure;
     QuilletTerminate();
 }
