@@ -351,11 +351,13 @@ std::unique_ptr<CliGridWriter> makeGridWriter(CliFormat eFormat, std::ostream& o
     return std::make_unique<CliNoWriter>();
 }
 
-void writeGrid(const CliGrid& grid, CliFormat eFormat, std::ostream& out, const CliTableStyle& style,
-               const CliTableStart& start) {
-    const std::unique_ptr<CliGridWriter> pWriter = makeGridWriter(eFormat, out, style, start);
+void writeGrid(const CliGrid& grid, CliGridWriter& writer) {
     const size_t nRows = grid.rowCount();
-    const size_t nBlock = pWriter->blockRows(grid);
-    for (size_t nFrom = 0; nFrom < nRows; nFrom += nBlock) pWriter->writeRows(grid, nFrom, std::min(nRows, nFrom + nBlock));
-    pWriter->finish(grid);
+    const size_t nBlock = writer.blockRows(grid);
+    for (size_t nFrom = 0; nFrom < nRows; nFrom += nBlock) writer.writeRows(grid, nFrom, std::min(nRows, nFrom + nBlock));
+    writer.finish(grid);
+}
+
+void writeGrid(const CliGrid& grid, CliFormat eFormat, std::ostream& out, const CliTableStyle& style) {
+    writeGrid(grid, *makeGridWriter(eFormat, out, style));
 }

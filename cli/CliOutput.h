@@ -89,9 +89,10 @@ using CliTableStart = std::function<void(const CliTable&)>;
 // eNone writes nothing: the caller prints its summary line instead. The style is the table's.
 std::unique_ptr<CliGridWriter> makeGridWriter(CliFormat eFormat, std::ostream& out, const CliTableStyle& style = {},
                                               CliTableStart start = nullptr);
-// A stored grid through its format's writer, block by block.
-void writeGrid(const CliGrid& grid, CliFormat eFormat, std::ostream& out, const CliTableStyle& style = {},
-               const CliTableStart& start = nullptr);
+// A stored grid whole through a writer, block by block.
+void writeGrid(const CliGrid& grid, CliGridWriter& writer);
+// A stored grid through its format's writer.
+void writeGrid(const CliGrid& grid, CliFormat eFormat, std::ostream& out, const CliTableStyle& style = {});
 
 // Exposed for the tests: one field in each format's quoting.
 std::string csvField(const std::string& sText);

@@ -8,7 +8,6 @@
 
 #include <signal.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -74,13 +73,6 @@ void CliResultOutput::finish(const CliGrid& grid) {
     check(true);
 }
 
-void CliResultOutput::writeGrid(const CliGrid& grid) {
-    const size_t nRows = grid.rowCount();
-    const size_t nBlock = blockRows(grid);
-    for (size_t nFrom = 0; nFrom < nRows; nFrom += nBlock) writeRows(grid, nFrom, std::min(nRows, nFrom + nBlock));
-    finish(grid);
-}
-
 // A pager quit early is no failure: the rest of the output is dropped.
 void CliResultOutput::check(bool bFlush) {
     if (m_pPager) return;
@@ -101,6 +93,6 @@ void printRowset(XMLARowset& rowset, const CliOptions& options, size_t nBytes, d
         std::cout << summarizeRowset(rowset, nBytes, dSeconds) << '\n';
         output.finish(grid);
     } else {
-        output.writeGrid(CliInterruptibleGrid(grid));
+        writeGrid(CliInterruptibleGrid(grid), output);
     }
 }

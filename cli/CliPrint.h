@@ -27,20 +27,18 @@ public:
 // Where one result goes: its format's writer on the output, the notes that CSV and TSV leave
 // out on the error stream, the pager when the table asks for it. Rows reach the reader soon
 // after they are written: the output is flushed at most every few milliseconds while rows come.
-class CliResultOutput {
+class CliResultOutput : public CliGridWriter {
 public:
     CliResultOutput(const CliOptions& options, std::ostream& out, std::ostream& err);
-    ~CliResultOutput();
+    ~CliResultOutput() override;
     CliResultOutput(const CliResultOutput&) = delete;
     CliResultOutput& operator=(const CliResultOutput&) = delete;
 
+    size_t blockRows(const CliGrid& grid) const override { return m_pWriter->blockRows(grid); }
     // Writes rows [nFrom, nTo) of the grid, the notes before the first.
-    void writeRows(const CliGrid& grid, size_t nFrom, size_t nTo);
-    size_t blockRows(const CliGrid& grid) const { return m_pWriter->blockRows(grid); }
+    void writeRows(const CliGrid& grid, size_t nFrom, size_t nTo) override;
     // The end of the grid, then the output flushed and checked.
-    void finish(const CliGrid& grid);
-    // A stored grid whole.
-    void writeGrid(const CliGrid& grid);
+    void finish(const CliGrid& grid) override;
 
 private:
     void writeNotes(const CliGrid& grid);

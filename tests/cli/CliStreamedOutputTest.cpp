@@ -116,7 +116,8 @@ Printed printedStored(const std::string& sAnswer, CliFormat eFormat) {
         makeDatasetGrid(dataset, cells, bForPeople ? CliLabels::eAuto : CliLabels::eCaption);
     std::ostringstream out;
     std::ostringstream err;
-    CliResultOutput(options, out, err).writeGrid(*pGrid);
+    CliResultOutput output(options, out, err);
+    writeGrid(*pGrid, output);
     return {out.str(), err.str(), std::string()};
 }
 
