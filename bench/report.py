@@ -3,7 +3,9 @@
 
 Arguments: the Google Benchmark JSON output of quillet_benchmarks, the JSON line of
 quillet_bench_memory, the JSON line of quillet_bench_parse, that of the quillet parse run
-(its peak RSS) and the JSON line of quillet_bench_memory --tabular. Each suite's ratio is its time
+(its peak RSS), the JSON line of quillet_bench_memory --tabular, then the JSON lines of
+bench/command_export.py (the command's CSV export; a second one of a larger answer is
+optional). Each suite's ratio is its time
 over the bare parse of the same bytes (the benchmark's label names that answer); with
 repetitions the fastest one is used, and the spread (coefficient of variation) is shown beside
 it. Below the table each performance target is checked.
@@ -67,6 +69,7 @@ def main():
     rss = load_line(sys.argv[3])
     command = load_line(sys.argv[4])
     tabular = load_line(sys.argv[5])
+    exports = [load_line(path) for path in sys.argv[6:]]
     baselines = {r["label"]: r for n, r in runs.items() if n.startswith("BareParse/")}
 
     full = runs.get("BareParse/ExecuteFull")
@@ -94,6 +97,12 @@ def main():
                  "", ""))
     rows.append(("peak RSS, quillet parse of the full form (MB)", "", "%.1f" % (command["max_rss_kb"] / 1024.0),
                  "", ""))
+    for export in exports:
+        cells = " (%.0f MB answer)" % (export["answer_bytes"] / 1e6)
+        rows.append(("peak RSS, quillet execute --format csv over loopback%s (MB)" % cells, "",
+                     "%.1f" % (export["execute_csv_max_rss_kb"] / 1024.0), "", ""))
+        rows.append(("peak RSS, quillet parse --format csv%s (MB)" % cells, "",
+                     "%.1f" % (export["parse_csv_max_rss_kb"] / 1024.0), "", ""))
     width = [max(len(r[i]) for r in rows) for i in range(len(rows[0]))]
     for i, row in enumerate(rows):
         print("| " + " | ".join(c.ljust(width[k]) if k == 0 else c.rjust(width[k]) for k, c in enumerate(row)) + " |")
@@ -131,6 +140,18 @@ def main():
     if "ExecuteParse/Concise" in runs and "ExecuteParse/Full" in runs:
         ratio = rate("ExecuteParse/Concise") / rate("ExecuteParse/Full")
         checks.append(("concise form at least 1.5 x the cells/s of the full form", "%.2f x" % ratio, ratio >= 1.5))
+    for export in exports:
+        peak_mb = max(export["execute_csv_max_rss_kb"], export["parse_csv_max_rss_kb"]) / 1024.0
+        checks.append(("CSV export of %.0f MB at most 64 MB resident" % (export["answer_bytes"] / 1e6),
+                       "%.1f MB" % peak_mb, peak_mb <= 64))
+    if exports:
+        first = exports[0]
+        checks.append(("first CSV row within 10 ms of the first cell's bytes (median)",
+                       "%.1f ms" % first["first_row_ms"], first["first_row_ms"] <= 10))
+        if first["execute_csv_over_bare_parse"] is not None:
+            ratio = first["execute_csv_over_bare_parse"]
+            checks.append(("quillet execute --format csv over loopback at most 1.3 x the bare parse",
+                           "%.2f x" % ratio, ratio <= 1.3))
     for text, value, met in checks:
         print("  %-60s %12s  %s" % (text, value, "" if met is None else "met" if met else "MISSED"))
 

@@ -97,7 +97,11 @@ void CliInterruptGuard::watch() {
     }
 }
 
-CliValue CliInterruptibleGrid::value(size_t nRow, size_t nColumn) const {
+void cliCheckOutputStopped() {
     if (s_bOutputStopped) throw CliInterrupted();
+}
+
+CliValue CliInterruptibleGrid::value(size_t nRow, size_t nColumn) const {
+    cliCheckOutputStopped();
     return m_grid.value(nRow, nColumn);
 }

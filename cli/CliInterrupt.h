@@ -1,7 +1,8 @@
 // Ctrl-C while the command runs a request. The guard of a request turns SIGINT into a cancel of
 // the request while its answer is awaited (showing a progress line on a terminal when that takes
-// long), and into a stop of the output once the answer is in: the grids that the output walks
-// are wrapped in CliInterruptibleGrid, which raises CliInterrupted at the next value read.
+// long), and into a stop of the output once the answer is in (or, for an answer printed while
+// it arrives, once it begins): the grids that the output walks are wrapped in
+// CliInterruptibleGrid, which raises CliInterrupted at the next value read.
 #pragma once
 
 #include "CliGrid.h"
@@ -33,8 +34,8 @@ public:
     CliInterruptGuard(const CliInterruptGuard&) = delete;
     CliInterruptGuard& operator=(const CliInterruptGuard&) = delete;
 
-    // The answer is in: the progress line is erased before the output begins, and from now on
-    // Ctrl-C stops the output instead of cancelling the request.
+    // The answer is in, or its printing begins: the progress line is erased before the output
+    // begins, and from now on Ctrl-C stops the output instead of cancelling the request.
     void answerReceived();
 
 private:
@@ -51,6 +52,9 @@ private:
     bool m_bProgressShown = false;
     std::thread m_watcher;
 };
+
+// Raises CliInterrupted once Ctrl-C was pressed after the answer began to come in.
+void cliCheckOutputStopped();
 
 // A grid read through this one stops with CliInterrupted once Ctrl-C was pressed after the
 // answer came in; every format reads its values through the grid, so each stops alike.

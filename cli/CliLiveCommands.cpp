@@ -1,5 +1,6 @@
 #include "CliCommands.h"
 #include "CliConnection.h"
+#include "CliDatasetPrinter.h"
 #include "CliDiscoverRequest.h"
 #include "CliErrors.h"
 #include "CliInterrupt.h"
@@ -7,7 +8,6 @@
 #include "CliRequests.h"
 
 #include "quillet/platform/base/I18NString.h"
-#include "quillet/results/XMLADataset.h"
 #include "quillet/results/XMLADiscoverQuery.h"
 #include "quillet/results/XMLARowset.h"
 
@@ -66,9 +66,10 @@ void cliExecuteAndPrint(XMLAConnector& connector, const std::string& sStatement,
         printRowset(*pRowset, options, connector.getBytesReceived() - nBefore, stopwatch.seconds());
         return;
     }
-    const std::unique_ptr<XMLADataset> pDataset(connector.execute(I18NString(sStatement), 0));
-    guard.answerReceived();
-    printDataset(*pDataset, options, connector.getBytesReceived() - nBefore, stopwatch.seconds());
+    CliDatasetPrinter printer(
+        options, std::cout, std::cerr, [&] { guard.answerReceived(); },
+        [&] { return static_cast<size_t>(connector.getBytesReceived() - nBefore); }, stopwatch);
+    printer.run([&] { connector.executeStreaming(I18NString(sStatement), printer, 0); });
 }
 
 int runDiscover(const std::string& sType, const std::vector<std::string>& vRestrictions, const CliOptions& options) {

@@ -1,5 +1,6 @@
 #include "CliAnswerFile.h"
 #include "CliCommands.h"
+#include "CliDatasetPrinter.h"
 #include "CliErrors.h"
 #include "CliPrint.h"
 #include "CliSummary.h"
@@ -9,7 +10,6 @@
 #include "quillet/parsing/XMLAExecuteResponse.h"
 #include "quillet/parsing/XMLASAXParser.h"
 #include "quillet/platform/base/I18NConverter.h"
-#include "quillet/results/XMLADataset.h"
 #include "quillet/results/XMLARowset.h"
 
 #include <iostream>
@@ -29,12 +29,14 @@ void parseOrRaise(XERCES_CPP_NAMESPACE::DefaultHandler& handler, CliAnswerFile& 
 void printExecute(CliAnswerFile& answer, const CliOptions& options, const CliStopwatch& stopwatch) {
     I18NConverter converter("UTF-8");
     XMLAExecuteResponseHandler handler(converter, options.bConcise ? 1 : 0, options.nDictionaryLimit, 1, 0, nullptr);
-    parseOrRaise(handler, answer);
-    handler.checkForFaults("quillet parse", nullptr);
-    handler.checkForException("quillet parse", nullptr);
-    XMLADataset dataset;
-    dataset.init(&handler, 0);
-    printDataset(dataset, options, answer.bytesRead(), stopwatch.seconds());
+    CliDatasetPrinter printer(options, std::cout, std::cerr, nullptr, [&] { return answer.bytesRead(); }, stopwatch);
+    handler.m_pReceiver = &printer;
+    printer.run([&] {
+        parseOrRaise(handler, answer);
+        handler.checkForFaults("quillet parse", nullptr);
+        handler.checkForException("quillet parse", nullptr);
+        printer.receiveEnd();
+    });
 }
 
 void printDiscover(CliAnswerFile& answer, const CliOptions& options, const CliStopwatch& stopwatch) {

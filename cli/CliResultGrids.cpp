@@ -3,12 +3,12 @@
 #include "CliRowsetColumns.h"
 #include "CliRowsetJson.h"
 
-#include "quillet/platform/base/I18NString.h"
 #include "quillet/results/XMLAColumnInfo.h"
 #include "quillet/results/XMLADataset.h"
 #include "quillet/results/XMLAResultRow.h"
 #include "quillet/results/XMLARowset.h"
 
+#include <algorithm>
 #include <map>
 #include <set>
 #include <string_view>
@@ -125,21 +125,19 @@ private:
 };
 
 // What the dataset grids share: the axes without the slicer, the slicer note and the cells.
-class CliDatasetGrid : public CliGrid {
+class CliAxesGrid : public CliDatasetGrid {
 public:
-    CliDatasetGrid(XMLADataset& dataset, CliLabels eLabels) : m_cells(*dataset.m_pCellRowset) {
-        for (unsigned nAxis = 0; nAxis < dataset.m_nAxisCount; ++nAxis) {
-            const XMLAEdgeInfo& edge = dataset.m_pEdgeInfo[nAxis];
-            XMLARowset& rowset = dataset.m_pAxisRowsets[nAxis];
-            if (cliIsDataAxis(dataset, nAxis)) {
+    CliAxesGrid(XMLADataset& axes, const CliCells& cells, CliLabels eLabels) : m_cells(cells) {
+        for (unsigned nAxis = 0; nAxis < axes.m_nAxisCount; ++nAxis) {
+            const XMLAEdgeInfo& edge = axes.m_pEdgeInfo[nAxis];
+            XMLARowset& rowset = axes.m_pAxisRowsets[nAxis];
+            if (cliIsDataAxis(axes, nAxis)) {
                 m_vAxes.emplace_back(edge, rowset, eLabels);
             } else if (edge.m_sName == SLICER_AXIS && rowset.columnCount() > 0) {
                 const CliAxis slicer(edge, rowset, eLabels);
                 if (slicer.hierarchyCount() > 0 && slicer.tupleCount() > 0) m_sSlicer = slicer.tupleLabel(0);
             }
         }
-        m_nValueColumn = columnOf("VALUE", 0);
-        m_nFormattedColumn = columnOf("FORMATTED_VALUE", -1);
     }
 
     std::vector<std::string> notes() const override {
@@ -148,52 +146,28 @@ public:
     }
 
 protected:
-    // The formatted value when the server sent one and it is asked for, else the value.
-    CliValue cell(size_t nOrdinal, bool bFormatted) const {
-        const XMLACell* pValue = cellAt(m_cells, nOrdinal, m_nValueColumn);
-        const CliValue value = CliValue::fromCell(pValue);
-        if (!bFormatted || value.eKind == CliValue::eError) return value;
-        CliValue formatted = CliValue::fromCell(cellAt(m_cells, nOrdinal, m_nFormattedColumn));
-        if (formatted.eKind != CliValue::eText || formatted.sText.empty()) return value;
-        // A formatted number is still a number: the table aligns it as one.
-        if (value.eKind == CliValue::eNumber) formatted.eKind = CliValue::eNumber;
-        return formatted;
-    }
-
     std::vector<CliAxis> m_vAxes;
-    XMLARowset& m_cells;
+    const CliCells& m_cells;
 
 private:
-    int columnOf(const char* psName, int nFallback) const {
-        const int nColumn = m_cells.getColumnIndex(I18NString(psName));
-        return nColumn >= 0 ? nColumn : nFallback;
-    }
-
     std::string m_sSlicer;
-    int m_nValueColumn = 0;
-    int m_nFormattedColumn = -1;
 };
 
 // No axes: the one value.
-class CliSingleValueGrid : public CliDatasetGrid {
+class CliSingleValueGrid : public CliAxesGrid {
 public:
-    CliSingleValueGrid(XMLADataset& dataset, bool bFormatted, CliLabels eLabels)
-        : CliDatasetGrid(dataset, eLabels), m_bFormatted(bFormatted) {}
+    using CliAxesGrid::CliAxesGrid;
     size_t columnCount() const override { return 1; }
     std::string header(size_t) const override { return "Value"; }
     size_t rowCount() const override { return 1; }
-    CliValue value(size_t, size_t) const override { return cell(0, m_bFormatted); }
-
-private:
-    bool m_bFormatted;
+    CliValue value(size_t, size_t) const override { return m_cells.value(0); }
+    size_t rowOf(size_t) const override { return 0; }
 };
 
-// One or two axes: axis 0 across, axis 1 down with one header column per hierarchy. Values are
-// the server's formatted ones when it sent them, unless raw values are asked for.
-class CliPivotGrid : public CliDatasetGrid {
+// One or two axes: axis 0 across, axis 1 down with one header column per hierarchy.
+class CliPivotGrid : public CliAxesGrid {
 public:
-    CliPivotGrid(XMLADataset& dataset, bool bFormatted, CliLabels eLabels)
-        : CliDatasetGrid(dataset, eLabels), m_bFormatted(bFormatted) {}
+    using CliAxesGrid::CliAxesGrid;
 
     size_t columnCount() const override { return headerColumnCount() + columns().tupleCount(); }
     size_t headerColumnCount() const override { return m_vAxes.size() > 1 ? rows().hierarchyCount() : 0; }
@@ -206,47 +180,54 @@ public:
     CliValue value(size_t nRow, size_t nColumn) const override {
         const size_t nHeaders = headerColumnCount();
         if (nColumn < nHeaders) return CliValue::text(rows().label(nRow, nColumn));
-        return cell(nColumn - nHeaders + nRow * columns().span(), m_bFormatted);
+        return m_cells.value(nColumn - nHeaders + nRow * columns().span());
     }
+    size_t rowOf(size_t nOrdinal) const override { return std::min(rowCount(), nOrdinal / columns().span()); }
 
 private:
     const CliAxis& columns() const { return m_vAxes[0]; }
     const CliAxis& rows() const { return m_vAxes[1]; }
-
-    bool m_bFormatted;
 };
 
-// Three axes or more: one line per cell that holds something, its coordinates first.
-class CliCellListGrid : public CliDatasetGrid {
+// Three axes or more: one line per cell that holds something, its coordinates first. Which
+// cells those are is known only once every cell is in: these rows wait for the answer's end.
+class CliCellListGrid : public CliAxesGrid {
 public:
-    CliCellListGrid(XMLADataset& dataset, bool bFormatted, CliLabels eLabels)
-        : CliDatasetGrid(dataset, eLabels), m_bFormatted(bFormatted) {
-        size_t nSpace = 1;
-        for (const CliAxis& axis : m_vAxes) nSpace *= axis.span();
-        for (size_t nOrdinal = 0; nOrdinal < nSpace && nOrdinal < m_cells.rowCount(); ++nOrdinal) {
-            XMLAResultRow* pRow = nullptr;
-            if (m_cells.getResultRow(static_cast<unsigned>(nOrdinal), &pRow) != 0 && pRow != nullptr) {
-                m_vOrdinals.push_back(nOrdinal);
-            }
-        }
-    }
+    using CliAxesGrid::CliAxesGrid;
 
     size_t columnCount() const override { return m_vAxes.size() + 1; }
     size_t headerColumnCount() const override { return m_vAxes.size(); }
     std::string header(size_t nColumn) const override {
         return nColumn < m_vAxes.size() ? "Axis" + std::to_string(nColumn) : "Value";
     }
-    size_t rowCount() const override { return m_vOrdinals.size(); }
+    size_t rowCount() const override { return ordinals().size(); }
     CliValue value(size_t nRow, size_t nColumn) const override {
-        size_t nOrdinal = m_vOrdinals[nRow];
-        if (nColumn == m_vAxes.size()) return cell(nOrdinal, m_bFormatted);
+        size_t nOrdinal = ordinals()[nRow];
+        if (nColumn == m_vAxes.size()) return m_cells.value(nOrdinal);
         for (size_t a = 0; a < nColumn; ++a) nOrdinal /= m_vAxes[a].span();
         return CliValue::text(m_vAxes[nColumn].tupleLabel(nOrdinal % m_vAxes[nColumn].span()));
     }
+    // Until the rows are counted every cell is taken for the first row's, which is never
+    // complete before the end.
+    size_t rowOf(size_t nOrdinal) const override {
+        if (!m_bCounted) return 0;
+        return static_cast<size_t>(std::lower_bound(m_vOrdinals.begin(), m_vOrdinals.end(), nOrdinal) - m_vOrdinals.begin());
+    }
 
 private:
-    bool m_bFormatted;
-    std::vector<size_t> m_vOrdinals;
+    // Counted when the rows are first asked for, which is after the answer's end.
+    const std::vector<size_t>& ordinals() const {
+        if (!m_bCounted) {
+            size_t nSpace = 1;
+            for (const CliAxis& axis : m_vAxes) nSpace *= axis.span();
+            m_vOrdinals = m_cells.ordinals(nSpace);
+            m_bCounted = true;
+        }
+        return m_vOrdinals;
+    }
+
+    mutable std::vector<size_t> m_vOrdinals;
+    mutable bool m_bCounted = false;
 };
 
 }  // namespace
@@ -293,12 +274,20 @@ const std::map<std::string, CliLabels>& cliLabelNames() {
     return s_mNames;
 }
 
-std::unique_ptr<CliGrid> makeDatasetGrid(XMLADataset& dataset, bool bFormatted, CliLabels eLabels) {
+CliValue cliShownValue(CliValue value, CliValue formatted, bool bFormatted) {
+    if (!bFormatted || value.eKind == CliValue::eError) return value;
+    if (formatted.eKind != CliValue::eText || formatted.sText.empty()) return value;
+    // A formatted number is still a number: the table aligns it as one.
+    if (value.eKind == CliValue::eNumber) formatted.eKind = CliValue::eNumber;
+    return formatted;
+}
+
+std::unique_ptr<CliDatasetGrid> makeDatasetGrid(XMLADataset& axes, const CliCells& cells, CliLabels eLabels) {
     size_t nAxes = 0;
-    for (unsigned nAxis = 0; nAxis < dataset.m_nAxisCount; ++nAxis) {
-        if (cliIsDataAxis(dataset, nAxis)) ++nAxes;
+    for (unsigned nAxis = 0; nAxis < axes.m_nAxisCount; ++nAxis) {
+        if (cliIsDataAxis(axes, nAxis)) ++nAxes;
     }
-    if (nAxes == 0) return std::make_unique<CliSingleValueGrid>(dataset, bFormatted, eLabels);
-    if (nAxes <= 2) return std::make_unique<CliPivotGrid>(dataset, bFormatted, eLabels);
-    return std::make_unique<CliCellListGrid>(dataset, bFormatted, eLabels);
+    if (nAxes == 0) return std::make_unique<CliSingleValueGrid>(axes, cells, eLabels);
+    if (nAxes <= 2) return std::make_unique<CliPivotGrid>(axes, cells, eLabels);
+    return std::make_unique<CliCellListGrid>(axes, cells, eLabels);
 }

@@ -2,7 +2,7 @@
 // the standard columns' values in their types), and a dataset as a pivot table (one or two
 // axes: row headers from the row axis' members, column headers from the column axis, the slicer
 // as a note), as its single value (no axes), or as one line per cell with its coordinates
-// (three axes or more).
+// (three axes or more); the cells come from a CliCells.
 #pragma once
 
 #include "CliGrid.h"
@@ -43,6 +43,30 @@ enum class CliLabels { eAuto, eCaption, eUnique, eBoth };
 // caption, unique and both, as --labels takes them.
 const std::map<std::string, CliLabels>& cliLabelNames();
 
-// The grid that shows the dataset best, valid while the dataset lives. bFormatted prefers the
-// server's formatted values to the raw ones (for people rather than programs).
-std::unique_ptr<CliGrid> makeDatasetGrid(XMLADataset& dataset, bool bFormatted, CliLabels eLabels);
+// The cells of an Execute answer as the dataset grids read them, by ordinal, each as it is shown.
+class CliCells {
+public:
+    virtual ~CliCells() = default;
+    // NULL for a cell the answer left out.
+    virtual CliValue value(size_t nOrdinal) const = 0;
+    // The ordinals below nLimit that hold a cell, ascending.
+    virtual std::vector<size_t> ordinals(size_t nLimit) const = 0;
+};
+
+// What a cell shows: its formatted value when the server sent one and bFormatted asks for it
+// (for people rather than programs), else its value.
+CliValue cliShownValue(CliValue value, CliValue formatted, bool bFormatted);
+
+// A dataset's grid. Its rows follow the cell ordinals, so that an answer can be printed while
+// its cells arrive in ascending order: once a cell of some row came, the rows before it are
+// complete.
+class CliDatasetGrid : public CliGrid {
+public:
+    // The row that shows the cell of this ordinal; where the rows are known only at the
+    // answer's end (one line per cell), 0 until then.
+    virtual size_t rowOf(size_t nOrdinal) const = 0;
+};
+
+// The grid that shows the answer best, from the axes of a dataset (its cell rowset is not read)
+// and the cells; valid while both live.
+std::unique_ptr<CliDatasetGrid> makeDatasetGrid(XMLADataset& axes, const CliCells& cells, CliLabels eLabels);

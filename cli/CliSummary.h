@@ -18,7 +18,8 @@ private:
 };
 
 // "axes=2 tuples=14 slicer=1 cells=42 bytes=10304 elapsed=0.012s": axes and tuples of the cell
-// space, the members of the slicer apart (0: none), cells those the answer held a value for.
-std::string summarizeDataset(XMLADataset& dataset, size_t nBytes, double dSeconds);
+// space from the axes of a dataset, the members of the slicer apart (0: none), and the cells
+// the answer held a value for.
+std::string summarizeDataset(const XMLADataset& axes, size_t nCells, size_t nBytes, double dSeconds);
 // "rows=12 columns=8 bytes=5120 elapsed=0.004s".
 std::string summarizeRowset(XMLARowset& rowset, size_t nBytes, double dSeconds);

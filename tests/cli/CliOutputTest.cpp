@@ -302,3 +302,26 @@ TEST(CliOutputTest, RowsetColumnsKeepTheirTypesInJson) {
         EXPECT_NE(sJson.find(std::string("\n[") + c.psJson + "]]}"), std::string::npos) << c.psColumn << " " << sJson;
     }
 }
+
+// Past a block of rows the table is written block by block, each with the first block's
+// widths: a wider value further down widens its own line only.
+TEST(CliOutputTest, LongTablesKeepTheWidthsOfTheirFirstBlock) {
+    std::vector<std::vector<CliValue>> vRows(1000, {CliValue::text("x"), CliValue::number("1")});
+    vRows.push_back({CliValue::text("a longer name"), CliValue::number("12345")});
+    const std::string sTable = written(FixedGrid({"Name", "N"}, vRows), CliFormat::eTable);
+    EXPECT_EQ(sTable.substr(0, sTable.find("x    | 1\n")), "Slicer: 2024\nName | N\n-----+--\n");
+    EXPECT_EQ(sTable.substr(sTable.rfind("x    | 1\n")), "x    | 1\na longer name | 12345\n(1001 rows)\n");
+    // The first block alone is the whole table.
+    vRows.pop_back();
+    vRows.back() = {CliValue::text("a longer name"), CliValue::number("12345")};
+    const std::string sTop = "Slicer: 2024\nName          | N\n--------------+------\nx             |     1\n";
+    EXPECT_EQ(written(FixedGrid({"Name", "N"}, vRows), CliFormat::eTable).substr(0, sTop.size()), sTop);
+    // Wide rows make smaller blocks: 200 columns, 500 rows a block.
+    std::vector<std::vector<CliValue>> vWide(501, std::vector<CliValue>(200, CliValue::text("v")));
+    const std::vector<std::string> vHeaders(200, "h");
+    vWide[500][0] = CliValue::text("wide");
+    EXPECT_NE(written(FixedGrid(vHeaders, vWide), CliFormat::eTable).find("\nv | v"), std::string::npos);
+    vWide[500][0] = CliValue::text("v");
+    vWide[499][0] = CliValue::text("wide");
+    EXPECT_NE(written(FixedGrid(vHeaders, vWide), CliFormat::eTable).find("\nv    | v"), std::string::npos);
+}

@@ -311,3 +311,62 @@ TEST(CliParseCommandTest, MembersWhoseCaptionsRepeatAreToldApart) {
         EXPECT_NE(run.sOut.find(c.psExpected), std::string::npos) << c.psOptions << " printed:\n" << run.sOut;
     }
 }
+
+// An answer of 1,000 columns by 1,000 rows, printed while it is read: every row whole and in its
+// place, as CSV and as JSON; an output that fails on the way ends it with its own status.
+TEST(CliParseCommandTest, ALargeAnswerPrintsEveryCell) {
+    constexpr unsigned COLUMNS = 1000;
+    constexpr unsigned ROWS = 1000;
+    std::string sAnswer =
+        "<?xml version=\"1.0\"?><SOAP-ENV:Envelope xmlns:SOAP-ENV=\"http://schemas.xmlsoap.org/soap/envelope/\">"
+        "<SOAP-ENV:Body><ExecuteResponse xmlns=\"urn:schemas-microsoft-com:xml-analysis\"><return>"
+        "<root xmlns=\"urn:schemas-microsoft-com:xml-analysis:mddataset\"><OlapInfo><AxesInfo>"
+        "<AxisInfo name=\"Axis0\"><HierarchyInfo name=\"C\"><Caption name=\"[C].[MEMBER_CAPTION]\"/></HierarchyInfo></AxisInfo>"
+        "<AxisInfo name=\"Axis1\"><HierarchyInfo name=\"R\"><Caption name=\"[R].[MEMBER_CAPTION]\"/></HierarchyInfo></AxisInfo>"
+        "</AxesInfo><CellInfo><Value name=\"VALUE\"/><FmtValue name=\"FORMATTED_VALUE\"/></CellInfo></OlapInfo><Axes>";
+    std::string sCsv = "R";
+    std::string sJson = "{\"notes\":[],\n\"columns\":[\"R\"";
+    const auto axis = [&](const char* psName, const char* psHierarchy, unsigned nCount) {
+        sAnswer += std::string("<Axis name=\"") + psName + "\"><Tuples>";
+        for (unsigned n = 0; n < nCount; ++n) {
+            sAnswer += std::string("<Tuple><Member Hierarchy=\"") + psHierarchy + "\"><Caption>" + psHierarchy +
+                       std::to_string(n) + "</Caption></Member></Tuple>";
+        }
+        sAnswer += "</Tuples></Axis>";
+    };
+    axis("Axis0", "C", COLUMNS);
+    axis("Axis1", "R", ROWS);
+    for (unsigned c = 0; c < COLUMNS; ++c) {
+        sCsv += ",C" + std::to_string(c);
+        sJson += ",\"C" + std::to_string(c) + "\"";
+    }
+    sCsv += "\r\n";
+    sJson += "],\n\"rows\":[";
+    sAnswer += "</Axes><CellData>";
+    for (unsigned r = 0; r < ROWS; ++r) {
+        sCsv += "R" + std::to_string(r);
+        sJson += std::string(r > 0 ? "," : "") + "\n[\"R" + std::to_string(r) + "\"";
+        for (unsigned c = 0; c < COLUMNS; ++c) {
+            const std::string sOrdinal = std::to_string(r * COLUMNS + c);
+            sAnswer += "<Cell CellOrdinal=\"" + sOrdinal + "\"><Value>" + sOrdinal + "</Value><FmtValue>#" + sOrdinal +
+                       "</FmtValue></Cell>";
+            sCsv += "," + sOrdinal;
+            sJson += ",\"" + sOrdinal + "\"";
+        }
+        sCsv += "\r\n";
+        sJson += "]";
+    }
+    sJson += "]}\n";
+    sAnswer += "</CellData></root></return></ExecuteResponse></SOAP-ENV:Body></SOAP-ENV:Envelope>";
+    const TempFile file("large_answer.xml", sAnswer);
+    const CommandRun csv = runCommand("parse --format csv " + file.quoted());
+    ASSERT_EQ(csv.nStatus, 0) << csv.sErr;
+    EXPECT_TRUE(csv.sOut == sCsv) << csv.sOut.substr(0, 300);
+    const CommandRun json = runCommand("parse --format json " + file.quoted());
+    ASSERT_EQ(json.nStatus, 0) << json.sErr;
+    EXPECT_TRUE(json.sOut == sJson) << json.sOut.substr(0, 300);
+    // An output that fails while the rows stream out stops the command at once.
+    const CommandRun full = runCommand("parse --format csv " + file.quoted() + " >/dev/full");
+    EXPECT_EQ(full.nStatus, 7);
+    EXPECT_EQ(full.sErr, "quillet: cannot write the output: No space left on device\n");
+}
