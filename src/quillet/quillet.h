@@ -53,6 +53,7 @@
 #include "quillet/results/XMLAResultRow.h"
 #include "quillet/results/XMLARowset.h"
 
+#include "quillet/parsing/XMLAAnswerHandler.h"
 #include "quillet/parsing/XMLADiscoverResponse.h"
 #include "quillet/parsing/XMLAExecuteResponse.h"
 #include "quillet/parsing/XMLASAXParser.h"

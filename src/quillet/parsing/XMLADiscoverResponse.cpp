@@ -4,7 +4,6 @@
 #include "quillet/platform/base/BrimThrowable.h"
 #include "quillet/results/XMLAResultArray.h"
 #include "quillet/results/XMLAResultRow.h"
-#include "quillet/util/XMLAUtils.h"
 
 #include <algorithm>
 #include <cstring>
@@ -21,7 +20,7 @@ constexpr size_t kTagColumnCount = 64;
 }  // namespace
 
 XMLADiscoverResponseHandler::XMLADiscoverResponseHandler(I18NConverter& converter, REQUEST_CONTEXT* pRequestContext)
-    : m_faults(m_names), m_session(pRequestContext), m_pConverter(&converter), m_pRequestContext(pRequestContext) {
+    : XMLAAnswerHandler(converter, pRequestContext) {
     try {
         m_pTagColumns = std::make_unique<XMLATagColumns>(kTagColumnCount);
         m_pResultArray = new XMLAResultArray(pRequestContext);
@@ -38,50 +37,22 @@ XMLADiscoverResponseHandler::~XMLADiscoverResponseHandler() {
     m_pResultArray = nullptr;
 }
 
-const char* XMLADiscoverResponseHandler::getAttribute(const char* psName) const {
-    return XMLAUtils::findXMLAttribute(psName, m_vAttributes);
-}
-
-void XMLADiscoverResponseHandler::setLocalName(const XMLCh* pLocalName) {
-    m_sLocalName = xmlaNarrowName(*m_pConverter, pLocalName, m_bufScratch, m_pRequestContext);
-}
-
 void XMLADiscoverResponseHandler::startElement(const XMLCh* const uri, const XMLCh* const localname,
                                                const XMLCh* const qname, const Attributes& attributes) {
-    try {
-        XMLAUtils::convertXMLAttributes(*m_pConverter, m_bufScratch, attributes, m_vAttributes, m_pRequestContext, 0);
-    } catch (BrimThrowable& e) {
-        Brim_RETHROW(e, "XMLADiscoverResponseHandler::startElement");
+    switch (startEnvelopeElement(uri, localname, qname, attributes)) {
+        case RootStarted:
+            m_eState = InRowset;
+            break;
+        case ContentElement:
+            startInState(localname);
+            break;
+        case EnvelopeElement:
+            break;
     }
-    if (m_names.m_fault.matches(localname, uri, qname)) {
-        m_eState = InFault;
-        m_faults.beginFault();
-        return;
-    }
-    if (xmlaIsName(localname, m_names.m_sException)) {
-        m_faults.noteException();
-        return;
-    }
-    startInState(uri, localname, qname);
 }
 
-void XMLADiscoverResponseHandler::startInState(const XMLCh* const uri, const XMLCh* const localname,
-                                               const XMLCh* const qname) {
+void XMLADiscoverResponseHandler::startInState(const XMLCh* const localname) {
     switch (m_eState) {
-        case InFault:
-            setLocalName(localname);
-            m_faults.startFaultChild(m_sLocalName, m_vAttributes, m_bufText);
-            break;
-        case Outside:
-            if (m_names.m_header.matches(localname, uri, qname)) {
-                m_eState = Skipping;
-            } else if (m_names.m_root.matches(localname, uri, qname)) {
-                m_eState = InRowset;
-            }
-            break;
-        case Skipping:
-            m_session.startHeaderChild(localname, uri, m_vAttributes);
-            break;
         case InRowset:
             if (xmlaIsName(localname, m_names.m_sRow)) {
                 m_eState = InRow;
@@ -89,7 +60,7 @@ void XMLADiscoverResponseHandler::startInState(const XMLCh* const uri, const XML
                 // A row that a Fault cut short leaves what it kept.
                 if (!m_vKeptValues.empty() || !m_vKeptChildren.empty()) forgetKeptValues();
             } else if (xmlaIsName(localname, m_names.m_sMessages)) {
-                m_eState = InMessages;
+                enterMessages();
             }
             break;
         case InRow:
@@ -102,34 +73,20 @@ void XMLADiscoverResponseHandler::startInState(const XMLCh* const uri, const XML
         case InColumn:
             startColumnChild(localname);
             break;
-        case InMessages:
-            if (xmlaIsName(localname, m_names.m_sError)) m_faults.addMessagesError(m_vAttributes);
-            break;
-        default:
-            break;
     }
 }
 
 void XMLADiscoverResponseHandler::endElement(const XMLCh* const uri, const XMLCh* const localname,
                                              const XMLCh* const qname) {
+    if (endEnvelopeElement(uri, localname, qname)) return;
     switch (m_eState) {
-        case InFault:
-            if (m_names.m_fault.matches(localname, uri, qname)) {
-                m_eState = Outside;
-            } else {
-                setLocalName(localname);
-                m_faults.endFaultChild(m_sLocalName, m_bufText);
-            }
-            break;
-        case Skipping:
-            if (m_names.m_header.matches(localname, uri, qname)) m_eState = Outside;
+        case InRowset:
+            if (m_names.m_root.matches(localname, uri, qname)) leaveRoot();
             break;
         case InRow:
             addRow(localname);
             break;
         case InColumn:
-            // An Exception element is noted instead of started, so its end is not counted.
-            if (xmlaIsName(localname, m_names.m_sException)) break;
             if (--m_nColumnDepth == 0) {
                 storeColumnValue();
                 m_eState = InRow;
@@ -137,16 +94,11 @@ void XMLADiscoverResponseHandler::endElement(const XMLCh* const uri, const XMLCh
                 endColumnChild();
             }
             break;
-        case InMessages:
-            if (xmlaIsName(localname, m_names.m_sMessages)) m_eState = InRowset;
-            break;
-        default:
-            break;
     }
 }
 
 void XMLADiscoverResponseHandler::characters(const XMLCh* const chars, const XMLSize_t length) {
-    if (m_eState != InColumn && m_eState != InFault) return;
+    if (envelopeCharacters(chars, length) || m_eState != InColumn) return;
     try {
         xmlaAppendText(*m_pConverter, chars, length, m_bufText, m_bufScratch, m_pRequestContext);
     } catch (BrimThrowable& e) {
@@ -268,12 +220,4 @@ void XMLADiscoverResponseHandler::addRow(const XMLCh* pLocalName) {
         if (m_vRowValues[i] != nullptr) m_pCurrentRow->setColumnSharedText(static_cast<unsigned>(i), m_vRowValues[i]);
     }
     if (!m_vKeptValues.empty()) keepElementValues(nRow);
-}
-
-void XMLADiscoverResponseHandler::checkForFaults(const char* psFunction, VexaTraceLogger* pTraceLogger) {
-    m_faults.checkForFaults(psFunction, pTraceLogger, m_pRequestContext);
-}
-
-void XMLADiscoverResponseHandler::checkForException(const char* psFunction, VexaTraceLogger* pTraceLogger) {
-    m_faults.checkForException(psFunction, pTraceLogger, m_pRequestContext);
 }
