@@ -11,31 +11,10 @@
 
 XERCES_CPP_NAMESPACE_USE
 
-namespace {
-
-// How many column tags the handler remembers with their columns; a wider rowset finds the rest
-// in its map.
-constexpr size_t kTagColumnCount = 64;
-
-}  // namespace
-
 XMLADiscoverResponseHandler::XMLADiscoverResponseHandler(I18NConverter& converter, REQUEST_CONTEXT* pRequestContext)
-    : XMLAAnswerHandler(converter, pRequestContext) {
-    try {
-        m_pTagColumns = std::make_unique<XMLATagColumns>(kTagColumnCount);
-        m_pResultArray = new XMLAResultArray(pRequestContext);
-    } catch (const std::exception& e) {
-        brimRaiseStd(e, BRIM_HERE, "XMLADiscoverResponseHandler::XMLADiscoverResponseHandler");
-    }
-}
+    : XMLARowsetHandler(converter, pRequestContext) {}
 
-XMLADiscoverResponseHandler::~XMLADiscoverResponseHandler() {
-    try {
-        delete m_pResultArray;
-    } catch (...) {
-    }
-    m_pResultArray = nullptr;
-}
+XMLADiscoverResponseHandler::~XMLADiscoverResponseHandler() = default;
 
 void XMLADiscoverResponseHandler::startElement(const XMLCh* const uri, const XMLCh* const localname,
                                                const XMLCh* const qname, const Attributes& attributes) {
@@ -56,6 +35,7 @@ void XMLADiscoverResponseHandler::startInState(const XMLCh* const localname) {
         case InRowset:
             if (xmlaIsName(localname, m_names.m_sRow)) {
                 m_eState = InRow;
+                beginRowsetRow();
                 m_vRowValues.assign(m_vRowValues.size(), nullptr);
                 // A row that a Fault cut short leaves what it kept.
                 if (!m_vKeptValues.empty() || !m_vKeptChildren.empty()) forgetKeptValues();
@@ -81,7 +61,10 @@ void XMLADiscoverResponseHandler::endElement(const XMLCh* const uri, const XMLCh
     if (endEnvelopeElement(uri, localname, qname)) return;
     switch (m_eState) {
         case InRowset:
-            if (m_names.m_root.matches(localname, uri, qname)) leaveRoot();
+            if (m_names.m_root.matches(localname, uri, qname)) {
+                leaveRoot();
+                endRowset();
+            }
             break;
         case InRow:
             addRow(localname);
@@ -130,8 +113,7 @@ void XMLADiscoverResponseHandler::storeColumnValue() {
     if (nIndex >= m_vRowValues.size()) m_vRowValues.resize(nIndex + 1, nullptr);
     // Rowsets repeat their texts (catalog, cube and dimension names) from row to row, so the
     // array keeps them, each once in the columns where they repeat, and the cells borrow them.
-    const char* psText =
-        m_pResultArray->shareText(m_bufText.getContents(), m_bufText.getCount(), static_cast<unsigned>(nIndex));
+    const char* psText = keepRowText(m_bufText.getContents(), m_bufText.getCount(), static_cast<unsigned>(nIndex));
     const size_t nChildren = m_vKeptChildren.size() - m_nFirstChild;
     if (m_vRowValues[nIndex] == nullptr) {
         m_vRowValues[nIndex] = psText;
@@ -161,13 +143,13 @@ void XMLADiscoverResponseHandler::keepValue(size_t nColumn, const char* psText, 
 void XMLADiscoverResponseHandler::startColumnChild(const XMLCh* pLocalName) {
     if (++m_nColumnDepth != 2) return;
     const char* psName = xmlaNarrowName(*m_pConverter, pLocalName, m_bufScratch, m_pRequestContext);
-    m_psChildName = m_pResultArray->shareText(psName, std::strlen(psName));
+    m_psChildName = keepRowText(psName, std::strlen(psName));
     m_nChildTextStart = m_bufText.getCount();
 }
 
 void XMLADiscoverResponseHandler::endColumnChild() {
-    const char* psText = m_pResultArray->shareText(m_bufText.getContents() + m_nChildTextStart,
-                                                   m_bufText.getCount() - m_nChildTextStart);
+    const char* psText =
+        keepRowText(m_bufText.getContents() + m_nChildTextStart, m_bufText.getCount() - m_nChildTextStart);
     try {
         m_vKeptChildren.push_back(XMLAElementValues::Child{m_psChildName, psText});
     } catch (const std::exception& e) {
@@ -180,7 +162,7 @@ void XMLADiscoverResponseHandler::keepElementValues(unsigned nRow) {
         // Each column's values go to the array together, in answer order.
         std::stable_sort(m_vKeptValues.begin(), m_vKeptValues.end(),
                          [](const KeptValue& a, const KeptValue& b) { return a.m_nColumn < b.m_nColumn; });
-        XMLAElementValues& values = m_pResultArray->elementValues();
+        XMLAElementValues& values = rowElementValues();
         for (size_t nFirst = 0; nFirst < m_vKeptValues.size();) {
             const unsigned nColumn = m_vKeptValues[nFirst].m_nColumn;
             m_vColumnValues.clear();
@@ -214,10 +196,11 @@ void XMLADiscoverResponseHandler::addRow(const XMLCh* pLocalName) {
     // not cost a cell for every column.
     size_t nWidth = m_vRowValues.size();
     while (nWidth > 0 && m_vRowValues[nWidth - 1] == nullptr) --nWidth;
-    const unsigned nRow = m_pResultArray->getRowCount();
-    m_pCurrentRow = m_pResultArray->newRow(nRow, static_cast<unsigned>(nWidth));
+    unsigned nRow = 0;
+    m_pCurrentRow = newRowsetRow(static_cast<unsigned>(nWidth), nRow);
     for (size_t i = 0; i < nWidth; ++i) {
         if (m_vRowValues[i] != nullptr) m_pCurrentRow->setColumnSharedText(static_cast<unsigned>(i), m_vRowValues[i]);
     }
     if (!m_vKeptValues.empty()) keepElementValues(nRow);
+    endRowsetRow();
 }

@@ -4,12 +4,13 @@
 // in the order the names are first met, every value stored as text; the rowset's inline XML
 // Schema is passed over. A cell holds its column element's first value; when a row repeats a
 // column element, or a column element holds child elements, the array also keeps every value
-// with its children (XMLAElementValues). The envelope, the Fault and the Messages are read as
-// XMLAAnswerHandler reads them: after the parse the connector calls checkForFaults and
-// checkForException, then takes m_pResultArray (setting it to null) for its XMLADiscoverQuery.
+// with its children (XMLAElementValues). With a receiver set, each row is handed over instead
+// (XMLARowsetHandler). The envelope, the Fault and the Messages are read as XMLAAnswerHandler
+// reads them: after the parse the connector calls checkForFaults and checkForException, then
+// takes m_pResultArray (setting it to null) for its XMLADiscoverQuery.
 #pragma once
 
-#include "quillet/parsing/XMLAAnswerHandler.h"
+#include "quillet/parsing/XMLARowsetHandler.h"
 #include "quillet/platform/base/BrimByteBuffer.h"
 #include "quillet/platform/base/QuilletExport.h"
 #include "quillet/platform/trace/VexaRequestContext.h"
@@ -21,11 +22,9 @@
 #include <vector>
 
 class I18NConverter;
-class XMLAResultArray;
 class XMLAResultRow;
-class XMLATagColumns;
 
-class QUILLET_API XMLADiscoverResponseHandler : public XMLAAnswerHandler {
+class QUILLET_API XMLADiscoverResponseHandler : public XMLARowsetHandler {
 public:
     XMLADiscoverResponseHandler(I18NConverter& converter, REQUEST_CONTEXT* pRequestContext);
     ~XMLADiscoverResponseHandler() override;
@@ -36,9 +35,6 @@ public:
                       const XERCES_CPP_NAMESPACE::Attributes& attributes) override;
     void endElement(const XMLCh* const uri, const XMLCh* const localname, const XMLCh* const qname) override;
     void characters(const XMLCh* const chars, const XMLSize_t length) override;
-
-    // The rowset's table, owned by the handler until the connector takes it and sets this to null.
-    XMLAResultArray* m_pResultArray = nullptr;
 
 private:
     enum State { InRowset, InRow, InColumn };
@@ -65,8 +61,6 @@ private:
     // The column of every tag met so far: a row's values find their columns by hash, and only
     // a new tag is converted to a column name and looked up in the array.
     std::unordered_map<std::u16string, int> m_mTagToColumn;
-    // The columns of the tags met so far, in the order they come, searched before the map.
-    std::unique_ptr<XMLATagColumns> m_pTagColumns;
     // The texts of the row being read by column index, already kept by the array; null for a
     // column the row has not set. Reused from row to row.
     std::vector<const char*> m_vRowValues;

@@ -21,10 +21,6 @@ XERCES_CPP_NAMESPACE_USE
 
 namespace {
 
-// How many column tags the handler remembers with their columns; a wider rowset finds the rest
-// in its map.
-constexpr size_t kTagColumnCount = 64;
-
 // The schema's names: the row type is the complex type named as the rowset's row element.
 const XMLCh g_sComplexType[] = u"complexType";
 const XMLCh g_sElement[] = u"element";
@@ -34,19 +30,9 @@ const XMLCh g_sTypeAttribute[] = u"type";
 }  // namespace
 
 XMLATabularResponseHandler::XMLATabularResponseHandler(I18NConverter& converter, REQUEST_CONTEXT* pRequestContext)
-    : XMLAAnswerHandler(converter, pRequestContext) {
-    try {
-        m_pTagColumns = std::make_unique<XMLATagColumns>(kTagColumnCount);
-        m_pResultArray = new XMLAResultArray(pRequestContext);
-    } catch (const std::exception& e) {
-        brimRaiseStd(e, BRIM_HERE, "XMLATabularResponseHandler::XMLATabularResponseHandler");
-    }
-}
+    : XMLARowsetHandler(converter, pRequestContext) {}
 
-XMLATabularResponseHandler::~XMLATabularResponseHandler() {
-    delete m_pResultArray;
-    m_pResultArray = nullptr;
-}
+XMLATabularResponseHandler::~XMLATabularResponseHandler() = default;
 
 void XMLATabularResponseHandler::startElement(const XMLCh* const uri, const XMLCh* const localname,
                                               const XMLCh* const qname, const Attributes& attributes) {
@@ -70,6 +56,7 @@ void XMLATabularResponseHandler::startInState(const XMLCh* uri, const XMLCh* loc
         case InRowset:
             if (xmlaIsName(localname, m_names.m_sRow)) {
                 m_eState = InRow;
+                beginRowsetRow();
                 m_vRowValues.clear();
                 m_sRowTexts.clear();
             } else if (xmlaIsName(localname, m_names.m_sMessages)) {
@@ -185,23 +172,25 @@ void XMLATabularResponseHandler::addRow() {
     m_eState = InRowset;
     unsigned nWidth = 0;
     for (const RowValue& value : m_vRowValues) nWidth = std::max(nWidth, static_cast<unsigned>(value.m_nColumn) + 1);
-    XMLAResultRow* pRow = m_pResultArray->newRow(m_pResultArray->getRowCount(), nWidth);
+    unsigned nRow = 0;
+    XMLAResultRow* pRow = newRowsetRow(nWidth, nRow);
     for (const RowValue& value : m_vRowValues) {
         m_vColumnSet[static_cast<size_t>(value.m_nColumn)] = 0;
         const char* psText = m_sRowTexts.data() + value.m_nOffset;
         const unsigned nColumn = static_cast<unsigned>(value.m_nColumn);
         if (value.m_eType == brimDTypeString) {
             // Captions and keys repeat from row to row, so the array keeps each text once.
-            pRow->setColumnSharedText(nColumn, m_pResultArray->shareText(psText, value.m_nLength, nColumn));
+            pRow->setColumnSharedText(nColumn, keepRowText(psText, value.m_nLength, nColumn));
             m_pResultArray->getColumnInfo(nColumn)->updateDatatype(brimDTypeString);
         } else {
             pRow->setColumnValue(nColumn, psText, value.m_eType, m_pRequestContext);
             XMLACell* pCell = value.m_bDecimal ? pRow->getColumn(nColumn) : nullptr;
             if (pCell != nullptr && xmlaDecimalNeedsText(*pCell, psText, value.m_nLength)) {
-                pCell->keepDecimalText(m_pResultArray->shareText(psText, value.m_nLength, nColumn));
+                pCell->keepDecimalText(keepRowText(psText, value.m_nLength, nColumn));
             }
         }
     }
+    endRowsetRow();
 }
 
 void XMLATabularResponseHandler::endElement(const XMLCh* const uri, const XMLCh* const localname,
@@ -209,7 +198,10 @@ void XMLATabularResponseHandler::endElement(const XMLCh* const uri, const XMLCh*
     if (endEnvelopeElement(uri, localname, qname)) return;
     switch (m_eState) {
         case InRowset:
-            if (m_names.m_root.matches(localname, uri, qname)) leaveRoot();
+            if (m_names.m_root.matches(localname, uri, qname)) {
+                leaveRoot();
+                endRowset();
+            }
             break;
         case InSchema:
             if (m_nSchemaDepth == m_nRowTypeDepth) m_nRowTypeDepth = 0;

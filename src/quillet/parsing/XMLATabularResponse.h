@@ -13,14 +13,15 @@
 //   its own xsi:type says, and as text without one.
 // - A column a row leaves out, and a value marked xsi:nil, is NULL in that row; a column element
 //   the row repeats keeps its first value.
-// The envelope, the Fault and the Messages are read as XMLAAnswerHandler reads them; the
-// connector calls checkForFaults and checkForException after the parse, then takes
-// m_pResultArray (setting it to null). With
+// With a receiver set, each row is handed over instead (XMLARowsetHandler). The envelope, the
+// Fault and the Messages are read as XMLAAnswerHandler reads them; the connector calls
+// checkForFaults and checkForException after the parse, then takes m_pResultArray (setting it
+// to null). With
 // m_pInterruptFlag set, a non-zero flag stops the parse at the next element with
 // XMLAInterruptedException, as the Execute handler does.
 #pragma once
 
-#include "quillet/parsing/XMLAAnswerHandler.h"
+#include "quillet/parsing/XMLARowsetHandler.h"
 #include "quillet/platform/base/BrimByteBuffer.h"
 #include "quillet/platform/base/BrimDBDatatype.h"
 #include "quillet/platform/base/QuilletExport.h"
@@ -33,10 +34,8 @@
 #include <vector>
 
 class I18NConverter;
-class XMLAResultArray;
-class XMLATagColumns;
 
-class QUILLET_API XMLATabularResponseHandler : public XMLAAnswerHandler {
+class QUILLET_API XMLATabularResponseHandler : public XMLARowsetHandler {
 public:
     XMLATabularResponseHandler(I18NConverter& converter, REQUEST_CONTEXT* pRequestContext);
     ~XMLATabularResponseHandler() override;
@@ -48,8 +47,6 @@ public:
     void endElement(const XMLCh* const uri, const XMLCh* const localname, const XMLCh* const qname) override;
     void characters(const XMLCh* const chars, const XMLSize_t length) override;
 
-    // The rowset's table, owned by the handler until the connector takes it and sets this to null.
-    XMLAResultArray* m_pResultArray = nullptr;
     // Not owned; null after construction.
     const std::atomic<int>* m_pInterruptFlag = nullptr;
 
@@ -75,7 +72,6 @@ private:
     // The column of every tag, and the type its schema declaration gives (brimDTypeUnknown for
     // an untyped column).
     std::unordered_map<std::u16string, int> m_mTagToColumn;
-    std::unique_ptr<XMLATagColumns> m_pTagColumns;
     std::vector<BrimDBDatatype> m_vColumnTypes;
     // Per column, whether the schema declares it xsd:decimal: its values keep their text where a
     // double would not give it back.

@@ -98,6 +98,10 @@ XMLAColumnInfo* XMLAResultArray::getColumnInfo(unsigned nColumnIndex) {
     return nColumnIndex < m_vColumns.size() ? m_vColumns[nColumnIndex].get() : nullptr;
 }
 
+const XMLAColumnInfo* XMLAResultArray::getColumnInfo(unsigned nColumnIndex) const {
+    return nColumnIndex < m_vColumns.size() ? m_vColumns[nColumnIndex].get() : nullptr;
+}
+
 const char* XMLAResultArray::shareText(const char* psText, size_t nLength) {
     Brim_ASSERT(NULL != psText);
     try {

@@ -49,6 +49,7 @@ public:
     unsigned columnCount() const { return static_cast<unsigned>(m_vColumns.size()); }
     // Null for an index at or beyond the column count.
     XMLAColumnInfo* getColumnInfo(unsigned nColumnIndex);
+    const XMLAColumnInfo* getColumnInfo(unsigned nColumnIndex) const;
 
     // The row at that index, created with one NULL cell per current column when there is
     // none; the row count grows to cover it.
