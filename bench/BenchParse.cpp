@@ -7,6 +7,7 @@
 #include "quillet/results/XMLADataset.h"
 #include "quillet/results/XMLADatasetReceiver.h"
 #include "quillet/results/XMLAResultArray.h"
+#include "quillet/results/XMLARowsetReceiver.h"
 
 #include <xercesc/sax2/DefaultHandler.hpp>
 
@@ -46,6 +47,20 @@ std::unique_ptr<XMLAExecuteResponseHandler> runExecuteHandler(I18NConverter& con
     return pHandler;
 }
 
+// The parse and the fault checks of one Discover answer; pReceiver null keeps the rows.
+std::unique_ptr<XMLADiscoverResponseHandler> runDiscoverHandler(I18NConverter& converter, const std::string& sAnswer,
+                                                                XMLARowsetReceiver* pReceiver) {
+    auto pHandler = std::make_unique<XMLADiscoverResponseHandler>(converter, nullptr);
+    pHandler->m_pReceiver = pReceiver;
+    {
+        XMLASAXParser parser(pHandler.get());
+        parseOrRaise(parser, fromMemory(sAnswer));
+    }
+    pHandler->checkForFaults("XMLAConnector::discover", nullptr);
+    pHandler->checkForException("XMLAConnector::discover", nullptr);
+    return pHandler;
+}
+
 }  // namespace
 
 std::unique_ptr<XMLADataset> parseExecuteAnswer(const MDDataSetShape& shape, const BenchParseCall& parse) {
@@ -68,16 +83,13 @@ std::unique_ptr<XMLADataset> parseExecuteAnswer(const MDDataSetShape& shape, con
 
 std::unique_ptr<XMLAResultArray> parseDiscoverAnswer(const std::string& sAnswer) {
     I18NConverter converter("UTF-8");
-    XMLADiscoverResponseHandler handler(converter, nullptr);
-    {
-        XMLASAXParser parser(&handler);
-        parseOrRaise(parser, fromMemory(sAnswer));
-    }
-    handler.checkForFaults("XMLAConnector::discover", nullptr);
-    handler.checkForException("XMLAConnector::discover", nullptr);
-    std::unique_ptr<XMLAResultArray> pArray(handler.m_pResultArray);
-    handler.m_pResultArray = nullptr;
-    return pArray;
+    return std::unique_ptr<XMLAResultArray>(runDiscoverHandler(converter, sAnswer, nullptr)->takeResultArray());
+}
+
+void parseDiscoverAnswer(const std::string& sAnswer, XMLARowsetReceiver& receiver) {
+    I18NConverter converter("UTF-8");
+    runDiscoverHandler(converter, sAnswer, &receiver);
+    receiver.receiveEnd();
 }
 
 void parseWithEmptyHandler(const std::string& sAnswer) {
