@@ -8,6 +8,7 @@
 #include "quillet/results/XMLADataset.h"
 #include "quillet/results/XMLADatasetReceiver.h"
 #include "quillet/results/XMLAResultArray.h"
+#include "quillet/results/XMLARowsetReceiver.h"
 
 #include <xercesc/sax2/DefaultHandler.hpp>
 
@@ -47,6 +48,21 @@ std::unique_ptr<XMLAExecuteResponseHandler> runExecuteHandler(I18NConverter& con
     return pHandler;
 }
 
+// The parse and the fault checks of one rowset answer; pReceiver null keeps the rows.
+template <typename Handler>
+std::unique_ptr<Handler> runRowsetHandler(I18NConverter& converter, const std::string& sAnswer,
+                                          XMLARowsetReceiver* pReceiver, const char* psFunction) {
+    auto pHandler = std::make_unique<Handler>(converter, nullptr);
+    pHandler->m_pReceiver = pReceiver;
+    {
+        XMLASAXParser parser(pHandler.get());
+        parseOrRaise(parser, fromMemory(sAnswer));
+    }
+    pHandler->checkForFaults(psFunction, nullptr);
+    pHandler->checkForException(psFunction, nullptr);
+    return pHandler;
+}
+
 }  // namespace
 
 std::unique_ptr<XMLADataset> parseExecuteAnswer(const MDDataSetShape& shape, const BenchParseCall& parse) {
@@ -73,16 +89,8 @@ namespace {
 template <typename Handler>
 std::unique_ptr<XMLAResultArray> parseRowsetAnswer(const std::string& sAnswer, const char* psFunction) {
     I18NConverter converter("UTF-8");
-    Handler handler(converter, nullptr);
-    {
-        XMLASAXParser parser(&handler);
-        parseOrRaise(parser, fromMemory(sAnswer));
-    }
-    handler.checkForFaults(psFunction, nullptr);
-    handler.checkForException(psFunction, nullptr);
-    std::unique_ptr<XMLAResultArray> pArray(handler.m_pResultArray);
-    handler.m_pResultArray = nullptr;
-    return pArray;
+    return std::unique_ptr<XMLAResultArray>(
+        runRowsetHandler<Handler>(converter, sAnswer, nullptr, psFunction)->takeResultArray());
 }
 
 }  // namespace
@@ -93,6 +101,12 @@ std::unique_ptr<XMLAResultArray> parseDiscoverAnswer(const std::string& sAnswer)
 
 std::unique_ptr<XMLAResultArray> parseTabularAnswer(const std::string& sAnswer) {
     return parseRowsetAnswer<XMLATabularResponseHandler>(sAnswer, "XMLAConnector::executeTabular");
+}
+
+void parseDiscoverAnswer(const std::string& sAnswer, XMLARowsetReceiver& receiver) {
+    I18NConverter converter("UTF-8");
+    runRowsetHandler<XMLADiscoverResponseHandler>(converter, sAnswer, &receiver, "XMLAConnector::discover");
+    receiver.receiveEnd();
 }
 
 void parseWithEmptyHandler(const std::string& sAnswer) {

@@ -13,6 +13,7 @@
 class XMLADataset;
 class XMLADatasetReceiver;
 class XMLAResultArray;
+class XMLARowsetReceiver;
 class XMLASAXParser;
 
 // One call of an XMLASAXParser parse operation; answers what parse answered.
@@ -27,6 +28,8 @@ void parseExecuteAnswer(const MDDataSetShape& shape, const std::string& sAnswer,
 std::unique_ptr<XMLAResultArray> parseDiscoverAnswer(const std::string& sAnswer);
 // An answer to an Execute in the tabular form into its result array.
 std::unique_ptr<XMLAResultArray> parseTabularAnswer(const std::string& sAnswer);
+// The same answer handed to the receiver row by row, as discoverStreaming hands it.
+void parseDiscoverAnswer(const std::string& sAnswer, XMLARowsetReceiver& receiver);
 
 // A parse with a handler that does nothing, through the library's own reader settings: the
 // cost of the XML alone.

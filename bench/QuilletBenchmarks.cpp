@@ -19,6 +19,7 @@
 #include "quillet/results/XMLACell.h"
 #include "quillet/results/XMLADataset.h"
 #include "quillet/results/XMLADatasetReceiver.h"
+#include "quillet/results/XMLARowsetReceiver.h"
 #include "quillet/results/XMLAResultArray.h"
 #include "quillet/results/XMLARowset.h"
 
@@ -163,6 +164,31 @@ public:
     double m_dSum = 0;
 };
 
+// Reads each row's first column as text while it is handed over, as an export would.
+class FirstColumnReceiver : public XMLARowsetReceiver {
+public:
+    bool receiveColumns(const XMLAResultArray&) override { return true; }
+    bool receiveRow(XMLARowView& row) override {
+        row.stringFromColumn(0, m_sText);
+        m_nTextLength += m_sText.length();
+        return true;
+    }
+    void receiveEnd() override {}
+
+    I18NString m_sText;
+    size_t m_nTextLength = 0;
+};
+
+void discoverParseToReceiver(benchmark::State& state) {
+    const BenchAnswer& answer = discoverAnswer();
+    for (auto _ : state) {
+        FirstColumnReceiver receiver;
+        parseDiscoverAnswer(answer.m_sBytes, receiver);
+        benchmark::DoNotOptimize(receiver.m_nTextLength);
+    }
+    describe(state, answer);
+}
+
 void executeParseToReceiver(benchmark::State& state) {
     const BenchAnswer& answer = executeAnswer(false);
     for (auto _ : state) {
@@ -196,6 +222,7 @@ void registerSuites() {
         {"ExecuteParse/FullToReceiver", executeParseToReceiver},
         {"DiscoverParse", [](benchmark::State& s) { rowsetParse(s, discoverAnswer(), parseDiscoverAnswer); }},
         {"TabularParse", [](benchmark::State& s) { rowsetParse(s, tabularAnswer(), parseTabularAnswer); }},
+        {"DiscoverParse/ToReceiver", discoverParseToReceiver},
         {"ReadCells/Value", [](benchmark::State& s) { readCells(s, false); }},
         {"ReadCells/AllProperties", [](benchmark::State& s) { readCells(s, true); }},
         {"ExecuteHttp/Streaming", [](benchmark::State& s) { executeOverHttp(s, true); }},

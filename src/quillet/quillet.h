@@ -51,10 +51,14 @@
 #include "quillet/results/XMLARestrictions.h"
 #include "quillet/results/XMLAResultArray.h"
 #include "quillet/results/XMLAResultRow.h"
+#include "quillet/results/XMLARowCells.h"
 #include "quillet/results/XMLARowset.h"
+#include "quillet/results/XMLARowsetReceiver.h"
 
+#include "quillet/parsing/XMLAAnswerHandler.h"
 #include "quillet/parsing/XMLADiscoverResponse.h"
 #include "quillet/parsing/XMLAExecuteResponse.h"
+#include "quillet/parsing/XMLARowsetHandler.h"
 #include "quillet/parsing/XMLASAXParser.h"
 #include "quillet/parsing/XMLATabularResponse.h"
 

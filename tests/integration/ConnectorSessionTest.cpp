@@ -42,6 +42,21 @@ void discoverCubes(XMLAConnector& connector) {
     ASSERT_NE(connector.discover(query, 0), nullptr);
 }
 
+// The requests a lost session may be renewed for.
+enum class Request { Discover, Execute, Tabular };
+
+void runReading(XMLAConnector& connector, Request eRequest, const char* psStatement) {
+    if (eRequest == Request::Discover) {
+        discoverCubes(connector);
+    } else if (eRequest == Request::Execute) {
+        std::unique_ptr<XMLADataset> pDataset(connector.execute(I18NString(psStatement), 0));
+        ASSERT_NE(pDataset, nullptr);
+    } else {
+        std::unique_ptr<XMLARowset> pRowset(connector.executeTabular(I18NString(psStatement)));
+        ASSERT_NE(pRowset, nullptr);
+    }
+}
+
 }  // namespace
 
 TEST(ConnectorSessionTest, TheSessionIsBegunCarriedByEveryRequestAndEnded) {
@@ -72,39 +87,45 @@ TEST(ConnectorSessionTest, TheSessionIsBegunCarriedByEveryRequestAndEnded) {
     EXPECT_EQ(vBodies[4].find("Session"), std::string::npos) << vBodies[4];
 }
 
+// A request that reads is sent once more in a new session; a server that loses that one too
+// gets no third session, and its fault is raised.
 TEST(ConnectorSessionTest, AReadingRequestBeginsANewSessionOnceWhenTheServerLostItsSession) {
     struct Case {
         const char* psName;
-        const char* psStatement;  // null: a Discover
+        Request eRequest;
+        const char* psStatement;
+        const char* psOptions;
         bool bRenewed;
+        bool bSucceeds;
     };
+    const char* const psUpdate = "UPDATE CUBE [Sales] SET ([Measures].[Unit Sales]) = 1";
     const Case vCases[] = {
-        {"discover", nullptr, true},
-        {"select", SELECT, true},
-        {"a statement that changes data", "UPDATE CUBE [Sales] SET ([Measures].[Unit Sales]) = 1", false},
+        {"discover", Request::Discover, nullptr, "expire=1", true, true},
+        {"select", Request::Execute, SELECT, "expire=1", true, true},
+        {"a statement that changes data", Request::Execute, psUpdate, "expire=1", false, false},
+        {"tabular select", Request::Tabular, SELECT, "expire=1&execute=handmade/execute_tabular_types.xml", true, true},
+        {"tabular statement that changes data", Request::Tabular, psUpdate,
+         "expire=1&execute=handmade/execute_tabular_types.xml", false, false},
+        {"discover, every session lost", Request::Discover, nullptr, "expire=all", true, false},
+        {"select, every session lost", Request::Execute, SELECT, "expire=all", true, false},
+        {"tabular select, every session lost", Request::Tabular, SELECT,
+         "expire=all&execute=handmade/execute_tabular_types.xml", true, false},
     };
     for (const Case& c : vCases) {
         SCOPED_TRACE(c.psName);
         TestHttpServer server;
         CapturingLogger logger;
-        std::unique_ptr<XMLAConnector> pConnector = connectTo(server, "/session?expire=1", logger);
+        std::unique_ptr<XMLAConnector> pConnector = connectTo(server, std::string("/session?") + c.psOptions, logger);
         pConnector->beginSession();
-        const auto run = [&] {
-            if (c.psStatement == nullptr) {
-                discoverCubes(*pConnector);
-            } else {
-                std::unique_ptr<XMLADataset> pDataset(pConnector->execute(I18NString(c.psStatement), 0));
-                ASSERT_NE(pDataset, nullptr);
-            }
-        };
-        if (c.bRenewed) {
+        const auto run = [&] { runReading(*pConnector, c.eRequest, c.psStatement); };
+        if (c.bSucceeds) {
             run();
-            EXPECT_EQ(pConnector->getSessionId(), "s-2");
         } else {
             const VexException e = expectVexException(run, QUILLET_ERROR_SOAP_FAULT);
             EXPECT_NE(std::string(e.what()).find("The session has expired"), std::string::npos) << e.what();
-            EXPECT_EQ(pConnector->getSessionId(), "s-1");
         }
+        EXPECT_EQ(pConnector->getSessionId(), c.bRenewed ? "s-2" : "s-1");
+        EXPECT_EQ(logger.linesStartingWith("XMLAConnector: The server lost session ").size(), c.bRenewed ? 1u : 0u);
         const std::vector<std::string> vBodies = bodiesAfterConnect(server);
         ASSERT_EQ(vBodies.size(), c.bRenewed ? 4u : 2u);
         EXPECT_NE(vBodies[1].find(sessionHeader("Session", "s-1")), std::string::npos);

@@ -69,7 +69,8 @@ Scenarios (paths):
                       name a session begun and not ended, else it gets a fault saying the session is
                       unknown; the answer echoes the header (answers that are no fixture excepted);
                       EndSession ends the session. expire=N: the Nth request within any session gets a
-                      fault saying the session expired, and the session ends. An Execute holding the
+                      fault saying the session expired, and the session ends (expire=all: every request
+                      within a session gets it). An Execute holding the
                       Cancel command gets the small envelope. Other requests are answered as /xmla.
   /__requests         GET: the recorded requests as JSON (for people debugging a test)
 
@@ -784,7 +785,8 @@ class Handler(BaseHTTPRequestHandler):
                 if session not in sessions["open"]:
                     return session_fault("Session %s is unknown" % session.decode("latin-1"))
                 sessions["used"] += 1
-                if sessions["used"] == int(query.get("expire", "0")):
+                expire = query.get("expire", "0")
+                if expire == "all" or sessions["used"] == int(expire):
                     sessions["open"].discard(session)
                     return session_fault("The session has expired")
         if b"<Cancel " in body:

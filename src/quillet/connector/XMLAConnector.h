@@ -6,8 +6,8 @@
 // Sources, one per concern: XMLAConnector.cpp (members, settings), XMLAConnectorAddress.cpp
 // (splitting the server address), XMLAConnectorSession.cpp (connect, disconnect, the data-source
 // lookup), XMLAConnectorLocale.cpp, XMLAConnectorConfiguration.cpp, XMLARequestWriter.cpp,
-// XMLARequestCycle.cpp (discover, prepare, cancel and the retry loop), XMLAConnectorExecute.cpp,
-// XMLAConnectorTabular.cpp, XMLAQueryLimits.cpp (time limit and cancel), XMLARequestLogging.cpp,
+// XMLARequestCycle.cpp (the rowset requests: discover, prepare, cancel; the retry loop),
+// XMLAConnectorExecute.cpp, XMLAConnectorTabular.cpp, XMLAQueryLimits.cpp (time limit and cancel), XMLARequestLogging.cpp,
 // XMLAMessageExchange.cpp, XMLAExplicitSession.cpp (beginSession, endSession, a lost session, the
 // session's Cancel).
 #pragma once
@@ -36,9 +36,11 @@ class VexaTraceLogger;
 class XMLADataset;
 class XMLADatasetReceiver;
 class XMLADiscoverQuery;
-class XMLADiscoverResponseHandler;
+class XMLAAnswerHandler;
 class XMLAExecuteResponseHandler;
 class XMLARowset;
+class XMLARowsetHandler;
+class XMLARowsetReceiver;
 class XMLAFault;
 class XMLASAXParser;
 
@@ -113,6 +115,12 @@ public:
 
     // The rowset belongs to the query.
     XMLARowset* discover(XMLADiscoverQuery& query, int useConnectionLogger);
+    // discover, with the rows handed to the receiver while they are parsed instead of kept
+    // (XMLARowsetReceiver.h says when each call comes); the query is given no rowset. The time
+    // limit, cancel, faults, server messages, logging and the renewal of a lost session are
+    // discover's; a receiver that stops ends the request with the query-cancelled error. Retries
+    // are executeStreaming's: none after the receiver's first call.
+    void discoverStreaming(XMLADiscoverQuery& query, XMLARowsetReceiver& receiver, int useConnectionLogger);
     // The dataset is the caller's.
     XMLADataset* execute(const I18NString& statement, unsigned expectedAxisCount);
     // execute, with the answer handed to the receiver while it is parsed instead of kept
@@ -127,15 +135,18 @@ public:
     // its answer is one rowset, as an MDX SELECT or DRILLTHROUGH gives it as a table and as an
     // EVALUATE or a query of the server's own tables ($SYSTEM...) always does. Columns and types
     // come from the answer's schema, names decoded ("[Measures].[Unit Sales]"); a value a row
-    // leaves out is NULL. The time limit, cancel, retry rule, logging and fault handling are
-    // those of execute. The rowset is the caller's. A DRILLTHROUGH's rows are the server's rows
-    // as they come: Mondrian sends, before the fact rows, a row that holds in every column the
+    // leaves out is NULL. The time limit, cancel, retry rule, logging, fault handling and the
+    // renewal of a lost session are those of execute. The rowset is the caller's. A
+    // DRILLTHROUGH's rows are the server's rows as they come: Mondrian sends, before the fact
+    // rows, a row that holds in every column the
     // number of all the cell's fact rows (MAXROWS does not cut it), each value without a type
     // of its own. The host gets it as the rowset's first row, read in each column's type (the
     // text "76" in a text column, the number 76 in a numeric one); nothing in the answer tells
     // it from a fact row, and servers differ in whether they send one, so the library keeps it.
     // xmlaIsTabularStatement (XMLAStatementForm.h) tells the statements that need this form.
     XMLARowset* executeTabular(const I18NString& statement);
+    // executeTabular, with the rows handed to the receiver as discoverStreaming hands them.
+    void executeTabularStreaming(const I18NString& statement, XMLARowsetReceiver& receiver);
     XMLARowset* prepare(XMLADiscoverQuery& query, const I18NString& statement);
     void cancel(const char* psRequestId);
 
@@ -348,9 +359,32 @@ private:
     // Inside a catch block of a request operation: logs the failure and raises it again.
     [[noreturn]] void failRequest(int action, const char* psName, const char* detail, VexaTraceLogger* pLogger,
                                   const char* psFunction);
-    XMLARowset* runRowsetRequest(int action, const char* psName, const char* psStartLine, const char* detail,
-                                 VexaTraceLogger* pLogger, bool bReadOnly, XMLADiscoverQuery& query,
-                                 const std::function<void()>& writeMethod);
+    // One request whose answer is a rowset. psName names it in the retry and failure lines,
+    // psFunction in the success line and as the raising function.
+    struct RowsetRequest {
+        int action;
+        const char* psName;
+        const char* psFunction;
+        std::string sStartLine;
+        const char* detail;
+        VexaTraceLogger* pLogger;
+        bool bReadOnly;
+        std::function<void()> writeMethod;
+        // A new handler for each attempt.
+        std::function<std::unique_ptr<XMLARowsetHandler>()> makeHandler;
+        // Null to keep the rows in the handler's table.
+        XMLARowsetReceiver* pReceiver;
+    };
+    // The request cycle of a rowset answer: the attempts, a lost session begun anew once for a
+    // read whose answer the host has not been handed a part of, the fault checks; takeAnswer is
+    // given the last attempt's handler once its answer passed them, then the end is told to the
+    // receiver.
+    void runRowsetRequest(const RowsetRequest& request, const std::function<void(XMLARowsetHandler&)>& takeAnswer);
+    RowsetRequest discoverRequest(XMLADiscoverQuery& query, XMLARowsetReceiver* pReceiver, int useConnectionLogger,
+                                  const char* psFunction);
+    RowsetRequest tabularRequest(const I18NString& statement, XMLARowsetReceiver* pReceiver, const char* psFunction);
+    // The handler of Discover, Prepare and Cancel answers.
+    std::unique_ptr<XMLARowsetHandler> newDiscoverHandler();
     void logLine(VexaTraceLogger* pLogger, const I18NString& text);
     // The Execute request cycle, its answer read by a handler that hands it to the receiver
     // when one is given; the handler is returned once the answer passed the fault checks.
@@ -389,7 +423,7 @@ private:
     void readStreamFullyWorkAround(KivInputStream* stream, BrimByteBuffer& buffer);
     void checkForInternalServerError(const char* psMethod);
     // Raises the answer's fault, its server exception, or an unexplained HTTP 500.
-    void checkAnswer(XMLADiscoverResponseHandler& handler, const char* psFunction);
+    void checkAnswer(XMLAAnswerHandler& handler, const char* psFunction);
     void parsePart(XMLASAXParser& parser, const std::function<int()>& parse, const char* psFunction);
     // parsePart for the envelope part, whose root must be the SOAP Envelope.
     void parseEnvelope(XMLASAXParser& parser, const std::function<int()>& parse, const char* psFunction);

@@ -66,9 +66,7 @@ std::unique_ptr<XMLAExecuteResponseHandler> XMLAConnector::runExecute(const I18N
         if (m_bAnswerHandedOver || !renewLostSession(pHandler->getFault(), bReadOnly, bRenewed)) break;
         renderRequest([&] { writeExecuteRequest(statement); });
     }
-    pHandler->checkForFaults(psFunction, m_pTraceLogger);
-    pHandler->checkForException(psFunction, m_pTraceLogger);
-    checkForInternalServerError(psFunction);
+    checkAnswer(*pHandler, psFunction);
     return pHandler;
 }
 

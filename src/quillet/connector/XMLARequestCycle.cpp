@@ -1,11 +1,13 @@
-// The request cycle shared by discover, prepare, cancel and execute: check the connection,
-// render the message, run the exchange with retries after a broken connection, check the
-// parsed answer for faults, and log the outcome.
+// The request cycle shared by discover, prepare, cancel, execute and tabular Execute: check the
+// connection, render the message, run the exchange with retries after a broken connection,
+// check the parsed answer for faults, and log the outcome; rowset answers kept or handed to a
+// receiver as they are read.
 #include "quillet/connector/XMLAConnector.h"
 
 #include "quillet/connector/internal/XMLAReadOnlyStatement.h"
 #include "quillet/errors/XMLAException.h"
 #include "quillet/parsing/XMLADiscoverResponse.h"
+#include "quillet/parsing/XMLATabularResponse.h"
 #include "quillet/parsing/XMLASAXParser.h"
 #include "quillet/parsing/internal/XMLAFault.h"
 #include "quillet/platform/base/BrimThrowable.h"
@@ -14,33 +16,32 @@
 #include "quillet/platform/soap/PloverSession.h"
 #include "quillet/platform/trace/VexaTraceLogger.h"
 #include "quillet/results/XMLADiscoverQuery.h"
+#include "quillet/results/XMLAResultArray.h"
+#include "quillet/results/XMLARowset.h"
+#include "quillet/results/XMLARowsetReceiver.h"
 
 #include <memory>
 #include <string>
 
 namespace {
 
-// The objects that read one attempt's answer as a rowset; every attempt gets new ones.
-class RowsetAttempt {
+// Passes the host's receiver its calls and notes the first, after which the request is not
+// sent again.
+class XMLARowsetHandOverWatch : public XMLARowsetReceiver {
 public:
-    RowsetAttempt(I18NConverter& converter, REQUEST_CONTEXT* pRequestContext)
-        : m_converter(converter), m_pRequestContext(pRequestContext) {}
+    XMLARowsetHandOverWatch(XMLARowsetReceiver& receiver, bool& bHandedOver)
+        : m_receiver(receiver), m_bHandedOver(bHandedOver) {}
 
-    std::function<XMLASAXParser*()> factory() {
-        return [this] {
-            m_pParser.reset();
-            m_pHandler = std::make_unique<XMLADiscoverResponseHandler>(m_converter, m_pRequestContext);
-            m_pParser = std::make_unique<XMLASAXParser>(m_pHandler.get());
-            return m_pParser.get();
-        };
+    bool receiveColumns(const XMLAResultArray& columns) override {
+        m_bHandedOver = true;
+        return m_receiver.receiveColumns(columns);
     }
-    XMLADiscoverResponseHandler& handler() { return *m_pHandler; }
+    bool receiveRow(XMLARowView& row) override { return m_receiver.receiveRow(row); }
+    void receiveEnd() override { m_receiver.receiveEnd(); }
 
 private:
-    I18NConverter& m_converter;
-    REQUEST_CONTEXT* m_pRequestContext;
-    std::unique_ptr<XMLADiscoverResponseHandler> m_pHandler;
-    std::unique_ptr<XMLASAXParser> m_pParser;
+    XMLARowsetReceiver& m_receiver;
+    bool& m_bHandedOver;
 };
 
 // Why an attempt that failed in the toolkit is not made again, or null when it may be: an
@@ -54,7 +55,7 @@ const char* refusedRetry(const PloverException& e, bool bReadOnly) {
 
 }  // namespace
 
-void XMLAConnector::checkAnswer(XMLADiscoverResponseHandler& handler, const char* psFunction) {
+void XMLAConnector::checkAnswer(XMLAAnswerHandler& handler, const char* psFunction) {
     handler.checkForFaults(psFunction, m_pTraceLogger);
     handler.checkForException(psFunction, m_pTraceLogger);
     checkForInternalServerError(psFunction);
@@ -146,63 +147,96 @@ void XMLAConnector::runAttempts(int action, const char* psName, const char* deta
     }
 }
 
-XMLARowset* XMLAConnector::runRowsetRequest(int action, const char* psName, const char* psStartLine,
-                                            const char* detail, VexaTraceLogger* pLogger, bool bReadOnly,
-                                            XMLADiscoverQuery& query, const std::function<void()>& writeMethod) {
-    const std::string sFunction = std::string("XMLAConnector::") + psName;
+void XMLAConnector::runRowsetRequest(const RowsetRequest& request,
+                                     const std::function<void(XMLARowsetHandler&)>& takeAnswer) {
     beginRequest();
-    logLine(pLogger, I18NString(psStartLine));
+    logLine(request.pLogger, I18NString(request.sStartLine));
     try {
-        renderRequest(writeMethod);
+        renderRequest(request.writeMethod);
         cancelCheck();
-        RowsetAttempt attempt(m_converter, m_pRequestContext);
-        for (bool bRenewed = false;;) {
-            runAttempts(action, psName, detail, pLogger,
-                        action == XMLASOAPActionDiscover ? m_pConnectionLogger : m_pTraceLogger, bReadOnly,
-                        attempt.factory());
-            if (!renewLostSession(attempt.handler().getFault(), bReadOnly, bRenewed)) break;
-            renderRequest(writeMethod);
+        std::unique_ptr<XMLARowsetHandOverWatch> pWatch;
+        if (request.pReceiver != nullptr) {
+            pWatch = std::make_unique<XMLARowsetHandOverWatch>(*request.pReceiver, m_bAnswerHandedOver);
         }
-        checkAnswer(attempt.handler(), sFunction.c_str());
-        if (m_eSessionHeader == SessionHeaderBegin) m_sSessionId = attempt.handler().getSessionId();
-        XMLAResultArray* pResultArray = attempt.handler().m_pResultArray;
-        attempt.handler().m_pResultArray = nullptr;
-        XMLARowset* pRowset = query.createRowset(pResultArray);
-        logLine(pLogger, I18NString(sFunction + ": Query succeeded."));
-        return pRowset;
+        std::unique_ptr<XMLARowsetHandler> pHandler;
+        std::unique_ptr<XMLASAXParser> pParser;
+        // Every attempt reads into a handler of its own.
+        const AttemptFactory makeAttempt = [&] {
+            pParser.reset();
+            pHandler = request.makeHandler();
+            pHandler->m_pReceiver = pWatch.get();
+            pParser = std::make_unique<XMLASAXParser>(pHandler.get());
+            return pParser.get();
+        };
+        for (bool bRenewed = false;;) {
+            runAttempts(request.action, request.psName, request.detail, request.pLogger,
+                        request.action == XMLASOAPActionDiscover ? m_pConnectionLogger : m_pTraceLogger,
+                        request.bReadOnly, makeAttempt);
+            // A session the server lost is begun anew, once, for a read whose answer the host has
+            // not yet been handed a part of.
+            if (m_bAnswerHandedOver || !renewLostSession(pHandler->getFault(), request.bReadOnly, bRenewed)) break;
+            renderRequest(request.writeMethod);
+        }
+        checkAnswer(*pHandler, request.psFunction);
+        if (m_eSessionHeader == SessionHeaderBegin) m_sSessionId = pHandler->getSessionId();
+        if (takeAnswer) takeAnswer(*pHandler);
+        if (request.pReceiver != nullptr) request.pReceiver->receiveEnd();
+        logLine(request.pLogger, I18NString(std::string(request.psFunction) + ": Query succeeded."));
     } catch (...) {
-        failRequest(action, psName, detail, pLogger, sFunction.c_str());
+        failRequest(request.action, request.psName, request.detail, request.pLogger, request.psFunction);
     }
+}
+
+XMLAConnector::RowsetRequest XMLAConnector::discoverRequest(XMLADiscoverQuery& query, XMLARowsetReceiver* pReceiver,
+                                                            int useConnectionLogger, const char* psFunction) {
+    const char* psType = query.GetRequestType();
+    return RowsetRequest{XMLASOAPActionDiscover,
+                         "discover",
+                         psFunction,
+                         std::string(psFunction) + ": Running discover query (" +
+                             (psType != nullptr ? psType : "Unknown") + ").",
+                         query.GetLogRequestDetail(),
+                         useConnectionLogger != 0 ? m_pConnectionLogger : m_pTraceLogger,
+                         true,
+                         [this, &query] { writeDiscoverRequest(query); },
+                         [this] { return newDiscoverHandler(); },
+                         pReceiver};
 }
 
 XMLARowset* XMLAConnector::discover(XMLADiscoverQuery& query, int useConnectionLogger) {
-    const char* psType = query.GetRequestType();
-    const std::string sStart = std::string("XMLAConnector::discover: Running discover query (") +
-                               (psType != nullptr ? psType : "Unknown") + ").";
-    VexaTraceLogger* pLogger = useConnectionLogger != 0 ? m_pConnectionLogger : m_pTraceLogger;
-    return runRowsetRequest(XMLASOAPActionDiscover, "discover", sStart.c_str(), query.GetLogRequestDetail(), pLogger,
-                            true, query, [&] { writeDiscoverRequest(query); });
+    XMLARowset* pRowset = nullptr;
+    runRowsetRequest(discoverRequest(query, nullptr, useConnectionLogger, "XMLAConnector::discover"),
+                     [&](XMLARowsetHandler& handler) { pRowset = query.createRowset(handler.takeResultArray()); });
+    return pRowset;
+}
+
+void XMLAConnector::discoverStreaming(XMLADiscoverQuery& query, XMLARowsetReceiver& receiver, int useConnectionLogger) {
+    runRowsetRequest(discoverRequest(query, &receiver, useConnectionLogger, "XMLAConnector::discoverStreaming"),
+                     nullptr);
 }
 
 XMLARowset* XMLAConnector::prepare(XMLADiscoverQuery& query, const I18NString& statement) {
-    return runRowsetRequest(XMLASOAPActionPrepare, "prepare", "XMLAConnector::prepare: Running prepare query.",
-                            nullptr, m_pTraceLogger, isReadOnlyStatement(statement.units()), query,
-                            [&] { writePrepareRequest(statement); });
+    XMLARowset* pRowset = nullptr;
+    runRowsetRequest(
+        RowsetRequest{XMLASOAPActionPrepare, "prepare", "XMLAConnector::prepare",
+                      "XMLAConnector::prepare: Running prepare query.", nullptr, m_pTraceLogger,
+                      isReadOnlyStatement(statement.units()), [&] { writePrepareRequest(statement); },
+                      [this] { return newDiscoverHandler(); },
+                      nullptr},
+        [&](XMLARowsetHandler& handler) { pRowset = query.createRowset(handler.takeResultArray()); });
+    return pRowset;
 }
 
 void XMLAConnector::cancel(const char* psRequestId) {
-    beginRequest();
-    logLine(m_pTraceLogger, I18NString("XMLAConnector::cancel: Running cancel query."));
-    try {
-        renderRequest([&] { writeCancelRequest(psRequestId); });
-        cancelCheck();
-        // The answer is read like a rowset's, for its Fault: a server that refuses the cancel
-        // (Mondrian has no Cancel method) says so there, under HTTP 200.
-        RowsetAttempt attempt(m_converter, m_pRequestContext);
-        runAttempts(XMLASOAPActionCancel, "cancel", nullptr, m_pTraceLogger, m_pTraceLogger, false, attempt.factory());
-        checkAnswer(attempt.handler(), "XMLAConnector::cancel");
-        logLine(m_pTraceLogger, I18NString("XMLAConnector::cancel: Query succeeded."));
-    } catch (...) {
-        failRequest(XMLASOAPActionCancel, "cancel", nullptr, m_pTraceLogger, "XMLAConnector::cancel");
-    }
+    // The answer is read like a rowset's, for its Fault: a server that refuses the cancel
+    // (Mondrian has no Cancel method) says so there, under HTTP 200.
+    runRowsetRequest(RowsetRequest{XMLASOAPActionCancel, "cancel", "XMLAConnector::cancel",
+                                   "XMLAConnector::cancel: Running cancel query.", nullptr, m_pTraceLogger, false,
+                                   [&] { writeCancelRequest(psRequestId); }, [this] { return newDiscoverHandler(); },
+                                   nullptr},
+                     nullptr);
+}
+
+std::unique_ptr<XMLARowsetHandler> XMLAConnector::newDiscoverHandler() {
+    return std::make_unique<XMLADiscoverResponseHandler>(m_converter, m_pRequestContext);
 }

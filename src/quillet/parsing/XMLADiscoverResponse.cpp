@@ -5,7 +5,6 @@
 #include "quillet/platform/base/BrimThrowable.h"
 #include "quillet/results/XMLAResultArray.h"
 #include "quillet/results/XMLAResultRow.h"
-#include "quillet/util/XMLAUtils.h"
 
 #include <algorithm>
 #include <cstring>
@@ -13,84 +12,37 @@
 
 XERCES_CPP_NAMESPACE_USE
 
-namespace {
-
-// How many column tags the handler remembers with their columns; a wider rowset finds the rest
-// in its map.
-constexpr size_t kTagColumnCount = 64;
-
-}  // namespace
-
 XMLADiscoverResponseHandler::XMLADiscoverResponseHandler(I18NConverter& converter, REQUEST_CONTEXT* pRequestContext)
-    : m_faults(m_names), m_session(pRequestContext), m_pConverter(&converter), m_pRequestContext(pRequestContext) {
-    try {
-        m_pTagColumns = std::make_unique<XMLATagColumns>(kTagColumnCount);
-        m_pResultArray = new XMLAResultArray(pRequestContext);
-    } catch (const std::exception& e) {
-        brimRaiseStd(e, BRIM_HERE, "XMLADiscoverResponseHandler::XMLADiscoverResponseHandler");
-    }
-}
+    : XMLARowsetHandler(converter, pRequestContext) {}
 
-XMLADiscoverResponseHandler::~XMLADiscoverResponseHandler() {
-    try {
-        delete m_pResultArray;
-    } catch (...) {
-    }
-    m_pResultArray = nullptr;
-}
-
-const char* XMLADiscoverResponseHandler::getAttribute(const char* psName) const {
-    return XMLAUtils::findXMLAttribute(psName, m_vAttributes);
-}
-
-void XMLADiscoverResponseHandler::setLocalName(const XMLCh* pLocalName) {
-    m_sLocalName = xmlaNarrowName(*m_pConverter, pLocalName, m_bufScratch, m_pRequestContext);
-}
+XMLADiscoverResponseHandler::~XMLADiscoverResponseHandler() = default;
 
 void XMLADiscoverResponseHandler::startElement(const XMLCh* const uri, const XMLCh* const localname,
                                                const XMLCh* const qname, const Attributes& attributes) {
-    try {
-        XMLAUtils::convertXMLAttributes(*m_pConverter, m_bufScratch, attributes, m_vAttributes, m_pRequestContext, 0);
-    } catch (BrimThrowable& e) {
-        Brim_RETHROW(e, "XMLADiscoverResponseHandler::startElement");
+    switch (startEnvelopeElement(uri, localname, qname, attributes)) {
+        case RootStarted:
+            m_eState = InRowset;
+            break;
+        case ContentElement:
+            startInState(localname, qname, attributes);
+            break;
+        case EnvelopeElement:
+            break;
     }
-    if (m_names.m_fault.matches(localname, uri, qname)) {
-        m_eState = InFault;
-        m_faults.beginFault();
-        return;
-    }
-    if (xmlaIsName(localname, m_names.m_sException)) {
-        m_faults.noteException();
-        return;
-    }
-    startInState(uri, localname, qname, attributes);
 }
 
-void XMLADiscoverResponseHandler::startInState(const XMLCh* const uri, const XMLCh* const localname,
-                                               const XMLCh* const qname, const Attributes& attributes) {
+void XMLADiscoverResponseHandler::startInState(const XMLCh* const localname, const XMLCh* const qname,
+                                               const Attributes& attributes) {
     switch (m_eState) {
-        case InFault:
-            setLocalName(localname);
-            m_faults.startFaultChild(m_sLocalName, m_vAttributes, m_bufText);
-            break;
-        case Outside:
-            if (m_names.m_header.matches(localname, uri, qname)) {
-                m_eState = Skipping;
-            } else if (m_names.m_root.matches(localname, uri, qname)) {
-                m_eState = InRowset;
-            }
-            break;
-        case Skipping:
-            m_session.startHeaderChild(localname, uri, m_vAttributes);
-            break;
         case InRowset:
             if (xmlaIsName(localname, m_names.m_sRow)) {
                 m_eState = InRow;
+                beginRowsetRow();
                 m_vRowValues.assign(m_vRowValues.size(), nullptr);
                 // A row that a Fault cut short leaves what it kept.
                 if (!m_vKeptValues.empty() || !m_vKeptChildren.empty()) forgetKeptValues();
             } else if (xmlaIsName(localname, m_names.m_sMessages)) {
-                m_eState = InMessages;
+                enterMessages();
             }
             break;
         case InRow:
@@ -104,34 +56,23 @@ void XMLADiscoverResponseHandler::startInState(const XMLCh* const uri, const XML
         case InColumn:
             startColumnChild(localname, qname, attributes);
             break;
-        case InMessages:
-            if (xmlaIsName(localname, m_names.m_sError)) m_faults.addMessagesError(m_vAttributes);
-            break;
-        default:
-            break;
     }
 }
 
 void XMLADiscoverResponseHandler::endElement(const XMLCh* const uri, const XMLCh* const localname,
                                              const XMLCh* const qname) {
+    if (endEnvelopeElement(uri, localname, qname)) return;
     switch (m_eState) {
-        case InFault:
-            if (m_names.m_fault.matches(localname, uri, qname)) {
-                m_eState = Outside;
-            } else {
-                setLocalName(localname);
-                m_faults.endFaultChild(m_sLocalName, m_bufText);
+        case InRowset:
+            if (m_names.m_root.matches(localname, uri, qname)) {
+                leaveRoot();
+                endRowset();
             }
-            break;
-        case Skipping:
-            if (m_names.m_header.matches(localname, uri, qname)) m_eState = Outside;
             break;
         case InRow:
             addRow(localname);
             break;
         case InColumn:
-            // An Exception element is noted instead of started, so its end is not counted.
-            if (xmlaIsName(localname, m_names.m_sException)) break;
             if (--m_nColumnDepth == 0) {
                 storeColumnValue();
                 m_eState = InRow;
@@ -139,11 +80,6 @@ void XMLADiscoverResponseHandler::endElement(const XMLCh* const uri, const XMLCh
             }
             m_pMarkup->endElement(qname, m_bufText);
             if (m_nColumnDepth == 1) endColumnChild();
-            break;
-        case InMessages:
-            if (xmlaIsName(localname, m_names.m_sMessages)) m_eState = InRowset;
-            break;
-        default:
             break;
     }
 }
@@ -164,7 +100,7 @@ XMLAColumnMarkup& XMLADiscoverResponseHandler::columnMarkup() {
 }
 
 void XMLADiscoverResponseHandler::characters(const XMLCh* const chars, const XMLSize_t length) {
-    if (m_eState != InColumn && m_eState != InFault) return;
+    if (envelopeCharacters(chars, length) || m_eState != InColumn) return;
     try {
         xmlaAppendText(*m_pConverter, chars, length, m_bufText, m_bufScratch, m_pRequestContext);
     } catch (BrimThrowable& e) {
@@ -196,15 +132,14 @@ void XMLADiscoverResponseHandler::storeColumnValue() {
     if (nIndex >= m_vRowValues.size()) m_vRowValues.resize(nIndex + 1, nullptr);
     // Rowsets repeat their texts (catalog, cube and dimension names) from row to row, so the
     // array keeps them, each once in the columns where they repeat, and the cells borrow them.
-    const char* psText =
-        m_pResultArray->shareText(m_bufText.getContents(), m_bufText.getCount(), static_cast<unsigned>(nIndex));
+    const char* psText = keepRowText(m_bufText.getContents(), m_bufText.getCount(), static_cast<unsigned>(nIndex));
     const size_t nChildren = m_vKeptChildren.size() - m_nFirstChild;
     // A value with children keeps its markup as well; only such a value made one.
     const char* psMarkup = nullptr;
     if (nChildren != 0) {
         size_t nLength = 0;
         const char* psWhole = m_pMarkup->finish(m_bufText, nLength);
-        psMarkup = m_pResultArray->shareText(psWhole, nLength);
+        psMarkup = keepRowText(psWhole, nLength);
     }
     if (m_vRowValues[nIndex] == nullptr) {
         m_vRowValues[nIndex] = psText;
@@ -236,13 +171,13 @@ void XMLADiscoverResponseHandler::startColumnChild(const XMLCh* pLocalName, cons
     columnMarkup().startElement(pQName, attributes, m_bufText);
     if (++m_nColumnDepth != 2) return;
     const char* psName = xmlaNarrowName(*m_pConverter, pLocalName, m_bufScratch, m_pRequestContext);
-    m_psChildName = m_pResultArray->shareText(psName, std::strlen(psName));
+    m_psChildName = keepRowText(psName, std::strlen(psName));
     m_nChildTextStart = m_bufText.getCount();
 }
 
 void XMLADiscoverResponseHandler::endColumnChild() {
-    const char* psText = m_pResultArray->shareText(m_bufText.getContents() + m_nChildTextStart,
-                                                   m_bufText.getCount() - m_nChildTextStart);
+    const char* psText =
+        keepRowText(m_bufText.getContents() + m_nChildTextStart, m_bufText.getCount() - m_nChildTextStart);
     try {
         m_vKeptChildren.push_back(XMLAElementValues::Child{m_psChildName, psText});
     } catch (const std::exception& e) {
@@ -255,7 +190,7 @@ void XMLADiscoverResponseHandler::keepElementValues(unsigned nRow) {
         // Each column's values go to the array together, in answer order.
         std::stable_sort(m_vKeptValues.begin(), m_vKeptValues.end(),
                          [](const KeptValue& a, const KeptValue& b) { return a.m_nColumn < b.m_nColumn; });
-        XMLAElementValues& values = m_pResultArray->elementValues();
+        XMLAElementValues& values = rowElementValues();
         for (size_t nFirst = 0; nFirst < m_vKeptValues.size();) {
             const unsigned nColumn = m_vKeptValues[nFirst].m_nColumn;
             m_vColumnValues.clear();
@@ -289,18 +224,11 @@ void XMLADiscoverResponseHandler::addRow(const XMLCh* pLocalName) {
     // not cost a cell for every column.
     size_t nWidth = m_vRowValues.size();
     while (nWidth > 0 && m_vRowValues[nWidth - 1] == nullptr) --nWidth;
-    const unsigned nRow = m_pResultArray->getRowCount();
-    m_pCurrentRow = m_pResultArray->newRow(nRow, static_cast<unsigned>(nWidth));
+    unsigned nRow = 0;
+    m_pCurrentRow = newRowsetRow(static_cast<unsigned>(nWidth), nRow);
     for (size_t i = 0; i < nWidth; ++i) {
         if (m_vRowValues[i] != nullptr) m_pCurrentRow->setColumnSharedText(static_cast<unsigned>(i), m_vRowValues[i]);
     }
     if (!m_vKeptValues.empty()) keepElementValues(nRow);
-}
-
-void XMLADiscoverResponseHandler::checkForFaults(const char* psFunction, VexaTraceLogger* pTraceLogger) {
-    m_faults.checkForFaults(psFunction, pTraceLogger, m_pRequestContext);
-}
-
-void XMLADiscoverResponseHandler::checkForException(const char* psFunction, VexaTraceLogger* pTraceLogger) {
-    m_faults.checkForException(psFunction, pTraceLogger, m_pRequestContext);
+    endRowsetRow();
 }

@@ -5,25 +5,21 @@
 // Schema is passed over. A cell holds its column element's first value; when a row repeats a
 // column element, or a column element holds child elements, the array also keeps every value
 // with its children (XMLAElementValues), and a value with children also as the XML text of its
-// content (XMLAColumnMarkup), which a host reads with XMLARowset::markupFromColumnValue: a
-// column that holds a whole document, such as DISCOVER_XML_METADATA's METADATA, reads back as
-// that document. The command shows such a column as any other, by its values' texts and
-// children. Ordinary rowsets, whose columns hold text only, keep nothing more. A SOAP Fault,
-// an XMLA Exception element and the Error records of a Messages section are collected, not
-// raised: after the parse the connector calls checkForFaults and checkForException, then takes
-// m_pResultArray (setting it to null) for its XMLADiscoverQuery.
+// content (XMLAColumnMarkup), which a host reads with markupFromColumnValue: a column that
+// holds a whole document, such as DISCOVER_XML_METADATA's METADATA, reads back as that
+// document. The command shows such a column as any other, by its values' texts and children.
+// Ordinary rowsets, whose columns hold text only, keep nothing more. With a receiver set,
+// each row is handed over instead (XMLARowsetHandler). The envelope, the Fault and the
+// Messages are read as XMLAAnswerHandler reads them: after the parse the connector calls
+// checkForFaults and checkForException, then takes m_pResultArray (setting it to null) for
+// its XMLADiscoverQuery.
 #pragma once
 
-#include "quillet/parsing/internal/XMLAFaultCollector.h"
-#include "quillet/parsing/internal/XMLASessionHeader.h"
-#include "quillet/parsing/internal/XMLAResponseNames.h"
+#include "quillet/parsing/XMLARowsetHandler.h"
 #include "quillet/platform/base/BrimByteBuffer.h"
 #include "quillet/platform/base/QuilletExport.h"
 #include "quillet/platform/trace/VexaRequestContext.h"
 #include "quillet/results/internal/XMLAElementValues.h"
-#include "quillet/util/XMLAttributeList.h"
-
-#include <xercesc/sax2/DefaultHandler.hpp>
 
 #include <memory>
 #include <string>
@@ -31,16 +27,11 @@
 #include <vector>
 
 class I18NConverter;
-class VexaTraceLogger;
 class XMLAColumnMarkup;
-class XMLAResultArray;
 class XMLAResultRow;
-class XMLATagColumns;
 
-class QUILLET_API XMLADiscoverResponseHandler : public XERCES_CPP_NAMESPACE::DefaultHandler {
+class QUILLET_API XMLADiscoverResponseHandler : public XMLARowsetHandler {
 public:
-    enum State { InFault = -1, Outside = 0, Skipping = 1, InRowset = 2, InRow = 3, InColumn = 4, InMessages = 5 };
-
     XMLADiscoverResponseHandler(I18NConverter& converter, REQUEST_CONTEXT* pRequestContext);
     ~XMLADiscoverResponseHandler() override;
     XMLADiscoverResponseHandler(const XMLADiscoverResponseHandler&) = delete;
@@ -53,28 +44,11 @@ public:
     // A namespace declared inside a column element belongs to the column's markup.
     void startPrefixMapping(const XMLCh* const prefix, const XMLCh* const uri) override;
 
-    // Raise the answer's SOAP fault, then its server exception, with psFunction (the connector
-    // operation) as the raising function; nothing when the answer reported neither.
-    void checkForFaults(const char* psFunction, VexaTraceLogger* pTraceLogger);
-    void checkForException(const char* psFunction, VexaTraceLogger* pTraceLogger);
-
-    int getState() const { return m_eState; }
-    // Null when the answer had no Fault.
-    const XMLAFault* getFault() const { return m_faults.m_pFault.get(); }
-    int isExceptionSeen() const { return m_faults.m_bExceptionSeen; }
-    // The Error records of the Messages section.
-    const std::vector<XMLAErrorMessage>& getErrors() const { return m_faults.m_vErrors; }
-    // The id of the answer's Session header, empty without one.
-    const std::string& getSessionId() const { return m_session.getSessionId(); }
-
-    // The rowset's table, owned by the handler until the connector takes it and sets this to null.
-    XMLAResultArray* m_pResultArray = nullptr;
-
 private:
-    const char* getAttribute(const char* psName) const;
-    void startInState(const XMLCh* const uri, const XMLCh* const localname, const XMLCh* const qname,
+    enum State { InRowset, InRow, InColumn };
+
+    void startInState(const XMLCh* const localname, const XMLCh* const qname,
                       const XERCES_CPP_NAMESPACE::Attributes& attributes);
-    void setLocalName(const XMLCh* pLocalName);
     // The column of m_sCurrentTag, added to the array when the tag is new.
     int findColumn();
     void storeColumnValue();
@@ -91,23 +65,15 @@ private:
     void keepElementValues(unsigned nRow);
     void forgetKeptValues();
 
-    const XMLAResponseNames m_names;
-    int m_eState = Outside;
-    XMLAFaultCollector m_faults;
-    XMLASessionHeader m_session;
+    State m_eState = InRowset;
     // The local name of the column element being read, as the parser reports it: names are
     // compared in UTF-16 and become narrow text only as column names.
     std::u16string m_sCurrentTag;
     BrimByteBuffer m_bufText{256};
-    // A narrow local name, for the fault's children.
-    std::string m_sLocalName;
-    XMLAttributeList m_vAttributes;
     XMLAResultRow* m_pCurrentRow = nullptr;
     // The column of every tag met so far: a row's values find their columns by hash, and only
     // a new tag is converted to a column name and looked up in the array.
     std::unordered_map<std::u16string, int> m_mTagToColumn;
-    // The columns of the tags met so far, in the order they come, searched before the map.
-    std::unique_ptr<XMLATagColumns> m_pTagColumns;
     // The texts of the row being read by column index, already kept by the array; null for a
     // column the row has not set. Reused from row to row.
     std::vector<const char*> m_vRowValues;
@@ -132,7 +98,5 @@ private:
     size_t m_nChildTextStart = 0;
     // The XML text of the column being read once it holds an element; null until one does.
     std::unique_ptr<XMLAColumnMarkup> m_pMarkup;
-    I18NConverter* m_pConverter;
     BrimByteBuffer m_bufScratch{256};
-    REQUEST_CONTEXT* m_pRequestContext;
 };

@@ -25,14 +25,11 @@ XERCES_CPP_NAMESPACE_USE
 XMLAExecuteResponseHandler::XMLAExecuteResponseHandler(I18NConverter& converter, int concise, unsigned dictionaryLimit,
                                                        int returnSlicer, unsigned expectedAxisCount,
                                                        REQUEST_CONTEXT* pRequestContext)
-    : m_faults(m_names),
-      m_session(pRequestContext),
+    : XMLAAnswerHandler(converter, pRequestContext),
       m_bReturnSlicer(returnSlicer),
       m_nExpectedAxisCount(returnSlicer != 0 ? 0 : expectedAxisCount),
       m_bConcise(concise),
-      m_nStringDictionaryLimit(dictionaryLimit),
-      m_pConverter(&converter),
-      m_pRequestContext(pRequestContext) {
+      m_nStringDictionaryLimit(dictionaryLimit) {
     try {
         m_pTagColumns = std::make_unique<XMLATagColumns>(xmla_execute::kTagColumnCacheSize);
         m_pCellResultArray = new XMLAResultArray(pRequestContext);
@@ -131,15 +128,6 @@ const char* XMLAExecuteResponseHandler::convertAttributeValue(const XMLCh* pValu
     }
 }
 
-void XMLAExecuteResponseHandler::convertAttributes() {
-    try {
-        XMLAUtils::convertXMLAttributes(*m_pConverter, m_bufScratch, *m_pAttributes, m_vAttributes, m_pRequestContext,
-                                        1);
-    } catch (BrimThrowable& e) {
-        Brim_RETHROW(e, xmla_execute::kStartElement);
-    }
-}
-
 bool XMLAExecuteResponseHandler::conciseEquals(const XMLCh* pName, const std::string& sName, char cLetter) const {
     if (m_bConcise != 0) return pName[0] == static_cast<XMLCh>(cLetter);
     return xmlaIsName(pName, sName);
@@ -233,39 +221,22 @@ void XMLAExecuteResponseHandler::startElement(const XMLCh* const uri, const XMLC
             m_sNil = psNil;
         }
     }
-    if (m_names.m_fault.matches(localname, uri, qname)) {
-        m_eState = InFault;
-        m_faults.beginFault();
-        return;
-    }
-    if (xmlaIsName(localname, m_names.m_sException)) {
-        m_faults.noteException();
-        return;
+    switch (startEnvelopeElement(uri, localname, qname, attributes)) {
+        case RootStarted:
+            m_eState = InRoot;
+            return;
+        case EnvelopeElement:
+            return;
+        case ContentElement:
+            break;
     }
     if (m_bInSlicer != 0 && m_bReturnSlicer == 0) return;
-    startInState(uri, localname, qname);
+    startInState(uri, localname);
 }
 
-void XMLAExecuteResponseHandler::startInState(const XMLCh* const uri, const XMLCh* const localname,
-                                              const XMLCh* const qname) {
+void XMLAExecuteResponseHandler::startInState(const XMLCh* const uri, const XMLCh* const localname) {
     const XMLCh* const pName = localname;
     switch (m_eState) {
-        case InFault:
-            setLocalName(pName);
-            convertAttributes();
-            m_faults.startFaultChild(m_sLocalName, m_vAttributes, m_bufText);
-            break;
-        case Outside:
-            if (m_names.m_header.matches(pName, uri, qname)) {
-                m_eState = Skipping;
-            } else if (m_names.m_root.matches(pName, uri, qname)) {
-                m_eState = InRoot;
-            }
-            break;
-        case Skipping:
-            convertAttributes();
-            m_session.startHeaderChild(pName, uri, m_vAttributes);
-            break;
         case InRoot:
             if (xmlaIsName(pName, m_names.m_sOlapInfo)) {
                 m_eState = InOlapInfo;
@@ -283,18 +254,12 @@ void XMLAExecuteResponseHandler::startInState(const XMLCh* const uri, const XMLC
                     m_nCellSpace = coordinateCount(0);
                 }
             } else if (xmlaIsName(pName, m_names.m_sMessages)) {
-                m_eState = InMessages;
+                enterMessages();
             } else if (xmlaIsName(pName, m_names.m_sSchema) && uri != nullptr && m_names.m_sSchemaNamespace == uri) {
                 m_eState = InInlineSchema;
                 m_nSchemaDepth = 1;
             } else {
                 unexpected(pName);
-            }
-            break;
-        case InMessages:
-            if (xmlaIsName(pName, m_names.m_sError)) {
-                convertAttributes();
-                m_faults.addMessagesError(m_vAttributes);
             }
             break;
         case InOlapInfo:
@@ -398,6 +363,7 @@ void XMLAExecuteResponseHandler::endElement(const XMLCh* const uri, const XMLCh*
         if (--m_nSchemaDepth == 0) m_eState = InRoot;
         return;
     }
+    if (endEnvelopeElement(uri, localname, qname)) return;
     if (m_bInSlicer != 0 && m_bReturnSlicer == 0 && !xmlaIsName(localname, m_names.m_sAxisInfo) &&
         !xmlaIsName(localname, m_names.m_sAxis)) {
         return;
@@ -409,25 +375,11 @@ void XMLAExecuteResponseHandler::endInState(const XMLCh* const uri, const XMLCh*
                                             const XMLCh* const qname) {
     const XMLCh* const pName = localname;
     switch (m_eState) {
-        case InFault:
-            if (m_names.m_fault.matches(pName, uri, qname)) {
-                m_eState = Outside;
-            } else {
-                setLocalName(pName);
-                m_faults.endFaultChild(m_sLocalName, m_bufText);
-            }
-            break;
-        case Skipping:
-            if (m_names.m_header.matches(pName, uri, qname)) m_eState = Outside;
-            break;
         case InRoot:
             if (m_names.m_root.matches(pName, uri, qname)) {
-                m_eState = Outside;
+                leaveRoot();
                 if (m_pReceiver != nullptr) handOverAxes();
             }
-            break;
-        case InMessages:
-            if (xmlaIsName(pName, m_names.m_sMessages)) m_eState = InRoot;
             break;
         case InOlapInfo:
             if (xmlaIsName(pName, m_names.m_sOlapInfo)) m_eState = InRoot;
@@ -524,9 +476,8 @@ void XMLAExecuteResponseHandler::endInState(const XMLCh* const uri, const XMLCh*
 }
 
 void XMLAExecuteResponseHandler::characters(const XMLCh* const chars, const XMLSize_t length) {
-    if (m_bInSlicer != 0 && m_bReturnSlicer == 0) return;
+    if (envelopeCharacters(chars, length) || (m_bInSlicer != 0 && m_bReturnSlicer == 0)) return;
     switch (m_eState) {
-        case InFault:
         case InCubeName:
         case InHierarchyPropertyDef:
         case InCellPropertyDef:
@@ -546,14 +497,6 @@ void XMLAExecuteResponseHandler::characters(const XMLCh* const chars, const XMLS
 }
 
 // --- After the parse ----------------------------------------------------------------------
-
-void XMLAExecuteResponseHandler::checkForFaults(const char* psFunction, VexaTraceLogger* pTraceLogger) {
-    m_faults.checkForFaults(psFunction, pTraceLogger, m_pRequestContext);
-}
-
-void XMLAExecuteResponseHandler::checkForException(const char* psFunction, VexaTraceLogger* pTraceLogger) {
-    m_faults.checkForException(psFunction, pTraceLogger, m_pRequestContext);
-}
 
 int XMLAExecuteResponseHandler::isInterrupted() const {
     if (m_bInterrupted != 0) return 1;

@@ -22,16 +22,11 @@
 // section), XMLAExecuteAxes.cpp (tuples, members, the dictionary), XMLAExecuteCells.cpp (cells).
 #pragma once
 
-#include "quillet/parsing/internal/XMLAFaultCollector.h"
-#include "quillet/parsing/internal/XMLASessionHeader.h"
-#include "quillet/parsing/internal/XMLAResponseNames.h"
+#include "quillet/parsing/XMLAAnswerHandler.h"
 #include "quillet/platform/base/BrimByteBuffer.h"
 #include "quillet/platform/base/BrimDBDatatype.h"
 #include "quillet/platform/base/QuilletExport.h"
 #include "quillet/platform/trace/VexaRequestContext.h"
-#include "quillet/util/XMLAttributeList.h"
-
-#include <xercesc/sax2/DefaultHandler.hpp>
 
 #include <atomic>
 #include <cstdint>
@@ -43,7 +38,6 @@
 
 class I18NConverter;
 class I18NString;
-class VexaTraceLogger;
 class XMLADataset;
 class XMLADatasetReceiver;
 class XMLAResultArray;
@@ -91,14 +85,10 @@ public:
     REQUEST_CONTEXT* m_pRequestContext;
 };
 
-class QUILLET_API XMLAExecuteResponseHandler : public XERCES_CPP_NAMESPACE::DefaultHandler {
+class QUILLET_API XMLAExecuteResponseHandler : public XMLAAnswerHandler {
 public:
     enum State {
-        InFault = -1,
-        Outside = 0,
-        Skipping = 1,
         InRoot = 2,
-        InMessages = 3,
         InOlapInfo = 4,
         InCubeInfo = 5,
         InCube = 6,
@@ -141,11 +131,6 @@ public:
     void startDocument() override;
     void setDocumentLocator(const XERCES_CPP_NAMESPACE::Locator* const pLocator) override;
 
-    // Raise the answer's SOAP fault, then its server exception, with psFunction (the connector
-    // operation) as the raising function; nothing when the answer reported neither.
-    void checkForFaults(const char* psFunction, VexaTraceLogger* pTraceLogger);
-    void checkForException(const char* psFunction, VexaTraceLogger* pTraceLogger);
-
     // 1 once the parse stopped at the cancel flag, even when the flag was cleared since: what
     // was read is then incomplete. Otherwise the value behind m_pInterruptFlag, 0 without one.
     int isInterrupted() const;
@@ -170,13 +155,6 @@ public:
     // count beyond 32 bits raises the malformed-response error and leaves the array here.
     XMLAResultArray* hijackDataResultArray(unsigned n);
 
-    int getState() const { return m_eState; }
-    // Null when the answer had no Fault.
-    const XMLAFault* getFault() const { return m_faults.m_pFault.get(); }
-    int isExceptionSeen() const { return m_faults.m_bExceptionSeen; }
-    const std::vector<XMLAErrorMessage>& getErrors() const { return m_faults.m_vErrors; }
-    // The id of the answer's Session header, empty without one.
-    const std::string& getSessionId() const { return m_session.getSessionId(); }
     const std::vector<std::string>& getStringDictionary() const { return m_vStringDictionary; }
 
     // The connector's cancel flag; a non-zero value stops the parse at the next element start
@@ -201,8 +179,6 @@ private:
     // valid until the next attribute is read.
     const char* getAttribute(AttributeSlot eSlot);
     const char* convertAttributeValue(const XMLCh* pValue);
-    // The element's attributes as a list, for the fault and Messages records.
-    void convertAttributes();
     bool conciseEquals(const XMLCh* pName, const std::string& sName, char cLetter) const;
     // The form of the answer, known by the first element that declares an axis or a cell
     // property (by its name attribute, full or one letter) or that numbers a cell: a server may
@@ -221,7 +197,7 @@ private:
     // The unexpected-element error for the element being started.
     [[noreturn]] void unexpected(const XMLCh* pLocalName);
 
-    void startInState(const XMLCh* const uri, const XMLCh* const localname, const XMLCh* const qname);
+    void startInState(const XMLCh* const uri, const XMLCh* const localname);
     void endInState(const XMLCh* const uri, const XMLCh* const localname, const XMLCh* const qname);
 
     void declareAxis();
@@ -269,10 +245,7 @@ private:
     void storeValue(int nColumn, const char* psPropValue, size_t nLength, XMLAResultArray* pArray,
                     XMLASharedEntryMap& mSharedEntries);
 
-    const XMLAResponseNames m_names;
-    XMLAFaultCollector m_faults;
-    XMLASessionHeader m_session;
-    int m_eState = Outside;
+    int m_eState = InRoot;
     int m_bReturnSlicer;
     int m_bInSlicer = 0;
     // The parse stopped at the cancel flag.
@@ -294,10 +267,9 @@ private:
     BrimByteBuffer m_bufText{256};
     int m_bIsErrorCell = 0;
     // Names are compared in the parser's UTF-16; m_sLocalName holds one converted where a
-    // narrow name is needed (fault children, messages).
+    // narrow name is needed (error messages).
     std::string m_sLocalName;
-    // The attributes of the element being started, valid only inside startElement; the list
-    // form is made only for fault and Messages records.
+    // The attributes of the element being started, valid only inside startElement.
     const XERCES_CPP_NAMESPACE::Attributes* m_pAttributes = nullptr;
     // The reader's position in the answer, which the reader hands over as each parse starts;
     // null before the first.
@@ -308,7 +280,6 @@ private:
     // found; null before, and again at each document's start.
     const XMLCh* m_vNamespaceSeen[SlotCount] = {};
     int m_bAttributesNoted = 0;
-    XMLAttributeList m_vAttributes;
     // The attribute value converted last; used for nothing else, so that it stays readable
     // while names and text are converted.
     BrimByteBuffer m_bufAttribute{64};
@@ -360,6 +331,4 @@ private:
     // The dictionary index of the value resolveValue gave last; -1 for a value sent as text.
     int32_t m_nResolvedIndex = -1;
     BrimByteBuffer m_bufScratch{256};
-    I18NConverter* m_pConverter;
-    REQUEST_CONTEXT* m_pRequestContext;
 };

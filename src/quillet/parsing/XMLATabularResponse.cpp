@@ -21,10 +21,6 @@ XERCES_CPP_NAMESPACE_USE
 
 namespace {
 
-// How many column tags the handler remembers with their columns; a wider rowset finds the rest
-// in its map.
-constexpr size_t kTagColumnCount = 64;
-
 // The schema's names: the row type is the complex type named as the rowset's row element.
 const XMLCh g_sComplexType[] = u"complexType";
 const XMLCh g_sElement[] = u"element";
@@ -34,71 +30,37 @@ const XMLCh g_sTypeAttribute[] = u"type";
 }  // namespace
 
 XMLATabularResponseHandler::XMLATabularResponseHandler(I18NConverter& converter, REQUEST_CONTEXT* pRequestContext)
-    : m_faults(m_names), m_pConverter(&converter), m_pRequestContext(pRequestContext) {
-    try {
-        m_pTagColumns = std::make_unique<XMLATagColumns>(kTagColumnCount);
-        m_pResultArray = new XMLAResultArray(pRequestContext);
-    } catch (const std::exception& e) {
-        brimRaiseStd(e, BRIM_HERE, "XMLATabularResponseHandler::XMLATabularResponseHandler");
-    }
-}
+    : XMLARowsetHandler(converter, pRequestContext) {}
 
-XMLATabularResponseHandler::~XMLATabularResponseHandler() {
-    delete m_pResultArray;
-    m_pResultArray = nullptr;
-}
-
-void XMLATabularResponseHandler::convertAttributes(const Attributes& attributes) {
-    try {
-        XMLAUtils::convertXMLAttributes(*m_pConverter, m_bufScratch, attributes, m_vAttributes, m_pRequestContext, 0);
-    } catch (BrimThrowable& e) {
-        Brim_RETHROW(e, "XMLATabularResponseHandler::startElement");
-    }
-}
-
-void XMLATabularResponseHandler::setLocalName(const XMLCh* pLocalName) {
-    m_sLocalName = xmlaNarrowName(*m_pConverter, pLocalName, m_bufScratch, m_pRequestContext);
-}
+XMLATabularResponseHandler::~XMLATabularResponseHandler() = default;
 
 void XMLATabularResponseHandler::startElement(const XMLCh* const uri, const XMLCh* const localname,
                                               const XMLCh* const qname, const Attributes& attributes) {
     if (m_pInterruptFlag != nullptr && m_pInterruptFlag->load(std::memory_order_relaxed) != 0) {
         throw XMLAInterruptedException();
     }
-    if (m_names.m_fault.matches(localname, uri, qname)) {
-        m_eState = InFault;
-        m_faults.beginFault();
-        return;
+    switch (startEnvelopeElement(uri, localname, qname, attributes)) {
+        case RootStarted:
+            m_eState = InRowset;
+            break;
+        case ContentElement:
+            startInState(uri, localname, attributes);
+            break;
+        case EnvelopeElement:
+            break;
     }
-    if (xmlaIsName(localname, m_names.m_sException)) {
-        m_faults.noteException();
-        return;
-    }
-    startInState(uri, localname, qname, attributes);
 }
 
-void XMLATabularResponseHandler::startInState(const XMLCh* uri, const XMLCh* localname, const XMLCh* qname,
-                                              const Attributes& attributes) {
+void XMLATabularResponseHandler::startInState(const XMLCh* uri, const XMLCh* localname, const Attributes& attributes) {
     switch (m_eState) {
-        case InFault:
-            convertAttributes(attributes);
-            setLocalName(localname);
-            m_faults.startFaultChild(m_sLocalName, m_vAttributes, m_bufText);
-            break;
-        case Outside:
-            if (m_names.m_header.matches(localname, uri, qname)) {
-                m_eState = Skipping;
-            } else if (m_names.m_root.matches(localname, uri, qname)) {
-                m_eState = InRowset;
-            }
-            break;
         case InRowset:
             if (xmlaIsName(localname, m_names.m_sRow)) {
                 m_eState = InRow;
+                beginRowsetRow();
                 m_vRowValues.clear();
                 m_sRowTexts.clear();
             } else if (xmlaIsName(localname, m_names.m_sMessages)) {
-                m_eState = InMessages;
+                enterMessages();
             } else if (xmlaIsName(localname, m_names.m_sSchema) && uri != nullptr && m_names.m_sSchemaNamespace == uri) {
                 m_eState = InSchema;
                 m_nSchemaDepth = 1;
@@ -113,14 +75,6 @@ void XMLATabularResponseHandler::startInState(const XMLCh* uri, const XMLCh* loc
             break;
         case InColumn:
             ++m_nColumnDepth;
-            break;
-        case InMessages:
-            if (xmlaIsName(localname, m_names.m_sError)) {
-                convertAttributes(attributes);
-                m_faults.addMessagesError(m_vAttributes);
-            }
-            break;
-        default:
             break;
     }
 }
@@ -228,38 +182,36 @@ void XMLATabularResponseHandler::addRow() {
     m_eState = InRowset;
     unsigned nWidth = 0;
     for (const RowValue& value : m_vRowValues) nWidth = std::max(nWidth, static_cast<unsigned>(value.m_nColumn) + 1);
-    XMLAResultRow* pRow = m_pResultArray->newRow(m_pResultArray->getRowCount(), nWidth);
+    unsigned nRow = 0;
+    XMLAResultRow* pRow = newRowsetRow(nWidth, nRow);
     for (const RowValue& value : m_vRowValues) {
         m_vColumnSet[static_cast<size_t>(value.m_nColumn)] = 0;
         const char* psText = m_sRowTexts.data() + value.m_nOffset;
         const unsigned nColumn = static_cast<unsigned>(value.m_nColumn);
         if (value.m_eType == brimDTypeString) {
             // Captions and keys repeat from row to row, so the array keeps each text once.
-            pRow->setColumnSharedText(nColumn, m_pResultArray->shareText(psText, value.m_nLength, nColumn));
+            pRow->setColumnSharedText(nColumn, keepRowText(psText, value.m_nLength, nColumn));
             m_pResultArray->getColumnInfo(nColumn)->updateDatatype(brimDTypeString);
         } else {
             pRow->setColumnValue(nColumn, psText, value.m_eType, m_pRequestContext);
             XMLACell* pCell = value.m_bDecimal ? pRow->getColumn(nColumn) : nullptr;
             if (pCell != nullptr && xmlaDecimalNeedsText(*pCell, psText, value.m_nLength)) {
-                pCell->keepDecimalText(m_pResultArray->shareText(psText, value.m_nLength, nColumn));
+                pCell->keepDecimalText(keepRowText(psText, value.m_nLength, nColumn));
             }
         }
     }
+    endRowsetRow();
 }
 
 void XMLATabularResponseHandler::endElement(const XMLCh* const uri, const XMLCh* const localname,
                                             const XMLCh* const qname) {
+    if (endEnvelopeElement(uri, localname, qname)) return;
     switch (m_eState) {
-        case InFault:
-            if (m_names.m_fault.matches(localname, uri, qname)) {
-                m_eState = Outside;
-            } else {
-                setLocalName(localname);
-                m_faults.endFaultChild(m_sLocalName, m_bufText);
+        case InRowset:
+            if (m_names.m_root.matches(localname, uri, qname)) {
+                leaveRoot();
+                endRowset();
             }
-            break;
-        case Skipping:
-            m_eState = Outside;
             break;
         case InSchema:
             if (m_nSchemaDepth == m_nRowTypeDepth) m_nRowTypeDepth = 0;
@@ -269,31 +221,16 @@ void XMLATabularResponseHandler::endElement(const XMLCh* const uri, const XMLCh*
             addRow();
             break;
         case InColumn:
-            // An Exception element is noted instead of started, so its end is not counted.
-            if (xmlaIsName(localname, m_names.m_sException)) break;
             if (--m_nColumnDepth == 0) endColumn();
-            break;
-        case InMessages:
-            if (xmlaIsName(localname, m_names.m_sMessages)) m_eState = InRowset;
-            break;
-        default:
             break;
     }
 }
 
 void XMLATabularResponseHandler::characters(const XMLCh* const chars, const XMLSize_t length) {
-    if (m_eState != InColumn && m_eState != InFault) return;
+    if (envelopeCharacters(chars, length) || m_eState != InColumn) return;
     try {
         xmlaAppendText(*m_pConverter, chars, length, m_bufText, m_bufScratch, m_pRequestContext);
     } catch (BrimThrowable& e) {
         Brim_RETHROW(e, "XMLATabularResponseHandler::characters");
     }
-}
-
-void XMLATabularResponseHandler::checkForFaults(const char* psFunction, VexaTraceLogger* pTraceLogger) {
-    m_faults.checkForFaults(psFunction, pTraceLogger, m_pRequestContext);
-}
-
-void XMLATabularResponseHandler::checkForException(const char* psFunction, VexaTraceLogger* pTraceLogger) {
-    m_faults.checkForException(psFunction, pTraceLogger, m_pRequestContext);
 }

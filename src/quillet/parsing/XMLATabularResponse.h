@@ -13,22 +13,19 @@
 //   its own xsi:type says, and as text without one.
 // - A column a row leaves out, and a value marked xsi:nil, is NULL in that row; a column element
 //   the row repeats keeps its first value.
-// A SOAP Fault, an XMLA Exception element and the Error records of a Messages section are
-// collected as the Discover handler collects them; the connector calls checkForFaults and
-// checkForException after the parse, then takes m_pResultArray (setting it to null). With
+// With a receiver set, each row is handed over instead (XMLARowsetHandler). The envelope, the
+// Fault and the Messages are read as XMLAAnswerHandler reads them; the connector calls
+// checkForFaults and checkForException after the parse, then takes m_pResultArray (setting it
+// to null). With
 // m_pInterruptFlag set, a non-zero flag stops the parse at the next element with
 // XMLAInterruptedException, as the Execute handler does.
 #pragma once
 
-#include "quillet/parsing/internal/XMLAFaultCollector.h"
-#include "quillet/parsing/internal/XMLAResponseNames.h"
+#include "quillet/parsing/XMLARowsetHandler.h"
 #include "quillet/platform/base/BrimByteBuffer.h"
 #include "quillet/platform/base/BrimDBDatatype.h"
 #include "quillet/platform/base/QuilletExport.h"
 #include "quillet/platform/trace/VexaRequestContext.h"
-#include "quillet/util/XMLAttributeList.h"
-
-#include <xercesc/sax2/DefaultHandler.hpp>
 
 #include <atomic>
 #include <memory>
@@ -37,11 +34,8 @@
 #include <vector>
 
 class I18NConverter;
-class VexaTraceLogger;
-class XMLAResultArray;
-class XMLATagColumns;
 
-class QUILLET_API XMLATabularResponseHandler : public XERCES_CPP_NAMESPACE::DefaultHandler {
+class QUILLET_API XMLATabularResponseHandler : public XMLARowsetHandler {
 public:
     XMLATabularResponseHandler(I18NConverter& converter, REQUEST_CONTEXT* pRequestContext);
     ~XMLATabularResponseHandler() override;
@@ -53,26 +47,13 @@ public:
     void endElement(const XMLCh* const uri, const XMLCh* const localname, const XMLCh* const qname) override;
     void characters(const XMLCh* const chars, const XMLSize_t length) override;
 
-    // Raise the answer's SOAP fault, then its server exception; nothing when it reported neither.
-    void checkForFaults(const char* psFunction, VexaTraceLogger* pTraceLogger);
-    void checkForException(const char* psFunction, VexaTraceLogger* pTraceLogger);
-    // Null when the answer had no Fault.
-    const XMLAFault* getFault() const { return m_faults.m_pFault.get(); }
-    // The Error records of the Messages section.
-    const std::vector<XMLAErrorMessage>& getErrors() const { return m_faults.m_vErrors; }
-
-    // The rowset's table, owned by the handler until the connector takes it and sets this to null.
-    XMLAResultArray* m_pResultArray = nullptr;
     // Not owned; null after construction.
     const std::atomic<int>* m_pInterruptFlag = nullptr;
 
 private:
-    enum State { InFault, Outside, Skipping, InRowset, InSchema, InRow, InColumn, InMessages };
+    enum State { InRowset, InSchema, InRow, InColumn };
 
-    void startInState(const XMLCh* uri, const XMLCh* localname, const XMLCh* qname,
-                      const XERCES_CPP_NAMESPACE::Attributes& attributes);
-    void convertAttributes(const XERCES_CPP_NAMESPACE::Attributes& attributes);
-    void setLocalName(const XMLCh* pLocalName);
+    void startInState(const XMLCh* uri, const XMLCh* localname, const XERCES_CPP_NAMESPACE::Attributes& attributes);
     void startSchemaElement(const XMLCh* localname, const XERCES_CPP_NAMESPACE::Attributes& attributes);
     // A column of the schema's row type, or of a row's element the schema did not declare.
     int declareColumn(const XMLCh* pTag, BrimDBDatatype eType, bool bDecimal);
@@ -81,13 +62,9 @@ private:
     void endColumn();
     void addRow();
 
-    const XMLAResponseNames m_names;
-    State m_eState = Outside;
-    XMLAFaultCollector m_faults;
+    State m_eState = InRowset;
     BrimByteBuffer m_bufText{256};
     BrimByteBuffer m_bufScratch{256};
-    std::string m_sLocalName;
-    XMLAttributeList m_vAttributes;
     // How deep the parse is inside the schema (1 in its root) and, inside the row type's
     // declaration, the depth of that declaration (0 outside it).
     unsigned m_nSchemaDepth = 0;
@@ -95,7 +72,6 @@ private:
     // The column of every tag, and the type its schema declaration gives (brimDTypeUnknown for
     // an untyped column).
     std::unordered_map<std::u16string, int> m_mTagToColumn;
-    std::unique_ptr<XMLATagColumns> m_pTagColumns;
     std::vector<BrimDBDatatype> m_vColumnTypes;
     // Per column, whether the schema declares it xsd:decimal: its values keep their text where a
     // double would not give it back.
@@ -120,6 +96,4 @@ private:
     std::string m_sRowTexts;
     // Per column, whether the row being read has set it.
     std::vector<unsigned char> m_vColumnSet;
-    I18NConverter* m_pConverter;
-    REQUEST_CONTEXT* m_pRequestContext;
 };

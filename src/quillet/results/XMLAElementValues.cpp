@@ -18,6 +18,12 @@ void XMLAElementValues::add(unsigned nRow, unsigned nColumn, const Value* pValue
     }
 }
 
+void XMLAElementValues::clear() {
+    m_mRanges.clear();
+    m_vValues.clear();
+    m_vChildren.clear();
+}
+
 const XMLAElementValues::Value* XMLAElementValues::find(unsigned nRow, unsigned nColumn, size_t& nCount) const {
     const auto it = m_mRanges.find(key(nRow, nColumn));
     if (it == m_mRanges.end()) {

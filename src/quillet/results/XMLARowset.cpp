@@ -6,8 +6,6 @@
 #include "quillet/results/XMLACell.h"
 #include "quillet/results/XMLAResultArray.h"
 #include "quillet/results/XMLAResultRow.h"
-#include "quillet/results/internal/XMLAElementValues.h"
-#include "quillet/util/XMLAUtils.h"
 
 XMLARowset::XMLARowset() = default;
 
@@ -75,175 +73,40 @@ unsigned XMLARowset::rowCount() const {
     return m_pResultArray ? m_pResultArray->getRowCount() : 0;
 }
 
-namespace {
-
-int stringOf(const XMLACell* pCell, I18NString& sValue) {
-    if (pCell != nullptr) return pCell->getString(sValue);
-    sValue = I18NString();
-    return 0;
-}
-
-int32_t int32Of(const XMLACell* pCell) {
-    return pCell != nullptr ? pCell->getInt32Value() : 0;
-}
-
-int64_t int64Of(const XMLACell* pCell) {
-    return pCell != nullptr ? pCell->getInt64Value() : 0;
-}
-
-float float32Of(const XMLACell* pCell) {
-    return pCell != nullptr ? pCell->getFloat32Value() : 0.0f;
-}
-
-double float64Of(const XMLACell* pCell) {
-    return pCell != nullptr ? pCell->getFloat64Value() : 0.0;
-}
-
-int date2Of(const XMLACell* pCell, BrimDate2& value) {
-    if (pCell != nullptr) return pCell->getDate2Value(value);
-    value = BrimDate2();
-    return 0;
-}
-
-int time2Of(const XMLACell* pCell, BrimTime2& value) {
-    if (pCell != nullptr) return pCell->getTime2Value(value);
-    value = BrimTime2();
-    return 0;
-}
-
-int timestamp2Of(const XMLACell* pCell, BrimTimestamp2& value) {
-    if (pCell != nullptr) return pCell->getTimestamp2Value(value);
-    value = BrimTimestamp2();
-    return 0;
-}
-
-}  // namespace
-
-int XMLARowset::stringFromColumn(int nColumnIndex, I18NString& sValue) {
-    return stringOf(getColumn(nColumnIndex), sValue);
-}
-
 int XMLARowset::stringFromRowColumn(unsigned nRowIndex, int nColumnIndex, I18NString& sValue) {
     return stringOf(getRowColumn(nRowIndex, nColumnIndex), sValue);
-}
-
-int32_t XMLARowset::int32FromColumn(int nColumnIndex) {
-    return int32Of(getColumn(nColumnIndex));
 }
 
 int32_t XMLARowset::int32FromRowColumn(unsigned nRowIndex, int nColumnIndex) {
     return int32Of(getRowColumn(nRowIndex, nColumnIndex));
 }
 
-int64_t XMLARowset::int64FromColumn(int nColumnIndex) {
-    return int64Of(getColumn(nColumnIndex));
-}
-
 int64_t XMLARowset::int64FromRowColumn(unsigned nRowIndex, int nColumnIndex) {
     return int64Of(getRowColumn(nRowIndex, nColumnIndex));
-}
-
-float XMLARowset::float32FromColumn(int nColumnIndex) {
-    return float32Of(getColumn(nColumnIndex));
 }
 
 float XMLARowset::float32FromRowColumn(unsigned nRowIndex, int nColumnIndex) {
     return float32Of(getRowColumn(nRowIndex, nColumnIndex));
 }
 
-double XMLARowset::float64FromColumn(int nColumnIndex) {
-    return float64Of(getColumn(nColumnIndex));
-}
-
 double XMLARowset::float64FromRowColumn(unsigned nRowIndex, int nColumnIndex) {
     return float64Of(getRowColumn(nRowIndex, nColumnIndex));
-}
-
-int XMLARowset::date2FromColumn(int nColumnIndex, BrimDate2& value) {
-    return date2Of(getColumn(nColumnIndex), value);
 }
 
 int XMLARowset::date2FromRowColumn(unsigned nRowIndex, int nColumnIndex, BrimDate2& value) {
     return date2Of(getRowColumn(nRowIndex, nColumnIndex), value);
 }
 
-int XMLARowset::time2FromColumn(int nColumnIndex, BrimTime2& value) {
-    return time2Of(getColumn(nColumnIndex), value);
-}
-
 int XMLARowset::time2FromRowColumn(unsigned nRowIndex, int nColumnIndex, BrimTime2& value) {
     return time2Of(getRowColumn(nRowIndex, nColumnIndex), value);
-}
-
-int XMLARowset::timestamp2FromColumn(int nColumnIndex, BrimTimestamp2& value) {
-    return timestamp2Of(getColumn(nColumnIndex), value);
 }
 
 int XMLARowset::timestamp2FromRowColumn(unsigned nRowIndex, int nColumnIndex, BrimTimestamp2& value) {
     return timestamp2Of(getRowColumn(nRowIndex, nColumnIndex), value);
 }
 
-namespace {
-
-// The values the array keeps beside the row's cell of the column, or null when the cell is all
-// there is.
-const XMLAElementValues::Value* keptValues(const XMLAResultArray* pArray, unsigned nRow, int nColumnIndex,
-                                           size_t& nCount) {
-    nCount = 0;
-    const XMLAElementValues* pValues = pArray != nullptr ? pArray->getElementValues() : nullptr;
-    if (pValues == nullptr || nColumnIndex < 0) return nullptr;
-    return pValues->find(nRow, static_cast<unsigned>(nColumnIndex), nCount);
-}
-
-}  // namespace
-
-unsigned XMLARowset::valueCount(int nColumnIndex) {
-    const XMLACell* pCell = getColumn(nColumnIndex);
-    if (pCell == nullptr || pCell->isNull()) return 0;
-    size_t nCount = 0;
-    keptValues(m_pResultArray.get(), m_nCurrentRow, nColumnIndex, nCount);
-    return nCount != 0 ? static_cast<unsigned>(nCount) : 1u;
-}
-
-int XMLARowset::stringFromColumnValue(int nColumnIndex, unsigned nValue, I18NString& sValue) {
-    size_t nCount = 0;
-    const XMLAElementValues::Value* pValues = keptValues(m_pResultArray.get(), m_nCurrentRow, nColumnIndex, nCount);
-    if (pValues == nullptr) return nValue == 0 ? stringFromColumn(nColumnIndex, sValue) : stringOf(nullptr, sValue);
+const XMLAElementValues* XMLARowset::elementValues(unsigned& nRow) const {
+    nRow = m_nCurrentRow;
     // Kept values exist only for rows that exist, and no row sits at the mark before the first.
-    if (nValue >= nCount) return stringOf(nullptr, sValue);
-    sValue = I18NString(pValues[nValue].m_psText);
-    return 1;
-}
-
-unsigned XMLARowset::childCount(int nColumnIndex, unsigned nValue) {
-    size_t nCount = 0;
-    const XMLAElementValues::Value* pValues = keptValues(m_pResultArray.get(), m_nCurrentRow, nColumnIndex, nCount);
-    if (nValue >= nCount) return 0;
-    return pValues[nValue].m_nChildCount;
-}
-
-int XMLARowset::childFromColumnValue(int nColumnIndex, unsigned nValue, unsigned nChild, I18NString& sName,
-                                     I18NString& sText) {
-    sName = I18NString();
-    sText = I18NString();
-    size_t nCount = 0;
-    const XMLAElementValues::Value* pValues = keptValues(m_pResultArray.get(), m_nCurrentRow, nColumnIndex, nCount);
-    if (nValue >= nCount || nChild >= pValues[nValue].m_nChildCount) return 0;
-    const XMLAElementValues::Child& child = m_pResultArray->getElementValues()->children(pValues[nValue])[nChild];
-    sName = I18NString(child.m_psName);
-    sText = I18NString(child.m_psText);
-    return 1;
-}
-
-int XMLARowset::markupFromColumnValue(int nColumnIndex, unsigned nValue, I18NString& sMarkup) {
-    size_t nCount = 0;
-    const XMLAElementValues::Value* pValues = keptValues(m_pResultArray.get(), m_nCurrentRow, nColumnIndex, nCount);
-    if (pValues != nullptr && nValue < nCount && pValues[nValue].m_psMarkup != nullptr) {
-        sMarkup = I18NString(pValues[nValue].m_psMarkup);
-        return 1;
-    }
-    if (stringFromColumnValue(nColumnIndex, nValue, sMarkup) == 0) return 0;
-    BrimByteBuffer scratch;
-    sMarkup = I18NString(XMLAUtils::escapeString(sMarkup.toUTF8().c_str(), scratch));
-    return 1;
+    return m_pResultArray ? m_pResultArray->getElementValues() : nullptr;
 }

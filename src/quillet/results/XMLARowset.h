@@ -1,13 +1,12 @@
 // XMLARowset: the object a host receives for every tabular result: a Discover or Prepare answer,
 // each axis of an Execute dataset and the dataset's cells. It owns one XMLAResultArray and adds
-// a forward cursor over its rows, and typed accessors that read one cell of the current row (or
-// of a given row, moving the cursor there) in one call. A NULL cell, an error cell and a missing
-// cell all read as 0, 0.0 or an empty string, except that the integer accessors give an error
-// cell's code; a reader that must tell them apart asks the cell from getColumn.
+// a forward cursor over its rows; the typed accessors of XMLARowCells read the current row, and
+// those named FromRowColumn read a given row, moving the cursor there, in one call.
 #pragma once
 
 #include "quillet/platform/base/BrimDateTypes.h"
 #include "quillet/platform/base/QuilletExport.h"
+#include "quillet/results/XMLARowCells.h"
 
 #include <cstdint>
 #include <memory>
@@ -18,12 +17,12 @@ class XMLAColumnInfo;
 class XMLAResultArray;
 class XMLAResultRow;
 
-class QUILLET_API XMLARowset {
+class QUILLET_API XMLARowset : public XMLARowCells {
 public:
     XMLARowset();
     // Takes ownership of the array.
     explicit XMLARowset(XMLAResultArray* pResultArray);
-    virtual ~XMLARowset();
+    ~XMLARowset() override;
     XMLARowset(const XMLARowset&) = delete;
     XMLARowset& operator=(const XMLARowset&) = delete;
 
@@ -39,7 +38,7 @@ public:
 
     // The current row's cell; null before the first row and beyond the row's cells. A row slot
     // that holds no row raises the assertion error (test it first with getResultRow).
-    XMLACell* getColumn(int nColumnIndex);
+    XMLACell* getColumn(int nColumnIndex) override;
     // setRow, then getColumn; null when setRow answers 0.
     XMLACell* getRowColumn(unsigned nRowIndex, int nColumnIndex);
     // 0 without an array (ppResultRow untouched), else the array's getRow.
@@ -50,48 +49,18 @@ public:
     unsigned columnCount() const;
     unsigned rowCount() const;
 
-    // Typed accessors: the cell getter's answer, or the empty answer without a cell.
-    int stringFromColumn(int nColumnIndex, I18NString& sValue);
+    // setRow, then the typed accessor of XMLARowCells; the empty answer when setRow answers 0.
     int stringFromRowColumn(unsigned nRowIndex, int nColumnIndex, I18NString& sValue);
-    int32_t int32FromColumn(int nColumnIndex);
     int32_t int32FromRowColumn(unsigned nRowIndex, int nColumnIndex);
-    int64_t int64FromColumn(int nColumnIndex);
     int64_t int64FromRowColumn(unsigned nRowIndex, int nColumnIndex);
-    float float32FromColumn(int nColumnIndex);
     float float32FromRowColumn(unsigned nRowIndex, int nColumnIndex);
-    double float64FromColumn(int nColumnIndex);
     double float64FromRowColumn(unsigned nRowIndex, int nColumnIndex);
-    int date2FromColumn(int nColumnIndex, BrimDate2& value);
     int date2FromRowColumn(unsigned nRowIndex, int nColumnIndex, BrimDate2& value);
-    int time2FromColumn(int nColumnIndex, BrimTime2& value);
     int time2FromRowColumn(unsigned nRowIndex, int nColumnIndex, BrimTime2& value);
-    int timestamp2FromColumn(int nColumnIndex, BrimTimestamp2& value);
     int timestamp2FromRowColumn(unsigned nRowIndex, int nColumnIndex, BrimTimestamp2& value);
 
-    // Every value of a column element in the current row. A Discover row may repeat a column
-    // element (one its rowset's schema declares unbounded, such as ProviderType) and a column
-    // element may hold child elements (PARAMETERINFO, Restrictions); its cell holds the first
-    // value's text, in which the texts of the children run together. A value's children are
-    // its child elements' names and texts in answer order; deeper elements' texts run together
-    // into the text of the child that holds them.
-    // The number of values: 0 before the first row, without a cell and for a NULL cell, 1 for
-    // an ordinary cell.
-    unsigned valueCount(int nColumnIndex);
-    // Value nValue's text (value 0's is the cell's); 0 and an emptied string beyond the values.
-    int stringFromColumnValue(int nColumnIndex, unsigned nValue, I18NString& sValue);
-    // The number of child elements of value nValue; 0 beyond the values.
-    unsigned childCount(int nColumnIndex, unsigned nValue);
-    // Child nChild of value nValue: its element name and its text; 0 with both strings emptied
-    // beyond the children.
-    int childFromColumnValue(int nColumnIndex, unsigned nValue, unsigned nChild, I18NString& sName,
-                             I18NString& sText);
-    // Value nValue whole, as the XML text of its content: a column that holds a document of its
-    // own (the METADATA of DISCOVER_XML_METADATA) reads back as that document, its elements
-    // under their qualified names with their attributes and the namespace declarations made
-    // inside the column, its texts escaped; bindings declared outside the column (the rowset's
-    // default namespace) are not repeated. A value without child elements gives its text
-    // escaped. 0 and an emptied string beyond the values.
-    int markupFromColumnValue(int nColumnIndex, unsigned nValue, I18NString& sMarkup);
+protected:
+    const XMLAElementValues* elementValues(unsigned& nRow) const override;
 
 private:
     // Row indices use the whole unsigned range. The largest value is never a row (the count is

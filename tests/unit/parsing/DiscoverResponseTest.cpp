@@ -325,7 +325,7 @@ TEST_F(DiscoverResponseTest, ColumnHoldingADocumentReadsBackWhole) {
 TEST_F(DiscoverResponseTest, FaultUnderAnotherPrefixWithItsErrorRecords) {
     parse(readFixture("handmade/fault_prefixed_with_errors.xml"));
     ASSERT_NE(m_handler.getFault(), nullptr);
-    EXPECT_EQ(m_handler.getState(), XMLADiscoverResponseHandler::Outside);
+    EXPECT_EQ(m_handler.getPlace(), XMLAAnswerHandler::Outside);
     const VexException e = expectVexException([&] { m_handler.checkForFaults("XMLAConnector::discover", nullptr); },
                                               QUILLET_ERROR_SOAP_FAULT);
     ASSERT_EQ(e.getMessages().size(), 3u);
@@ -343,16 +343,11 @@ TEST_F(DiscoverResponseTest, FaultAfterRowsKeepsTheRows) {
     expectVexException([&] { m_handler.checkForFaults("f", nullptr); }, QUILLET_ERROR_SOAP_FAULT);
 }
 
-TEST_F(DiscoverResponseTest, ExceptionDirectlyInARowBreaksTheRowEnd) {
-    const std::string sAnswer =
-        "<root xmlns='urn:schemas-microsoft-com:xml-analysis:rowset'><row><A>1</A><Exception/></row></root>";
-    XMLASAXParser parser(&m_handler);
-    try {
-        parser.parse(sAnswer.data(), static_cast<int>(sAnswer.size()));
-        ADD_FAILURE() << "nothing raised";
-    } catch (const BrimAssertError& e) {
-        EXPECT_EQ(e.getText(), "Brim_ASSERT(m_sLocalName == ormeti18nres_XMLA_row_char);");
-    }
+TEST_F(DiscoverResponseTest, ExceptionDirectlyInARowIsNotedAndTheRowKept) {
+    parse("<root xmlns='urn:schemas-microsoft-com:xml-analysis:rowset'><row><A>1</A><Exception/></row></root>");
+    EXPECT_EQ(m_handler.isExceptionSeen(), 1);
+    ASSERT_EQ(table().getRowCount(), 1u);
+    EXPECT_EQ(text(0, "A"), "1");
 }
 
 TEST(DiscoverRootRecognition, ByXMLANamespaceOrByTheCatalogueName) {

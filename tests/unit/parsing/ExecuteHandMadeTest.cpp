@@ -422,7 +422,7 @@ TEST(ServerMessages, ExceptionRaisesTheServerErrorWithItsRecords) {
 TEST(ServerMessages, FaultWithErrorRecordsUnderAnotherPrefix) {
     ExecuteParse parse(handMade("fault_prefixed_with_errors.xml"));
     ASSERT_EQ(parse.m_nResult, 1) << parse.m_sError;
-    EXPECT_EQ(parse.m_handler.getState(), XMLAExecuteResponseHandler::Outside);
+    EXPECT_EQ(parse.m_handler.getPlace(), XMLAAnswerHandler::Outside);
     const VexException e = expectVexException(
         [&] { parse.m_handler.checkForFaults("XMLAConnector::execute", nullptr); }, QUILLET_ERROR_SOAP_FAULT);
     ASSERT_EQ(e.getMessages().size(), 3u);

@@ -1,4 +1,4 @@
-// XMLAFault: the SOAP Fault of one answer, as the Discover and Execute response handlers collect
+// XMLAFault: the SOAP Fault of one answer, as XMLAAnswerHandler collects
 // it (fault code, first fault string, fault actor, the description in its detail, the XMLA Error
 // records inside the Fault),
 // and the one place that turns it into the exception the host receives. An ordinary fault

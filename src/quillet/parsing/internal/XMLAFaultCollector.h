@@ -1,6 +1,6 @@
 // What an answer reports about failure, gathered while it is parsed: its SOAP Fault (into an
 // XMLAFault record), whether it carries an XMLA Exception element, and the Error records of its
-// XMLA Messages section. The Discover and Execute response handlers each keep one and feed it
+// XMLA Messages section. XMLAAnswerHandler keeps one for every answer handler and feeds it
 // the Fault's children and the Messages' Error elements; nothing is raised during the parse.
 // Afterwards the connector asks the handler, which asks this: checkForFaults raises the fault,
 // then checkForException raises the server exception with the Messages' records.

@@ -1,5 +1,5 @@
-// XMLASessionHeader: the Session block of an answer's SOAP Header, read by the Discover and
-// Execute response handlers alike. A server that began a session at the request's BeginSession
+// XMLASessionHeader: the Session block of an answer's SOAP Header, read by XMLAAnswerHandler for
+// every answer handler alike. A server that began a session at the request's BeginSession
 // names it there, and echoes it on the answers of the requests sent within it. The id is sent
 // back in the Header of every later request, so one that XML or an HTTP header could not carry
 // as it stands is refused as a malformed answer while the answer is read.

@@ -34,6 +34,9 @@ public:
     // std::bad_alloc.
     void add(unsigned nRow, unsigned nColumn, const Value* pValues, size_t nCount, const Child* pChildren);
 
+    // Forgets every value, keeping the storage for the next ones.
+    void clear();
+
     // The values of the column in the row and their count, or null when none were kept.
     const Value* find(unsigned nRow, unsigned nColumn, size_t& nCount) const;
     const Child* children(const Value& value) const { return m_vChildren.data() + value.m_nFirstChild; }
