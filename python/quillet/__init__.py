@@ -15,12 +15,12 @@ cell sets it returns, are for one thread at a time.
 from quillet import errors
 from quillet._native import Connection as _NativeConnection
 from quillet.cellset import CellSet, Member
-from quillet.cellstream import CellStream
+from quillet.streams import CellStream, RowStream
 from quillet.errors import (AuthorizationError, Cancelled, CellError, ConnectionError, Error, SoapFault,
                             TimeoutError)
 from quillet.frames import rowset_frame
 
-__all__ = ["connect", "Connection", "CellSet", "CellStream", "Member", "Error", "SoapFault", "TimeoutError", "Cancelled",
+__all__ = ["connect", "Connection", "CellSet", "CellStream", "RowStream", "Member", "Error", "SoapFault", "TimeoutError", "Cancelled",
            "ConnectionError", "AuthorizationError", "CellError", "errors"]
 
 AUTH_SCHEMES = ("basic", "negotiate", "ntlm", "bearer", "any")
@@ -94,6 +94,14 @@ class Connection:
         if batch_cells < 1:
             raise ValueError("batch_cells must be at least 1, not %r" % (batch_cells,))
         return CellStream(self._native.stream(statement, batch_cells))
+
+    def stream_tabular(self, statement, batch_rows=65536):
+        """Runs a statement in the tabular form (as execute_tabular) and returns a RowStream:
+        its rows in batches of batch_rows while the answer streams in, for a drill-through or
+        an EVALUATE too large to hold."""
+        if batch_rows < 1:
+            raise ValueError("batch_rows must be at least 1, not %r" % (batch_rows,))
+        return RowStream(self._native.stream_tabular(statement, batch_rows))
 
     def begin_session(self):
         """Begins an XMLA session: later requests run within it (the server keeps their state,

@@ -1,7 +1,7 @@
 #include "PyConnection.h"
 
 #include "PyCellSet.h"
-#include "PyCellStream.h"
+#include "PyAnswerStream.h"
 #include "PyColumns.h"
 #include "PyRequest.h"
 
@@ -102,9 +102,16 @@ void PyConnection::endSession() {
     });
 }
 
-std::unique_ptr<PyCellStream> PyConnection::stream(const std::string& sStatement, size_t nBatchCells) {
+std::unique_ptr<PyAnswerStream> PyConnection::stream(const std::string& sStatement, size_t nBatchCells) {
     requireIdle();
-    return std::make_unique<PyCellStream>(m_connector, m_pOpenStream, sStatement, nBatchCells);
+    return std::make_unique<PyAnswerStream>(m_connector, m_pOpenStream, PyAnswerStream::Cells, sStatement,
+                                            nBatchCells);
+}
+
+std::unique_ptr<PyAnswerStream> PyConnection::streamTabular(const std::string& sStatement, size_t nBatchRows) {
+    requireIdle();
+    return std::make_unique<PyAnswerStream>(m_connector, m_pOpenStream, PyAnswerStream::Rows, sStatement,
+                                            nBatchRows);
 }
 
 void PyConnection::close() {

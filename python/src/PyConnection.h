@@ -14,7 +14,7 @@
 #include <string>
 
 class PyCellSet;
-class PyCellStream;
+class PyAnswerStream;
 
 struct PyConnectOptions {
     std::string sUrl;
@@ -42,8 +42,10 @@ public:
     std::unique_ptr<PyCellSet> execute(const std::string& sStatement);
     // The statement in the tabular form: {"names": [...], "columns": [...]} of its rowset.
     pybind11::dict executeTabular(const std::string& sStatement);
-    // The statement's cells in batches while the answer streams in (see PyCellStream.h).
-    std::unique_ptr<PyCellStream> stream(const std::string& sStatement, size_t nBatchCells);
+    // The statement's cells, or the rows of its tabular form, in batches while the answer
+    // streams in (see PyAnswerStream.h).
+    std::unique_ptr<PyAnswerStream> stream(const std::string& sStatement, size_t nBatchCells);
+    std::unique_ptr<PyAnswerStream> streamTabular(const std::string& sStatement, size_t nBatchRows);
     void cancel() { m_connector.setCancelled(1); }
     void beginSession();
     void endSession();
@@ -64,5 +66,5 @@ private:
     // Holds the Python token provider; asked with the GIL taken again.
     pybind11::object m_tokenProvider;
     // The stream whose request has not ended yet; null without one.
-    PyCellStream* m_pOpenStream = nullptr;
+    PyAnswerStream* m_pOpenStream = nullptr;
 };

@@ -2,7 +2,7 @@
 // (quillet/__init__.py) give it the Python idiom; this module only connects, runs requests with
 // the GIL released and hands answers over as NumPy columns.
 #include "PyCellSet.h"
-#include "PyCellStream.h"
+#include "PyAnswerStream.h"
 #include "PyConnection.h"
 #include "PyErrors.h"
 
@@ -26,10 +26,10 @@ PYBIND11_MODULE(_native, module) {
         .def("cell_properties", &PyCellSet::cellProperties)
         .def("cell_column", &PyCellSet::cellColumn);
 
-    py::class_<PyCellStream>(module, "CellStream")
-        .def("axes", &PyCellStream::axes)
-        .def("next_batch", &PyCellStream::nextBatch)
-        .def("close", &PyCellStream::close);
+    py::class_<PyAnswerStream>(module, "AnswerStream")
+        .def("axes", &PyAnswerStream::axes)
+        .def("next_batch", &PyAnswerStream::nextBatch)
+        .def("close", &PyAnswerStream::close);
 
     py::class_<PyConnection>(module, "Connection")
         .def(py::init([](const std::string& sUrl, const std::string& sCatalog, const std::string& sUser,
@@ -60,6 +60,8 @@ PYBIND11_MODULE(_native, module) {
         .def("execute_tabular", &PyConnection::executeTabular)
         // The stream keeps its connection alive.
         .def("stream", &PyConnection::stream, py::arg("statement"), py::arg("batch_cells"), py::keep_alive<0, 1>())
+        .def("stream_tabular", &PyConnection::streamTabular, py::arg("statement"), py::arg("batch_rows"),
+             py::keep_alive<0, 1>())
         .def("cancel", &PyConnection::cancel)
         .def("begin_session", &PyConnection::beginSession)
         .def("end_session", &PyConnection::endSession)

@@ -177,3 +177,15 @@ def test_a_tabular_statement_gives_a_typed_frame(conn, mondrian):
     assert len(frame) == int(mondrian[1]["members [Product].[Category]"])
     total = frame[unit_sales[0]].sum()
     assert total == pytest.approx(float(mondrian[1]["[Measures].[Unit Sales]"]))
+
+
+def test_a_drillthrough_streams_the_rows_execute_tabular_holds(conn, mondrian):
+    statement = "DRILLTHROUGH SELECT FROM [Sales] WHERE ([Product].[Dairy].[Cheese], [Store].[Switzerland].[Z\u00fcrich])"
+    stored = conn.execute_tabular(statement)
+    with conn.stream_tabular(statement, batch_rows=10) as rows:
+        whole = pandas.concat(list(rows), ignore_index=True)
+    # The server's count row first, then the cell's fact rows.
+    facts = int(mondrian[1]["[Measures].[Sales Count] [Product].[Dairy].[Cheese] [Store].[Switzerland].[Z\u00fcrich]"])
+    assert len(whole) == len(stored) == facts + 1 > 10
+    assert list(whole.columns) == list(stored.columns)
+    assert whole.astype(str).values.tolist() == stored.astype(str).values.tolist()

@@ -102,3 +102,19 @@ def test_a_stream_raises_its_failure_after_the_cells_before_it(scripted):
         with pytest.raises(quillet.Cancelled):
             for _ in stream:
                 pass
+
+
+def _plain_rows(frame):
+    """The frame's rows as lists of values, None where a value is missing, whatever the dtypes."""
+    return [[None if pandas.isna(value) else value for value in row] for row in frame.astype(object).values.tolist()]
+
+
+def test_a_tabular_stream_hands_over_the_rows_execute_tabular_holds(scripted):
+    with quillet.connect(scripted + "/xmla?execute=handmade/execute_tabular_types.xml") as conn:
+        stored = conn.execute_tabular("EVALUATE 'Sales'")
+        with conn.stream_tabular("EVALUATE 'Sales'", batch_rows=1) as rows:
+            frames = list(rows)
+    assert len(frames) == len(stored) > 1
+    whole = pandas.concat(frames, ignore_index=True)
+    assert list(whole.columns) == list(stored.columns)
+    assert _plain_rows(whole) == _plain_rows(stored)

@@ -1,4 +1,4 @@
-#include "PyCellStream.h"
+#include "PyAnswerStream.h"
 
 #include "PyCellSet.h"
 #include "PyColumns.h"
@@ -8,6 +8,7 @@
 #include "quillet/results/XMLACell.h"
 #include "quillet/results/XMLAColumnInfo.h"
 #include "quillet/results/XMLADatasetReceiver.h"
+#include "quillet/results/XMLARowsetReceiver.h"
 #include "quillet/results/XMLAResultArray.h"
 #include "quillet/results/XMLAResultRow.h"
 
@@ -74,51 +75,51 @@ void copyCell(const XMLACell& from, XMLACell& to, XMLAResultArray& cells, unsign
 
 }  // namespace
 
-struct PyCellStream::Batch {
+struct PyAnswerStream::Batch {
+    size_t nCount = 0;
     std::vector<int64_t> vOrdinals;
     std::unique_ptr<XMLAResultArray> pCells;
 };
 
-// Runs on the request's thread; Python is never touched there.
-class PyCellStream::Receiver : public XMLADatasetReceiver {
+// Fills the batch with copies of what the receiver is handed and hands full batches over; runs
+// on the request's thread, where Python is never touched.
+class PyAnswerStream::Collector {
 public:
-    explicit Receiver(PyCellStream& stream) : m_stream(stream) {}
+    explicit Collector(PyAnswerStream& stream) : m_stream(stream) {}
+    virtual ~Collector() = default;
+    Collector(const Collector&) = delete;
+    Collector& operator=(const Collector&) = delete;
 
-    bool receiveAxes(XMLADataset& axes) override {
-        std::unique_lock<std::mutex> lock(m_stream.m_mutex);
-        m_stream.m_pAxes = &axes;
-        m_stream.m_changed.notify_all();
-        // The axes are read by Python before the request goes on: they live only until it returns.
-        m_stream.m_changed.wait(lock, [this] { return m_stream.m_bAxesTaken || m_stream.m_bStop; });
-        return !m_stream.m_bStop;
-    }
+    virtual void run(XMLAConnector& connector, const std::string& sStatement) = 0;
 
-    bool receiveCell(unsigned nOrdinal, const XMLACellView& cell) override {
-        if (!m_pBatch) startBatch(cell);
+protected:
+    // One row of the batch from nColumns cells (cellOf(c), null where there is none) named by
+    // nameOf(c), with its cell ordinal when it is a cell; false when Python closed the stream.
+    template <typename NameOf, typename CellOf>
+    bool addRow(unsigned nColumns, const NameOf& nameOf, const CellOf& cellOf, const int64_t* pOrdinal) {
+        if (!m_pBatch) {
+            m_pBatch = std::make_unique<Batch>();
+            m_pBatch->pCells = std::make_unique<XMLAResultArray>(nullptr);
+        }
         XMLAResultArray& cells = *m_pBatch->pCells;
-        const unsigned nColumns = cells.columnCount();
-        XMLAResultRow* pRow = cells.newRow(static_cast<unsigned>(m_pBatch->vOrdinals.size()));
+        // A later Discover row may name a column more.
+        while (cells.columnCount() < nColumns) cells.addColumn(nameOf(cells.columnCount()));
+        XMLAResultRow* pRow = cells.newRow(static_cast<unsigned>(m_pBatch->nCount));
         for (unsigned c = 0; c < nColumns; ++c) {
-            const XMLACell* pFrom = cell.getColumn(c);
+            const XMLACell* pFrom = cellOf(c);
             if (pFrom != nullptr) copyCell(*pFrom, *pRow->getColumn(c), cells, c);
         }
-        m_pBatch->vOrdinals.push_back(nOrdinal);
-        return m_pBatch->vOrdinals.size() < m_stream.m_nBatchCells || handOver();
+        if (pOrdinal != nullptr) m_pBatch->vOrdinals.push_back(*pOrdinal);
+        return ++m_pBatch->nCount < m_stream.m_nBatchSize || handOver();
     }
 
-    void receiveEnd() override {
+    void flush() {
         if (m_pBatch) handOver();
     }
 
-private:
-    void startBatch(const XMLACellView& cell) {
-        m_pBatch = std::make_unique<Batch>();
-        m_pBatch->pCells = std::make_unique<XMLAResultArray>(nullptr);
-        for (unsigned c = 0; c < cell.columnCount(); ++c) m_pBatch->pCells->addColumn(cell.getColumnName(c));
-        m_pBatch->vOrdinals.reserve(m_stream.m_nBatchCells);
-    }
+    PyAnswerStream& m_stream;
 
-    // Answers false when Python has closed the stream.
+private:
     bool handOver() {
         std::unique_lock<std::mutex> lock(m_stream.m_mutex);
         m_stream.m_changed.wait(
@@ -129,19 +130,72 @@ private:
         return true;
     }
 
-    PyCellStream& m_stream;
     std::unique_ptr<Batch> m_pBatch;
 };
 
-PyCellStream::PyCellStream(XMLAConnector& connector, PyCellStream*& rOpenStream, const std::string& sStatement,
-                           size_t nBatchCells)
-    : m_connector(connector),
-      m_rOpenStream(rOpenStream),
-      m_nBatchCells(nBatchCells > 0 ? nBatchCells : 1),
-      m_pReceiver(std::make_unique<Receiver>(*this)) {
+class PyAnswerStream::CellReceiver : public Collector, public XMLADatasetReceiver {
+public:
+    using Collector::Collector;
+
+    void run(XMLAConnector& connector, const std::string& sStatement) override {
+        connector.executeStreaming(I18NString(sStatement), *this, 0);
+    }
+
+    bool receiveAxes(XMLADataset& axes) override {
+        std::unique_lock<std::mutex> lock(m_stream.m_mutex);
+        m_stream.m_pAxes = &axes;
+        m_stream.m_bStarted = true;
+        m_stream.m_changed.notify_all();
+        // The axes are read by Python before the request goes on: they live only until it returns.
+        m_stream.m_changed.wait(lock, [this] { return m_stream.m_bAxesTaken || m_stream.m_bStop; });
+        return !m_stream.m_bStop;
+    }
+
+    bool receiveCell(unsigned nOrdinal, const XMLACellView& cell) override {
+        const int64_t nCellOrdinal = nOrdinal;
+        return addRow(
+            cell.columnCount(), [&cell](unsigned c) { return cell.getColumnName(c); },
+            [&cell](unsigned c) { return cell.getColumn(c); }, &nCellOrdinal);
+    }
+
+    void receiveEnd() override { flush(); }
+};
+
+class PyAnswerStream::RowReceiver : public Collector, public XMLARowsetReceiver {
+public:
+    using Collector::Collector;
+
+    void run(XMLAConnector& connector, const std::string& sStatement) override {
+        connector.executeTabularStreaming(I18NString(sStatement), *this);
+    }
+
+    bool receiveColumns(const XMLAResultArray&) override {
+        std::lock_guard<std::mutex> lock(m_stream.m_mutex);
+        m_stream.m_bStarted = true;
+        m_stream.m_changed.notify_all();
+        return !m_stream.m_bStop;
+    }
+
+    bool receiveRow(XMLARowView& row) override {
+        return addRow(
+            row.columnCount(), [&row](unsigned c) { return row.getColumnInfo(static_cast<int>(c))->m_sName.c_str(); },
+            [&row](unsigned c) { return row.getColumn(static_cast<int>(c)); }, nullptr);
+    }
+
+    void receiveEnd() override { flush(); }
+};
+
+PyAnswerStream::PyAnswerStream(XMLAConnector& connector, PyAnswerStream*& rOpenStream, Kind eKind,
+                               const std::string& sStatement, size_t nBatchSize)
+    : m_connector(connector), m_rOpenStream(rOpenStream), m_nBatchSize(nBatchSize > 0 ? nBatchSize : 1) {
+    if (eKind == Cells) {
+        m_pReceiver = std::make_unique<CellReceiver>(*this);
+    } else {
+        m_pReceiver = std::make_unique<RowReceiver>(*this);
+    }
     m_worker = std::thread([this, sStatement] {
         try {
-            m_connector.executeStreaming(I18NString(sStatement), *m_pReceiver, 0);
+            m_pReceiver->run(m_connector, sStatement);
         } catch (...) {
             std::lock_guard<std::mutex> lock(m_mutex);
             m_pError = std::current_exception();
@@ -151,17 +205,18 @@ PyCellStream::PyCellStream(XMLAConnector& connector, PyCellStream*& rOpenStream,
         m_changed.notify_all();
     });
     m_rOpenStream = this;
-    if (waitFor([this] { return m_pAxes != nullptr || m_bEnded; })) {
+    if (waitFor([this] { return m_bStarted || m_bEnded; })) {
         close();
         throw py::error_already_set();
     }
     std::unique_lock<std::mutex> lock(m_mutex);
-    if (m_pAxes == nullptr) {
+    if (!m_bStarted) {
         lock.unlock();
         finish();
         if (m_pError) std::rethrow_exception(m_pError);
         return;
     }
+    if (m_pAxes == nullptr) return;
     try {
         m_axes = pyAxes(*m_pAxes);
     } catch (...) {
@@ -173,9 +228,9 @@ PyCellStream::PyCellStream(XMLAConnector& connector, PyCellStream*& rOpenStream,
     m_changed.notify_all();
 }
 
-PyCellStream::~PyCellStream() { close(); }
+PyAnswerStream::~PyAnswerStream() { close(); }
 
-bool PyCellStream::waitFor(const std::function<bool()>& ready) {
+bool PyAnswerStream::waitFor(const std::function<bool()>& ready) {
     py::gil_scoped_release release;
     return pyWaitWatchingSignals(m_connector, [this, &ready] {
         std::unique_lock<std::mutex> lock(m_mutex);
@@ -183,7 +238,7 @@ bool PyCellStream::waitFor(const std::function<bool()>& ready) {
     });
 }
 
-py::object PyCellStream::nextBatch() {
+py::object PyAnswerStream::nextBatch() {
     if (waitFor([this] { return !m_qBatches.empty() || m_bEnded; })) {
         close();
         throw py::error_already_set();
@@ -208,7 +263,7 @@ py::object PyCellStream::nextBatch() {
         return py::none();
     }
     XMLAResultArray& cells = *pBatch->pCells;
-    const size_t nCells = pBatch->vOrdinals.size();
+    const size_t nCells = pBatch->nCount;
     py::list names;
     py::list columns;
     for (unsigned c = 0; c < cells.columnCount(); ++c) {
@@ -218,13 +273,16 @@ py::object PyCellStream::nextBatch() {
         }));
     }
     py::dict batch;
-    batch["ordinals"] = py::array_t<int64_t>(static_cast<py::ssize_t>(nCells), pBatch->vOrdinals.data());
+    // Cells carry their ordinals; rows have none.
+    if (!pBatch->vOrdinals.empty()) {
+        batch["ordinals"] = py::array_t<int64_t>(static_cast<py::ssize_t>(nCells), pBatch->vOrdinals.data());
+    }
     batch["names"] = names;
     batch["columns"] = columns;
     return std::move(batch);
 }
 
-void PyCellStream::close() {
+void PyAnswerStream::close() {
     bool bRunning = false;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -243,7 +301,7 @@ void PyCellStream::close() {
     }
 }
 
-void PyCellStream::finish() {
+void PyAnswerStream::finish() {
     if (m_worker.joinable()) {
         py::gil_scoped_release release;
         m_worker.join();
