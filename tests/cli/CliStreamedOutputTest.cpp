@@ -466,3 +466,21 @@ TEST(CliStreamedOutputTest, RowsBeforeAFaultStayPrinted) {
     EXPECT_NE(tabular.sFailure.find("late failure"), std::string::npos) << tabular.sFailure;
     QuilletTerminate();
 }
+
+TEST(CliStreamedOutputTest, ALargeTabularAnswerPrintsEveryRow) {
+    QuilletInitialize();
+    constexpr size_t ROWS = 25000;
+    const std::string sAnswer = tabularAnswer(ROWS);
+    const Printed csv = printedStreamedRowset(sAnswer, true, CliFormat::eCsv);
+    EXPECT_EQ(csv.sFailure, "");
+    EXPECT_EQ(static_cast<size_t>(std::count(csv.sOut.begin(), csv.sOut.end(), '\n')), ROWS + 1);
+    // Row 24999 leaves V out, as every third row does.
+    const std::string sLast = "24998,\"name \"\"" + std::to_string(24998 * 31 % 1000) + "\"\"\",24998.5\r\n" +
+                              "24999,\"name \"\"" + std::to_string(24999 * 31 % 1000) + "\"\"\",\r\n";
+    EXPECT_EQ(csv.sOut.substr(csv.sOut.size() - sLast.size()), sLast);
+    const Printed table = printedStreamedRowset(sAnswer, true, CliFormat::eTable);
+    EXPECT_EQ(table.sFailure, "");
+    EXPECT_EQ(static_cast<size_t>(std::count(table.sOut.begin(), table.sOut.end(), '\n')), ROWS + 3);
+    EXPECT_EQ(table.sOut.substr(table.sOut.size() - 13), "(25000 rows)\n");
+    QuilletTerminate();
+}
