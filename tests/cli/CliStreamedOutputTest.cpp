@@ -165,6 +165,13 @@ Printed printedStreamed(const std::string& sAnswer, CliFormat eFormat) {
     return printedWhileParsed(printer, out, err, [&] { parse.run(); });
 }
 
+// The streamed printing succeeded and printed what the stored one printed.
+void expectPrintedAlike(const Printed& streamed, const Printed& stored, const std::string& sCase) {
+    EXPECT_EQ(streamed.sFailure, "") << sCase;
+    EXPECT_EQ(streamed.sOut, stored.sOut) << sCase;
+    EXPECT_EQ(streamed.sErr, stored.sErr) << sCase;
+}
+
 // An answer of the given axes (AxisInfo and Axis elements of one hierarchy H, captions only)
 // and cells (ordinal, value, formatted value; an empty formatted value is left out).
 struct Cell {
@@ -366,11 +373,8 @@ TEST(CliStreamedOutputTest, PrintsWhatTheStoredDatasetPrints) {
                                            {{3, "4", ""}, {0, "1", "$1"}, {2, "", "fmt"}})});
     for (const Case& c : vCases) {
         for (const CliFormat eFormat : {CliFormat::eTable, CliFormat::eCsv, CliFormat::eTsv, CliFormat::eJson}) {
-            const Printed stored = printedStored(c.sAnswer, eFormat);
-            const Printed streamed = printedStreamed(c.sAnswer, eFormat);
-            EXPECT_EQ(streamed.sFailure, "") << c.sName;
-            EXPECT_EQ(streamed.sOut, stored.sOut) << c.sName << " in format " << static_cast<int>(eFormat);
-            EXPECT_EQ(streamed.sErr, stored.sErr) << c.sName << " in format " << static_cast<int>(eFormat);
+            expectPrintedAlike(printedStreamed(c.sAnswer, eFormat), printedStored(c.sAnswer, eFormat),
+                               c.sName + " in format " + std::to_string(static_cast<int>(eFormat)));
         }
     }
     QuilletTerminate();
@@ -414,12 +418,10 @@ TEST(CliStreamedOutputTest, PrintsWhatTheStoredRowsetPrints) {
     vCases.push_back({"a large tabular answer", tabularAnswer(3500), true});
     for (const Case& c : vCases) {
         for (const CliFormat eFormat : g_aFormats) {
-            const Printed stored = printedStoredRowset(c.sAnswer, c.bTabular, eFormat);
             Printed streamed = printedStreamedRowset(c.sAnswer, c.bTabular, eFormat);
             if (eFormat == CliFormat::eNone) dropElapsed(streamed);
-            EXPECT_EQ(streamed.sFailure, "") << c.sName;
-            EXPECT_EQ(streamed.sOut, stored.sOut) << c.sName << " in format " << static_cast<int>(eFormat);
-            EXPECT_EQ(streamed.sErr, stored.sErr) << c.sName << " in format " << static_cast<int>(eFormat);
+            expectPrintedAlike(streamed, printedStoredRowset(c.sAnswer, c.bTabular, eFormat),
+                               c.sName + " in format " + std::to_string(static_cast<int>(eFormat)));
         }
     }
     QuilletTerminate();
