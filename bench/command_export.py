@@ -3,9 +3,11 @@
 
 A loopback peer of this script's own (127.0.0.1 only) answers the connection's data-sources
 Discover with the saved Mondrian answer and every Execute with the generated answer file,
-streamed from disk. Measured:
+streamed from disk. A dataset answer is asked for by `quillet execute`, a tabular one (rows in
+place of cells) by `quillet execute --tabular`, whose rows print while they arrive alike.
+Measured:
 - peak RSS of `quillet execute --format csv` against the peer and of `quillet parse --format csv`
-  of the file (each process's high-water mark);
+  of the file (each process's high-water mark; no parse of a tabular answer);
 - the time from the first cell's bytes leaving the peer to the first CSV row read from the
   command's output: the peer sends the answer up to its first cell, waits, notes the time and
   sends the rest;
@@ -43,7 +45,9 @@ class Peer(http.server.ThreadingHTTPServer):
         self.datasources = datasources
         self.first_cell = None
         with open(answer, "rb") as f:
-            self.cells_at = f.read(16 << 20).index(b"<Cell ")
+            head = f.read(16 << 20)
+        self.tabular = b"<Cell " not in head
+        self.cells_at = head.index(b"<row>" if self.tabular else b"<Cell ")
         self.cells_sent = []
 
 
@@ -85,8 +89,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.wfile.write(block)
 
 
-def command(quillet, url):
-    return [quillet, "execute", "SELECT FROM [Bench]", "--url", url, "--catalog", "Bench", "--format", "csv"]
+def command(quillet, url, tabular):
+    form = ["--tabular"] if tabular else []
+    return [quillet, "execute", "SELECT FROM [Bench]", "--url", url, "--catalog", "Bench", "--format", "csv"] + form
 
 
 def peak_rss_kb(pid):
@@ -118,7 +123,7 @@ def run_measured(arguments):
 
 def first_row_latency(quillet, url, peer):
     """Seconds from the first cell leaving the peer to the first CSV row read."""
-    process = subprocess.Popen(command(quillet, url + "/pause"), stdout=subprocess.PIPE)
+    process = subprocess.Popen(command(quillet, url + "/pause", peer.tabular), stdout=subprocess.PIPE)
     lines = 0
     seen = None
     while seen is None:
@@ -153,16 +158,18 @@ def main():
         times = []
         execute_rss = 0
         for _ in range(runs):
-            seconds, rss = run_measured(command(quillet, url))
+            seconds, rss = run_measured(command(quillet, url, peer.tabular))
             times.append(seconds)
             execute_rss = max(execute_rss, rss)
-        _, parse_rss = run_measured([quillet, "parse", answer, "--format", "csv"])
+        # quillet parse reads saved dataset and Discover answers, not tabular ones.
+        parse_rss = None if peer.tabular else run_measured([quillet, "parse", answer, "--format", "csv"])[1]
         latencies = [first_row_latency(quillet, url, peer) for _ in range(runs)]
     finally:
         peer.shutdown()
     bare = bare_parse_seconds(suites) if suites != "-" else None
     print(json.dumps({
         "answer_bytes": os.path.getsize(answer),
+        "tabular": peer.tabular,
         "execute_csv_seconds": statistics.median(times),
         "execute_csv_over_bare_parse": statistics.median(times) / bare if bare else None,
         "execute_csv_max_rss_kb": execute_rss,

@@ -4,8 +4,8 @@
 Arguments: the Google Benchmark JSON output of quillet_benchmarks, the JSON line of
 quillet_bench_memory, the JSON line of quillet_bench_parse, that of the quillet parse run
 (its peak RSS), the JSON line of quillet_bench_memory --tabular, then the JSON lines of
-bench/command_export.py (the command's CSV export; a second one of a larger answer is
-optional). Each suite's ratio is its time
+bench/command_export.py (the command's CSV export; then one of a larger answer, optionally,
+and one of a tabular answer). Each suite's ratio is its time
 over the bare parse of the same bytes (the benchmark's label names that answer); with
 repetitions the fastest one is used, and the spread (coefficient of variation) is shown beside
 it. Below the table each performance target is checked.
@@ -99,10 +99,12 @@ def main():
                  "", ""))
     for export in exports:
         cells = " (%.0f MB answer)" % (export["answer_bytes"] / 1e6)
-        rows.append(("peak RSS, quillet execute --format csv over loopback%s (MB)" % cells, "",
+        form = " --tabular" if export.get("tabular") else ""
+        rows.append(("peak RSS, quillet execute%s --format csv over loopback%s (MB)" % (form, cells), "",
                      "%.1f" % (export["execute_csv_max_rss_kb"] / 1024.0), "", ""))
-        rows.append(("peak RSS, quillet parse --format csv%s (MB)" % cells, "",
-                     "%.1f" % (export["parse_csv_max_rss_kb"] / 1024.0), "", ""))
+        if export["parse_csv_max_rss_kb"] is not None:
+            rows.append(("peak RSS, quillet parse --format csv%s (MB)" % cells, "",
+                         "%.1f" % (export["parse_csv_max_rss_kb"] / 1024.0), "", ""))
     width = [max(len(r[i]) for r in rows) for i in range(len(rows[0]))]
     for i, row in enumerate(rows):
         print("| " + " | ".join(c.ljust(width[k]) if k == 0 else c.rjust(width[k]) for k, c in enumerate(row)) + " |")
@@ -141,8 +143,9 @@ def main():
         ratio = rate("ExecuteParse/Concise") / rate("ExecuteParse/Full")
         checks.append(("concise form at least 1.5 x the cells/s of the full form", "%.2f x" % ratio, ratio >= 1.5))
     for export in exports:
-        peak_mb = max(export["execute_csv_max_rss_kb"], export["parse_csv_max_rss_kb"]) / 1024.0
-        checks.append(("CSV export of %.0f MB at most 64 MB resident" % (export["answer_bytes"] / 1e6),
+        peak_mb = max(export["execute_csv_max_rss_kb"], export["parse_csv_max_rss_kb"] or 0) / 1024.0
+        form = "tabular " if export.get("tabular") else ""
+        checks.append(("%sCSV export of %.0f MB at most 64 MB resident" % (form, export["answer_bytes"] / 1e6),
                        "%.1f MB" % peak_mb, peak_mb <= 64))
     if exports:
         first = exports[0]

@@ -79,18 +79,6 @@ CliDatasetPrinter::CliDatasetPrinter(const CliOptions& options, std::ostream& ou
 
 CliDatasetPrinter::~CliDatasetPrinter() = default;
 
-template <typename Step>
-bool CliDatasetPrinter::guarded(const Step& step) {
-    if (m_pFailure) return false;
-    try {
-        step();
-        return true;
-    } catch (...) {
-        m_pFailure = std::current_exception();
-        return false;
-    }
-}
-
 bool CliDatasetPrinter::receiveAxes(XMLADataset& axes) {
     return guarded([&] {
         if (m_started) m_started();
@@ -142,8 +130,4 @@ void CliDatasetPrinter::writeRows(size_t nRows, bool bEnd) {
         m_nWritten = nTo;
         m_cells.dropRowsBefore(*m_pGrid, m_nWritten);
     }
-}
-
-void CliDatasetPrinter::raiseFailure() const {
-    if (m_pFailure) std::rethrow_exception(m_pFailure);
 }

@@ -8,13 +8,13 @@
 #pragma once
 
 #include "CliCommands.h"
+#include "CliGuardedPrinting.h"
 #include "CliPrint.h"
 #include "CliSummary.h"
 
 #include "quillet/results/XMLADatasetReceiver.h"
 
 #include <cstddef>
-#include <exception>
 #include <functional>
 #include <iosfwd>
 #include <memory>
@@ -57,7 +57,7 @@ private:
     int m_nFormattedColumn = -1;
 };
 
-class CliDatasetPrinter : public XMLADatasetReceiver {
+class CliDatasetPrinter : public XMLADatasetReceiver, public CliGuardedPrinting {
 public:
     // started is called when the axes came, before any output; bytes tells how many bytes the
     // answer took so far (for --format none).
@@ -69,25 +69,7 @@ public:
     bool receiveCell(unsigned nOrdinal, const XMLACellView& cell) override;
     void receiveEnd() override;
 
-    // Runs the request that hands the answer to this printer. What stopped or failed the
-    // printing (Ctrl-C, an output that cannot be written, a cell that came after its row) is
-    // raised in place of the request's own error, the cancel that the stop caused.
-    template <typename Request>
-    void run(const Request& request) {
-        try {
-            request();
-        } catch (...) {
-            raiseFailure();
-            throw;
-        }
-        raiseFailure();
-    }
-
 private:
-    // Runs one step of the printing; a failure is kept for raiseFailure and stops the request.
-    template <typename Step>
-    bool guarded(const Step& step);
-    void raiseFailure() const;
     // Writes the complete rows below nRows, in the writer's blocks (the rest too at the end).
     void writeRows(size_t nRows, bool bEnd);
 
@@ -105,5 +87,4 @@ private:
     // The first cell that came after its row was written.
     bool m_bLate = false;
     size_t m_nLateOrdinal = 0;
-    std::exception_ptr m_pFailure;
 };

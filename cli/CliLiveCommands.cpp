@@ -6,10 +6,10 @@
 #include "CliInterrupt.h"
 #include "CliPrint.h"
 #include "CliRequests.h"
+#include "CliRowsetPrinter.h"
 
 #include "quillet/platform/base/I18NString.h"
 #include "quillet/results/XMLADiscoverQuery.h"
-#include "quillet/results/XMLARowset.h"
 
 #include <iostream>
 #include <memory>
@@ -52,23 +52,23 @@ void cliDiscoverAndPrint(XMLAConnector& connector, const std::string& sType,
     const std::unique_ptr<XMLADiscoverQuery> pQuery = cliDiscoverQuery(sType);
     cliAddRestrictions(*pQuery, vRestrictions);
     const unsigned long long nBefore = connector.getBytesReceived();
-    XMLARowset* pRowset = connector.discover(*pQuery, 0);
-    guard.answerReceived();
-    if (pRowset != nullptr) printRowset(*pRowset, options, connector.getBytesReceived() - nBefore, stopwatch.seconds());
+    CliRowsetPrinter printer(
+        options, std::cout, std::cerr, [&] { guard.answerReceived(); },
+        [&] { return static_cast<size_t>(connector.getBytesReceived() - nBefore); }, stopwatch);
+    printer.run([&] { connector.discoverStreaming(*pQuery, printer, 0); });
 }
 
 void cliExecuteAndPrint(XMLAConnector& connector, const std::string& sStatement, const CliOptions& options,
                         CliInterruptGuard& guard, const CliStopwatch& stopwatch) {
     const unsigned long long nBefore = connector.getBytesReceived();
+    const auto started = [&] { guard.answerReceived(); };
+    const auto bytes = [&] { return static_cast<size_t>(connector.getBytesReceived() - nBefore); };
     if (cliExecutesTabular(options.eExecuteForm, sStatement)) {
-        const std::unique_ptr<XMLARowset> pRowset(connector.executeTabular(I18NString(sStatement)));
-        guard.answerReceived();
-        printRowset(*pRowset, options, connector.getBytesReceived() - nBefore, stopwatch.seconds());
+        CliRowsetPrinter printer(options, std::cout, std::cerr, started, bytes, stopwatch);
+        printer.run([&] { connector.executeTabularStreaming(I18NString(sStatement), printer); });
         return;
     }
-    CliDatasetPrinter printer(
-        options, std::cout, std::cerr, [&] { guard.answerReceived(); },
-        [&] { return static_cast<size_t>(connector.getBytesReceived() - nBefore); }, stopwatch);
+    CliDatasetPrinter printer(options, std::cout, std::cerr, started, bytes, stopwatch);
     printer.run([&] { connector.executeStreaming(I18NString(sStatement), printer, 0); });
 }
 

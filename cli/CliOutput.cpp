@@ -142,7 +142,7 @@ public:
         : m_out(out), m_style(style), m_start(std::move(start)) {}
 
     size_t blockRows(const CliGrid& grid) const override {
-        return std::max<size_t>(1, std::min(TABLE_BLOCK_ROWS, TABLE_BLOCK_CELLS / std::max<size_t>(1, grid.columnCount())));
+        return cliTableBlockRows(grid.columnCount());
     }
     void writeRows(const CliGrid& grid, size_t nFrom, size_t nTo) override {
         begin(grid, nFrom, nTo);
@@ -278,6 +278,10 @@ void CliTable::writeRecord(std::ostream& out, size_t nRow) const {
 }
 
 size_t CliGridWriter::blockRows(const CliGrid&) const { return 1; }
+
+size_t cliTableBlockRows(size_t nColumns) {
+    return std::max<size_t>(1, std::min(TABLE_BLOCK_ROWS, TABLE_BLOCK_CELLS / std::max<size_t>(1, nColumns)));
+}
 
 const std::map<std::string, CliFormat>& cliFormatNames() {
     static const std::map<std::string, CliFormat> s_mNames = {{"table", CliFormat::eTable}, {"csv", CliFormat::eCsv},

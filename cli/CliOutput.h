@@ -82,6 +82,9 @@ public:
     virtual void finish(const CliGrid& grid) = 0;
 };
 
+// The rows the table writer measures and writes at once for a grid of that many columns.
+size_t cliTableBlockRows(size_t nColumns);
+
 // Called with the table measured over the first block, before anything of it is written (the
 // caller may then send the output through the pager).
 using CliTableStart = std::function<void(const CliTable&)>;

@@ -3,6 +3,7 @@
 #include "CliDatasetPrinter.h"
 #include "CliErrors.h"
 #include "CliPrint.h"
+#include "CliRowsetPrinter.h"
 #include "CliSummary.h"
 
 #include "quillet/errors/XMLAException.h"
@@ -10,7 +11,6 @@
 #include "quillet/parsing/XMLAExecuteResponse.h"
 #include "quillet/parsing/XMLASAXParser.h"
 #include "quillet/platform/base/I18NConverter.h"
-#include "quillet/results/XMLARowset.h"
 
 #include <iostream>
 
@@ -26,10 +26,9 @@ void parseOrRaise(XERCES_CPP_NAMESPACE::DefaultHandler& handler, CliAnswerFile& 
     }
 }
 
-void printExecute(CliAnswerFile& answer, const CliOptions& options, const CliStopwatch& stopwatch) {
-    I18NConverter converter("UTF-8");
-    XMLAExecuteResponseHandler handler(converter, options.bConcise ? 1 : 0, options.nDictionaryLimit, 1, 0, nullptr);
-    CliDatasetPrinter printer(options, std::cout, std::cerr, nullptr, [&] { return answer.bytesRead(); }, stopwatch);
+// The answer handed to the printer while it is parsed, then its end, once it holds no fault.
+template <typename Handler, typename Printer>
+void parseAndPrint(Handler& handler, Printer& printer, CliAnswerFile& answer) {
     handler.m_pReceiver = &printer;
     printer.run([&] {
         parseOrRaise(handler, answer);
@@ -39,15 +38,18 @@ void printExecute(CliAnswerFile& answer, const CliOptions& options, const CliSto
     });
 }
 
+void printExecute(CliAnswerFile& answer, const CliOptions& options, const CliStopwatch& stopwatch) {
+    I18NConverter converter("UTF-8");
+    XMLAExecuteResponseHandler handler(converter, options.bConcise ? 1 : 0, options.nDictionaryLimit, 1, 0, nullptr);
+    CliDatasetPrinter printer(options, std::cout, std::cerr, nullptr, [&] { return answer.bytesRead(); }, stopwatch);
+    parseAndPrint(handler, printer, answer);
+}
+
 void printDiscover(CliAnswerFile& answer, const CliOptions& options, const CliStopwatch& stopwatch) {
     I18NConverter converter("UTF-8");
     XMLADiscoverResponseHandler handler(converter, nullptr);
-    parseOrRaise(handler, answer);
-    handler.checkForFaults("quillet parse", nullptr);
-    handler.checkForException("quillet parse", nullptr);
-    XMLARowset rowset(handler.m_pResultArray);
-    handler.m_pResultArray = nullptr;
-    printRowset(rowset, options, answer.bytesRead(), stopwatch.seconds());
+    CliRowsetPrinter printer(options, std::cout, std::cerr, nullptr, [&] { return answer.bytesRead(); }, stopwatch);
+    parseAndPrint(handler, printer, answer);
 }
 
 }  // namespace

@@ -1,8 +1,5 @@
 #include "CliPrint.h"
 
-#include "CliInterrupt.h"
-#include "CliResultGrids.h"
-#include "CliSummary.h"
 #include "CliTerminal.h"
 #include "CliVisibleText.h"
 
@@ -84,15 +81,4 @@ void CliResultOutput::check(bool bFlush) {
     if (bStandardOutput) std::clearerr(stdout);
     if (nError == EPIPE) endAsBrokenPipe();
     throw CliOutputFailure(std::string("cannot write the output: ") + std::strerror(nError));
-}
-
-void printRowset(XMLARowset& rowset, const CliOptions& options, size_t nBytes, double dSeconds) {
-    CliResultOutput output(options, std::cout, std::cerr);
-    const CliRowsetGrid grid(rowset);
-    if (options.eFormat == CliFormat::eNone) {
-        std::cout << summarizeRowset(rowset, nBytes, dSeconds) << '\n';
-        output.finish(grid);
-    } else {
-        writeGrid(CliInterruptibleGrid(grid), output);
-    }
 }

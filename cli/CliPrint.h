@@ -1,5 +1,5 @@
-// Prints a result in the format the options ask for: the grid that fits it, or with
-// --format none the one-line summary. On a terminal the table format fits itself to the
+// Where a result goes in the format the options ask for, written by the printers of the
+// answers (CliDatasetPrinter, CliRowsetPrinter) while the answers arrive. On a terminal the table format fits itself to the
 // terminal (expanded display when asked, the pager for long output). The output is checked as
 // it is written and flushed at the end: a result that could not be written is a failure, not a
 // success.
@@ -14,7 +14,6 @@
 #include <stdexcept>
 
 class CliPager;
-class XMLARowset;
 
 // Raised when standard output refuses the result ("cannot write the output: <reason>"). A
 // reader that went away (a pipe into head) ends the command quietly by SIGPIPE instead, as
@@ -53,5 +52,3 @@ private:
     bool m_bNotesWritten = false;
     std::chrono::steady_clock::time_point m_lastFlush;
 };
-
-void printRowset(XMLARowset& rowset, const CliOptions& options, size_t nBytes, double dSeconds);

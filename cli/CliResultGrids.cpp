@@ -1,7 +1,5 @@
 #include "CliResultGrids.h"
 
-#include "CliRowsetColumns.h"
-#include "CliRowsetJson.h"
 
 #include "quillet/results/XMLAColumnInfo.h"
 #include "quillet/results/XMLADataset.h"
@@ -244,28 +242,6 @@ size_t cliSlicerMemberCount(const XMLADataset& dataset) {
         if (edge.m_sName == SLICER_AXIS && edge.m_nTupleCount > 0) return edge.m_nDimensionCount;
     }
     return 0;
-}
-
-CliRowsetGrid::CliRowsetGrid(XMLARowset& rowset) : m_rowset(rowset) {
-    for (size_t c = 0; c < columnCount(); ++c) m_vColumnKinds.push_back(cliRowsetColumnKind(header(c)));
-}
-
-size_t CliRowsetGrid::columnCount() const { return m_rowset.columnCount(); }
-
-std::string CliRowsetGrid::header(size_t nColumn) const {
-    return m_rowset.getColumnInfo(static_cast<int>(nColumn))->m_sName;
-}
-
-size_t CliRowsetGrid::rowCount() const { return m_rowset.rowCount(); }
-
-CliValue CliRowsetGrid::value(size_t nRow, size_t nColumn) const {
-    return cliTypedRowsetValue(m_vColumnKinds[nColumn], CliValue::fromCell(cellAt(m_rowset, nRow, static_cast<int>(nColumn))));
-}
-
-std::string CliRowsetGrid::json(size_t nRow, size_t nColumn) const {
-    // Finding the cell puts the rowset's cursor on its row, where the column's values are read.
-    if (cellAt(m_rowset, nRow, static_cast<int>(nColumn)) == nullptr) return std::string();
-    return columnValuesJson(m_rowset, static_cast<int>(nColumn));
 }
 
 const std::map<std::string, CliLabels>& cliLabelNames() {

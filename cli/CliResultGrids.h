@@ -1,5 +1,4 @@
-// The grids the quillet command prints results through: a rowset as it is (Discover answers,
-// the standard columns' values in their types), and a dataset as a pivot table (one or two
+// The grids the quillet command prints a dataset through: as a pivot table (one or two
 // axes: row headers from the row axis' members, column headers from the column axis, the slicer
 // as a note), as its single value (no axes), or as one line per cell with its coordinates
 // (three axes or more); the cells come from a CliCells.
@@ -13,22 +12,6 @@
 #include <vector>
 
 class XMLADataset;
-class XMLARowset;
-
-class CliRowsetGrid : public CliGrid {
-public:
-    explicit CliRowsetGrid(XMLARowset& rowset);
-    size_t columnCount() const override;
-    std::string header(size_t nColumn) const override;
-    size_t rowCount() const override;
-    CliValue value(size_t nRow, size_t nColumn) const override;
-    std::string json(size_t nRow, size_t nColumn) const override;
-
-private:
-    XMLARowset& m_rowset;
-    // Booleans and numbers in the columns the schema rowsets define as such.
-    std::vector<CliValue::Kind> m_vColumnKinds;
-};
 
 // An axis of the cell space: not the slicer, and handed over with its tuples.
 bool cliIsDataAxis(const XMLADataset& dataset, unsigned nAxis);

@@ -3,7 +3,7 @@
 #include "CliOutput.h"
 
 #include "quillet/platform/base/I18NString.h"
-#include "quillet/results/XMLARowset.h"
+#include "quillet/results/XMLARowCells.h"
 
 #include <unordered_map>
 #include <utility>
@@ -11,14 +11,14 @@
 
 namespace {
 
-std::string childrenObject(XMLARowset& rowset, int nColumn, unsigned nValue, unsigned nChildren) {
+std::string childrenObject(XMLARowCells& row, int nColumn, unsigned nValue, unsigned nChildren) {
     // Names in the order they first come, each with its texts.
     std::vector<std::pair<std::string, std::vector<std::string>>> vFields;
     std::unordered_map<std::string, size_t> mFieldOf;
     I18NString sName;
     I18NString sText;
     for (unsigned nChild = 0; nChild < nChildren; ++nChild) {
-        rowset.childFromColumnValue(nColumn, nValue, nChild, sName, sText);
+        row.childFromColumnValue(nColumn, nValue, nChild, sName, sText);
         const auto inserted = mFieldOf.emplace(sName.toUTF8(), vFields.size());
         if (inserted.second) vFields.emplace_back(inserted.first->first, std::vector<std::string>());
         vFields[inserted.first->second].second.push_back(sText.toUTF8());
@@ -38,24 +38,24 @@ std::string childrenObject(XMLARowset& rowset, int nColumn, unsigned nValue, uns
     return sJson + '}';
 }
 
-std::string valueJson(XMLARowset& rowset, int nColumn, unsigned nValue) {
-    const unsigned nChildren = rowset.childCount(nColumn, nValue);
-    if (nChildren != 0) return childrenObject(rowset, nColumn, nValue, nChildren);
+std::string valueJson(XMLARowCells& row, int nColumn, unsigned nValue) {
+    const unsigned nChildren = row.childCount(nColumn, nValue);
+    if (nChildren != 0) return childrenObject(row, nColumn, nValue, nChildren);
     I18NString sText;
-    rowset.stringFromColumnValue(nColumn, nValue, sText);
+    row.stringFromColumnValue(nColumn, nValue, sText);
     return jsonString(sText.toUTF8());
 }
 
 }  // namespace
 
-std::string columnValuesJson(XMLARowset& rowset, int nColumn) {
-    const unsigned nValues = rowset.valueCount(nColumn);
-    if (nValues == 0 || (nValues == 1 && rowset.childCount(nColumn, 0) == 0)) return std::string();
-    if (nValues == 1) return valueJson(rowset, nColumn, 0);
+std::string columnValuesJson(XMLARowCells& row, int nColumn) {
+    const unsigned nValues = row.valueCount(nColumn);
+    if (nValues == 0 || (nValues == 1 && row.childCount(nColumn, 0) == 0)) return std::string();
+    if (nValues == 1) return valueJson(row, nColumn, 0);
     std::string sJson = "[";
     for (unsigned nValue = 0; nValue < nValues; ++nValue) {
         if (nValue > 0) sJson += ',';
-        sJson += valueJson(rowset, nColumn, nValue);
+        sJson += valueJson(row, nColumn, nValue);
     }
     return sJson + ']';
 }

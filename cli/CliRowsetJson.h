@@ -6,7 +6,8 @@
 
 #include <string>
 
-class XMLARowset;
+class XMLARowCells;
 
-// The JSON of the column's values in the rowset's current row; empty when the cell says all.
-std::string columnValuesJson(XMLARowset& rowset, int nColumn);
+// The JSON of the column's values in the row (a stored rowset's current row, or a row handed
+// over while the answer arrives); empty when the cell says all.
+std::string columnValuesJson(XMLARowCells& row, int nColumn);

@@ -3,7 +3,6 @@
 #include "CliResultGrids.h"
 
 #include "quillet/results/XMLADataset.h"
-#include "quillet/results/XMLARowset.h"
 
 #include <cstdio>
 
@@ -30,7 +29,7 @@ std::string summarizeDataset(const XMLADataset& axes, size_t nCells, size_t nByt
            transferText(nBytes, dSeconds);
 }
 
-std::string summarizeRowset(XMLARowset& rowset, size_t nBytes, double dSeconds) {
-    return "rows=" + std::to_string(rowset.rowCount()) + " columns=" + std::to_string(rowset.columnCount()) + " " +
+std::string summarizeRowset(size_t nRows, size_t nColumns, size_t nBytes, double dSeconds) {
+    return "rows=" + std::to_string(nRows) + " columns=" + std::to_string(nColumns) + " " +
            transferText(nBytes, dSeconds);
 }

@@ -7,7 +7,6 @@
 #include <string>
 
 class XMLADataset;
-class XMLARowset;
 
 class CliStopwatch {
 public:
@@ -22,4 +21,4 @@ private:
 // the answer held a value for.
 std::string summarizeDataset(const XMLADataset& axes, size_t nCells, size_t nBytes, double dSeconds);
 // "rows=12 columns=8 bytes=5120 elapsed=0.004s".
-std::string summarizeRowset(XMLARowset& rowset, size_t nBytes, double dSeconds);
+std::string summarizeRowset(size_t nRows, size_t nColumns, size_t nBytes, double dSeconds);

@@ -3,16 +3,14 @@
 // footer and expanded display; the visible form and display width of server texts.
 #include "CliDisplayWidth.h"
 #include "CliOutput.h"
-#include "CliResultGrids.h"
 #include "CliRowsetColumns.h"
+#include "CliRowsetPrinter.h"
 #include "CliVisibleText.h"
 
 #include "quillet/lib/QuilletLifecycle.h"
 #include "quillet/parsing/XMLADiscoverResponse.h"
 #include "quillet/parsing/XMLASAXParser.h"
 #include "quillet/platform/base/I18NConverter.h"
-#include "quillet/results/XMLARowset.h"
-
 #include "quillet/results/XMLACell.h"
 
 #include <gtest/gtest.h>
@@ -94,11 +92,17 @@ std::string discoverJson(const std::string& sAnswer) {
     {
         I18NConverter converter("UTF-8");
         XMLADiscoverResponseHandler handler(converter, nullptr);
+        CliOptions options;
+        options.eFormat = CliFormat::eJson;
+        std::ostringstream out;
+        std::ostringstream err;
+        const CliStopwatch stopwatch;
+        CliRowsetPrinter printer(options, out, err, nullptr, [] { return size_t(0); }, stopwatch);
+        handler.m_pReceiver = &printer;
         XMLASAXParser parser(&handler);
         EXPECT_EQ(parser.parse(sAnswer.data(), static_cast<int>(sAnswer.size())), 1);
-        XMLARowset rowset(handler.m_pResultArray);
-        handler.m_pResultArray = nullptr;
-        sJson = written(CliRowsetGrid(rowset), CliFormat::eJson);
+        printer.receiveEnd();
+        sJson = out.str();
     }
     QuilletTerminate();
     return sJson;
