@@ -1,5 +1,6 @@
 #include "quillet/parsing/XMLATabularResponse.h"
 
+#include "quillet/errors/XMLAException.h"
 #include "quillet/errors/internal/XMLAInterruptedException.h"
 #include "quillet/lib/internal/OrmetI18Nres.h"
 #include "quillet/parsing/internal/XMLADecimalText.h"
@@ -188,19 +189,34 @@ void XMLATabularResponseHandler::addRow() {
         m_vColumnSet[static_cast<size_t>(value.m_nColumn)] = 0;
         const char* psText = m_sRowTexts.data() + value.m_nOffset;
         const unsigned nColumn = static_cast<unsigned>(value.m_nColumn);
-        if (value.m_eType == brimDTypeString) {
+        if (value.m_eType == brimDTypeString || !storeTypedValue(*pRow, value, psText)) {
             // Captions and keys repeat from row to row, so the array keeps each text once.
             pRow->setColumnSharedText(nColumn, keepRowText(psText, value.m_nLength, nColumn));
             m_pResultArray->getColumnInfo(nColumn)->updateDatatype(brimDTypeString);
-        } else {
-            pRow->setColumnValue(nColumn, psText, value.m_eType, m_pRequestContext);
-            XMLACell* pCell = value.m_bDecimal ? pRow->getColumn(nColumn) : nullptr;
-            if (pCell != nullptr && xmlaDecimalNeedsText(*pCell, psText, value.m_nLength)) {
-                pCell->keepDecimalText(keepRowText(psText, value.m_nLength, nColumn));
-            }
         }
     }
     endRowsetRow();
+}
+
+bool XMLATabularResponseHandler::storeTypedValue(XMLAResultRow& row, const RowValue& value, const char* psText) {
+    const unsigned nColumn = static_cast<unsigned>(value.m_nColumn);
+    try {
+        row.setColumnValue(nColumn, psText, value.m_eType, m_pRequestContext);
+    } catch (BrimThrowable& e) {
+        // The type is the column's, declared once for every row, and servers write values it
+        // does not hold (Mondrian's drill-through count row puts the count in every column):
+        // such a value is the server's, not a broken answer. Any other error ends the parse.
+        const int nCode = e.getCode();
+        if (nCode != QUILLET_ERROR_BAD_NUMERIC_PARSE && nCode != QUILLET_ERROR_BAD_DATETIME_PARSE) {
+            Brim_RETHROW(e, "XMLATabularResponseHandler::storeTypedValue");
+        }
+        return false;
+    }
+    XMLACell* pCell = value.m_bDecimal ? row.getColumn(nColumn) : nullptr;
+    if (pCell != nullptr && xmlaDecimalNeedsText(*pCell, psText, value.m_nLength)) {
+        pCell->keepDecimalText(keepRowText(psText, value.m_nLength, nColumn));
+    }
+    return true;
 }
 
 void XMLATabularResponseHandler::endElement(const XMLCh* const uri, const XMLCh* const localname,
