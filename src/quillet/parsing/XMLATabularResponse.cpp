@@ -28,6 +28,14 @@ const XMLCh g_sElement[] = u"element";
 const XMLCh g_sNameAttribute[] = u"name";
 const XMLCh g_sTypeAttribute[] = u"type";
 
+// Whether the error is a value's type refusing the server's text. The type is the column's,
+// declared once for every row (or the value's own xsi:type), and servers write values it does
+// not hold (Mondrian's drill-through count row puts the count in every column): such a value
+// is the server's and is kept as its text; any other error ends the parse.
+bool isUnreadableValue(const BrimThrowable& e) {
+    return e.getCode() == QUILLET_ERROR_BAD_NUMERIC_PARSE || e.getCode() == QUILLET_ERROR_BAD_DATETIME_PARSE;
+}
+
 }  // namespace
 
 XMLATabularResponseHandler::XMLATabularResponseHandler(I18NConverter& converter, REQUEST_CONTEXT* pRequestContext)
@@ -189,34 +197,27 @@ void XMLATabularResponseHandler::addRow() {
         m_vColumnSet[static_cast<size_t>(value.m_nColumn)] = 0;
         const char* psText = m_sRowTexts.data() + value.m_nOffset;
         const unsigned nColumn = static_cast<unsigned>(value.m_nColumn);
-        if (value.m_eType == brimDTypeString || !storeTypedValue(*pRow, value, psText)) {
+        bool bText = value.m_eType == brimDTypeString;
+        if (!bText) {
+            try {
+                pRow->setColumnValue(nColumn, psText, value.m_eType, m_pRequestContext);
+            } catch (BrimThrowable& e) {
+                if (!isUnreadableValue(e)) Brim_RETHROW(e, "XMLATabularResponseHandler::addRow");
+                bText = true;
+            }
+        }
+        if (bText) {
             // Captions and keys repeat from row to row, so the array keeps each text once.
             pRow->setColumnSharedText(nColumn, keepRowText(psText, value.m_nLength, nColumn));
             m_pResultArray->getColumnInfo(nColumn)->updateDatatype(brimDTypeString);
+        } else if (value.m_bDecimal) {
+            XMLACell* pCell = pRow->getColumn(nColumn);
+            if (pCell != nullptr && xmlaDecimalNeedsText(*pCell, psText, value.m_nLength)) {
+                pCell->keepDecimalText(keepRowText(psText, value.m_nLength, nColumn));
+            }
         }
     }
     endRowsetRow();
-}
-
-bool XMLATabularResponseHandler::storeTypedValue(XMLAResultRow& row, const RowValue& value, const char* psText) {
-    const unsigned nColumn = static_cast<unsigned>(value.m_nColumn);
-    try {
-        row.setColumnValue(nColumn, psText, value.m_eType, m_pRequestContext);
-    } catch (BrimThrowable& e) {
-        // The type is the column's, declared once for every row, and servers write values it
-        // does not hold (Mondrian's drill-through count row puts the count in every column):
-        // such a value is the server's, not a broken answer. Any other error ends the parse.
-        const int nCode = e.getCode();
-        if (nCode != QUILLET_ERROR_BAD_NUMERIC_PARSE && nCode != QUILLET_ERROR_BAD_DATETIME_PARSE) {
-            Brim_RETHROW(e, "XMLATabularResponseHandler::storeTypedValue");
-        }
-        return false;
-    }
-    XMLACell* pCell = value.m_bDecimal ? row.getColumn(nColumn) : nullptr;
-    if (pCell != nullptr && xmlaDecimalNeedsText(*pCell, psText, value.m_nLength)) {
-        pCell->keepDecimalText(keepRowText(psText, value.m_nLength, nColumn));
-    }
-    return true;
 }
 
 void XMLATabularResponseHandler::endElement(const XMLCh* const uri, const XMLCh* const localname,

@@ -96,9 +96,6 @@ private:
         size_t m_nLength;
     };
     std::vector<RowValue> m_vRowValues;
-    // Stores a value of a typed column or of one its xsi:type types; false, the cell left NULL,
-    // when the type cannot read the server's text.
-    bool storeTypedValue(XMLAResultRow& row, const RowValue& value, const char* psText);
     std::string m_sRowTexts;
     // Per column, whether the row being read has set it.
     std::vector<unsigned char> m_vColumnSet;
