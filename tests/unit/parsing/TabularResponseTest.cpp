@@ -68,6 +68,14 @@ protected:
         return std::to_string(static_cast<int>(eType)) + " " + pCell->c_str(vBuffer);
     }
 
+    // A cell of the table and its type and text as typed gives them.
+    struct TypedCase {
+        unsigned nRow;
+        const char* psColumn;
+        std::string sExpected;
+    };
+    void expectTyped(const TypedCase& c) { EXPECT_EQ(typed(c.nRow, c.psColumn), c.sExpected) << c.nRow << " " << c.psColumn; }
+
     I18NConverter m_converter{"UTF-8"};
     XMLATabularResponseHandler m_handler{m_converter, nullptr};
 };
@@ -113,11 +121,7 @@ TEST_F(TabularResponseTest, SchemaGivesColumnsTypesAndDecodedNames) {
                                                         "Ratio", "Price", "Opened", "Active",
                                                         "[Measures].[Unit Sales]", "Note"}));
     ASSERT_EQ(table().getRowCount(), 3u);
-    const struct {
-        unsigned nRow;
-        const char* psColumn;
-        std::string sExpected;
-    } vCases[] = {
+    const TypedCase vCases[] = {
         {0, "[Store].[Store Country].[MEMBER_CAPTION]", "1 USA"},
         {0, "Count", "6 42"},
         {0, "Big", "8 9000000000"},
@@ -139,7 +143,7 @@ TEST_F(TabularResponseTest, SchemaGivesColumnsTypesAndDecodedNames) {
         {2, "Note", "1 not in the schema"},
         {0, "Note", "null"},
     };
-    for (const auto& c : vCases) EXPECT_EQ(typed(c.nRow, c.psColumn), c.sExpected) << c.nRow << " " << c.psColumn;
+    for (const TypedCase& c : vCases) expectTyped(c);
     // Typed columns carry their type before and whatever their values; the measure column saw three.
     EXPECT_EQ(table().getColumnInfo(1)->m_eDatatype, brimDTypeInt32);
     EXPECT_EQ(table().getColumnInfo(5)->m_eDatatype, brimDTypeDateTime);
@@ -223,11 +227,7 @@ TEST_F(TabularResponseTest, FaultsAndMessagesAreRaisedAfterTheParse) {
 TEST_F(TabularResponseTest, ValueItsTypeCannotReadKeepsTheServersText) {
     parse(readFixture("handmade/execute_tabular_count_row.xml"));
     ASSERT_EQ(table().getRowCount(), 4u);
-    const struct {
-        unsigned nRow;
-        const char* psColumn;
-        std::string sExpected;
-    } vCases[] = {
+    const TypedCase vCases[] = {
         {0, "City", "1 37"},
         {0, "Day", "1 37"},
         {0, "At", "1 37"},
@@ -261,7 +261,7 @@ TEST_F(TabularResponseTest, ValueItsTypeCannotReadKeepsTheServersText) {
         {3, "Sales", "11 -1.25"},
         {3, "Measure", "11 5.5"},
     };
-    for (const auto& c : vCases) EXPECT_EQ(typed(c.nRow, c.psColumn), c.sExpected) << c.nRow << " " << c.psColumn;
+    for (const TypedCase& c : vCases) expectTyped(c);
     // A column that holds such a text says so: its cells are of more than one type.
     EXPECT_EQ(table().getColumnInfo(0)->m_eDatatype, brimDTypeString);
     for (unsigned n = 1; n < table().columnCount(); ++n) EXPECT_EQ(table().getColumnInfo(n)->m_eDatatype, brimDTypeMixed) << n;
