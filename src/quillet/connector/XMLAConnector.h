@@ -141,8 +141,10 @@ public:
     // rows, a row that holds in every column the
     // number of all the cell's fact rows (MAXROWS does not cut it), each value without a type
     // of its own. The host gets it as the rowset's first row, read in each column's type (the
-    // text "76" in a text column, the number 76 in a numeric one); nothing in the answer tells
-    // it from a fact row, and servers differ in whether they send one, so the library keeps it.
+    // text "76" in a text column, the number 76 in a numeric one) where that type reads it, and
+    // as the text "76" where it does not (a date, time or boolean column), as any value a
+    // column's type cannot read; nothing in the answer tells it from a fact row, and servers
+    // differ in whether they send one, so the library keeps it.
     // xmlaIsTabularStatement (XMLAStatementForm.h) tells the statements that need this form.
     XMLARowset* executeTabular(const I18NString& statement);
     // executeTabular, with the rows handed to the receiver as discoverStreaming hands them.

@@ -1,5 +1,6 @@
 #include "quillet/parsing/XMLATabularResponse.h"
 
+#include "quillet/errors/XMLAException.h"
 #include "quillet/errors/internal/XMLAInterruptedException.h"
 #include "quillet/lib/internal/OrmetI18Nres.h"
 #include "quillet/parsing/internal/XMLADecimalText.h"
@@ -26,6 +27,14 @@ const XMLCh g_sComplexType[] = u"complexType";
 const XMLCh g_sElement[] = u"element";
 const XMLCh g_sNameAttribute[] = u"name";
 const XMLCh g_sTypeAttribute[] = u"type";
+
+// Whether the error is a value's type refusing the server's text. The type is the column's,
+// declared once for every row (or the value's own xsi:type), and servers write values it does
+// not hold (Mondrian's drill-through count row puts the count in every column): such a value
+// is the server's and is kept as its text; any other error ends the parse.
+bool isUnreadableValue(const BrimThrowable& e) {
+    return e.getCode() == QUILLET_ERROR_BAD_NUMERIC_PARSE || e.getCode() == QUILLET_ERROR_BAD_DATETIME_PARSE;
+}
 
 }  // namespace
 
@@ -188,13 +197,21 @@ void XMLATabularResponseHandler::addRow() {
         m_vColumnSet[static_cast<size_t>(value.m_nColumn)] = 0;
         const char* psText = m_sRowTexts.data() + value.m_nOffset;
         const unsigned nColumn = static_cast<unsigned>(value.m_nColumn);
-        if (value.m_eType == brimDTypeString) {
+        bool bText = value.m_eType == brimDTypeString;
+        if (!bText) {
+            try {
+                pRow->setColumnValue(nColumn, psText, value.m_eType, m_pRequestContext);
+            } catch (BrimThrowable& e) {
+                if (!isUnreadableValue(e)) Brim_RETHROW(e, "XMLATabularResponseHandler::addRow");
+                bText = true;
+            }
+        }
+        if (bText) {
             // Captions and keys repeat from row to row, so the array keeps each text once.
             pRow->setColumnSharedText(nColumn, keepRowText(psText, value.m_nLength, nColumn));
             m_pResultArray->getColumnInfo(nColumn)->updateDatatype(brimDTypeString);
-        } else {
-            pRow->setColumnValue(nColumn, psText, value.m_eType, m_pRequestContext);
-            XMLACell* pCell = value.m_bDecimal ? pRow->getColumn(nColumn) : nullptr;
+        } else if (value.m_bDecimal) {
+            XMLACell* pCell = pRow->getColumn(nColumn);
             if (pCell != nullptr && xmlaDecimalNeedsText(*pCell, psText, value.m_nLength)) {
                 pCell->keepDecimalText(keepRowText(psText, value.m_nLength, nColumn));
             }

@@ -11,6 +11,9 @@
 //   type (a decimal as a double that keeps the server's text where the double would not give
 //   it back); an untyped column (or one of a type the library has no cells for) reads each value as
 //   its own xsi:type says, and as text without one.
+// - A value that type cannot read ("37" in a date column: Mondrian's drill-through count row
+//   puts the count in every column) is a string cell holding the server's text, in that row
+//   only; the column, holding cells of more than one type, then reads as brimDTypeMixed.
 // - A column a row leaves out, and a value marked xsi:nil, is NULL in that row; a column element
 //   the row repeats keeps its first value.
 // With a receiver set, each row is handed over instead (XMLARowsetHandler). The envelope, the

@@ -139,6 +139,7 @@ const struct RowsetCase {
     {"fuzz/discover/nul_after_root_then_invalid_utf8.xml", false},
     {"handmade/execute_tabular_evaluate.xml", true},
     {"handmade/execute_tabular_types.xml", true},
+    {"handmade/execute_tabular_count_row.xml", true},
     {"handmade/fault_after_rows.xml", true},
     {"handmade/discover_rows_and_messages.xml", true},
 };

@@ -1,6 +1,7 @@
 // XMLATabularResponseHandler over hand-made tabular answers: columns and types from the inline
 // schema, names decoded from their XML encoding, untyped columns typed by each value, NULL for
-// what a row leaves out, faults, and the stop at the cancel flag; and the name decoding rule.
+// what a row leaves out, the server's text for a value its type cannot read, faults, and the stop
+// at the cancel flag; and the name decoding rule.
 #include "ParsingTestSupport.h"
 
 #include "quillet/errors/internal/XMLAInterruptedException.h"
@@ -54,8 +55,26 @@ protected:
                    std::to_string(at.day) + " " + std::to_string(at.hour) + ":" + std::to_string(at.minute) + ":" +
                    std::to_string(at.second);
         }
+        if (eType == brimDTypeDate) {
+            BrimDate2 on{};
+            pCell->getDate2Value(on);
+            return "date " + std::to_string(on.year) + "-" + std::to_string(on.month) + "-" + std::to_string(on.day);
+        }
+        if (eType == brimDTypeTime) {
+            BrimTime2 at{};
+            pCell->getTime2Value(at);
+            return "time " + std::to_string(at.hour) + ":" + std::to_string(at.minute) + ":" + std::to_string(at.second);
+        }
         return std::to_string(static_cast<int>(eType)) + " " + pCell->c_str(vBuffer);
     }
+
+    // A cell of the table and its type and text as typed gives them.
+    struct TypedCase {
+        unsigned nRow;
+        const char* psColumn;
+        std::string sExpected;
+    };
+    void expectTyped(const TypedCase& c) { EXPECT_EQ(typed(c.nRow, c.psColumn), c.sExpected) << c.nRow << " " << c.psColumn; }
 
     I18NConverter m_converter{"UTF-8"};
     XMLATabularResponseHandler m_handler{m_converter, nullptr};
@@ -102,11 +121,7 @@ TEST_F(TabularResponseTest, SchemaGivesColumnsTypesAndDecodedNames) {
                                                         "Ratio", "Price", "Opened", "Active",
                                                         "[Measures].[Unit Sales]", "Note"}));
     ASSERT_EQ(table().getRowCount(), 3u);
-    const struct {
-        unsigned nRow;
-        const char* psColumn;
-        std::string sExpected;
-    } vCases[] = {
+    const TypedCase vCases[] = {
         {0, "[Store].[Store Country].[MEMBER_CAPTION]", "1 USA"},
         {0, "Count", "6 42"},
         {0, "Big", "8 9000000000"},
@@ -128,7 +143,7 @@ TEST_F(TabularResponseTest, SchemaGivesColumnsTypesAndDecodedNames) {
         {2, "Note", "1 not in the schema"},
         {0, "Note", "null"},
     };
-    for (const auto& c : vCases) EXPECT_EQ(typed(c.nRow, c.psColumn), c.sExpected) << c.nRow << " " << c.psColumn;
+    for (const TypedCase& c : vCases) expectTyped(c);
     // Typed columns carry their type before and whatever their values; the measure column saw three.
     EXPECT_EQ(table().getColumnInfo(1)->m_eDatatype, brimDTypeInt32);
     EXPECT_EQ(table().getColumnInfo(5)->m_eDatatype, brimDTypeDateTime);
@@ -206,12 +221,61 @@ TEST_F(TabularResponseTest, FaultsAndMessagesAreRaisedAfterTheParse) {
     EXPECT_THROW(handler.checkForException("XMLAConnector::executeTabular", nullptr), BrimThrowable);
 }
 
-TEST_F(TabularResponseTest, BadValueOfTypedColumnFailsTheParse) {
+// Mondrian's drill-through count row holds the count in every column, and servers write other
+// values their column's type cannot read: each keeps the server's text in its row, and the rest
+// of the answer reads in its types.
+TEST_F(TabularResponseTest, ValueItsTypeCannotReadKeepsTheServersText) {
+    parse(readFixture("handmade/execute_tabular_count_row.xml"));
+    ASSERT_EQ(table().getRowCount(), 4u);
+    const TypedCase vCases[] = {
+        {0, "City", "1 37"},
+        {0, "Day", "1 37"},
+        {0, "At", "1 37"},
+        {0, "Stamp", "1 37"},
+        {0, "Promoted", "1 37"},
+        {0, "Units", "6 37"},
+        {0, "Sales", "11 37"},
+        {0, "Measure", "1 37"},
+        {1, "Day", "date 1997-3-4"},
+        {1, "At", "time 5:6:7"},
+        {1, "Stamp", "datetime 1997-3-4 5:6:7"},
+        {1, "Promoted", "6 1"},
+        {1, "Units", "6 3"},
+        {1, "Sales", "11 4.5"},
+        {1, "Measure", "6 3"},
+        // Unreadable in every typed column, and in the column typed by the value's own xsi:type.
+        {2, "Day", "1 1997-13-45"},
+        {2, "At", "1 noon"},
+        {2, "Promoted", "1 maybe"},
+        {2, "Units", "1 abc"},
+        {2, "Sales", "1 n/a"},
+        {2, "Measure", "1 abc"},
+        // The row's readable values keep their types.
+        {2, "City", "1 Bern"},
+        {2, "Stamp", "datetime 1997-3-5 8:0:0"},
+        {3, "Day", "date 1997-3-6"},
+        {3, "At", "time 10:11:12"},
+        {3, "Stamp", "null"},
+        {3, "Promoted", "6 0"},
+        {3, "Units", "6 5"},
+        {3, "Sales", "11 -1.25"},
+        {3, "Measure", "11 5.5"},
+    };
+    for (const TypedCase& c : vCases) expectTyped(c);
+    // A column that holds such a text says so: its cells are of more than one type.
+    EXPECT_EQ(table().getColumnInfo(0)->m_eDatatype, brimDTypeString);
+    for (unsigned n = 1; n < table().columnCount(); ++n) EXPECT_EQ(table().getColumnInfo(n)->m_eDatatype, brimDTypeMixed) << n;
+}
+
+TEST_F(TabularResponseTest, BadValueOfTypedColumnKeepsItsTextInItsRowOnly) {
     std::string sAnswer = readFixture("handmade/execute_tabular_evaluate.xml");
     const std::string sYear = ">2006<";
     sAnswer.replace(sAnswer.find(sYear), sYear.size(), ">two thousand<");
-    XMLASAXParser parser(&m_handler);
-    EXPECT_ANY_THROW(parser.parse(sAnswer.data(), static_cast<int>(sAnswer.size())));
+    parse(sAnswer);
+    ASSERT_EQ(table().getRowCount(), 3u);
+    EXPECT_EQ(typed(1, "Date[Calendar Year]"), "8 2005");
+    EXPECT_EQ(typed(2, "Date[Calendar Year]"), "1 two thousand");
+    EXPECT_EQ(typed(2, "[Total Sales]"), "11 -12345678901234567890.25");
 }
 
 TEST_F(TabularResponseTest, CancelFlagStopsTheParse) {
