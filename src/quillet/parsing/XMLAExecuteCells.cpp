@@ -83,7 +83,7 @@ XMLAResultRow* XMLAExecuteResponseHandler::streamedRow(unsigned nOrdinal) {
         m_pStreamedRow = std::make_unique<XMLAResultRow>(m_pCellResultArray, nColumns, m_pRequestContext);
         m_vStreamedTexts.resize(nColumns);
     } else {
-        for (unsigned n = 0; n < nColumns; ++n) m_pStreamedRow->setColumnNull(n);
+        m_pStreamedRow->setColumnsNull();
     }
     return m_pStreamedRow.get();
 }

@@ -225,8 +225,9 @@ void XMLAExecuteResponseHandler::startElement(const XMLCh* const uri, const XMLC
     }
     m_pAttributes = &attributes;
     m_bNilPresent = 0;
-    scanAttributes(attributes);
-    {
+    // Most elements of an answer carry no attribute: nothing to scan, nor to forget.
+    if (m_bAttributesNoted != 0 || attributes.getLength() != 0) {
+        scanAttributes(attributes);
         const char* psNil = getAttribute(NilSlot);
         if (psNil != nullptr) {
             m_bNilPresent = 1;
