@@ -367,6 +367,7 @@ void XMLAExecuteResponseHandler::startInState(const XMLCh* const uri, const XMLC
         case InCell:
             startProperty(InCellProperty, pName, m_mCellTagToColumn);
             m_bIsErrorCell = 0;
+            m_pPropertyText = cellPropertyText();
             break;
         case InCellProperty:
             if (xmlaIsName(pName, m_names.m_sError) && conciseEquals(m_pCurrentTag->c_str(), m_names.m_sValue, 'V')) {
@@ -540,7 +541,8 @@ void XMLAExecuteResponseHandler::characters(const XMLCh* const chars, const XMLS
             return;
     }
     try {
-        xmlaAppendText(*m_pConverter, chars, length, m_bufText, m_bufScratch, m_pRequestContext);
+        xmlaAppendText(*m_pConverter, chars, length, m_eState == InCellProperty ? *m_pPropertyText : m_bufText,
+                       m_bufScratch, m_pRequestContext);
     } catch (BrimThrowable& e) {
         Brim_RETHROW(e, "XMLAExecuteResponseHandler::characters");
     }
