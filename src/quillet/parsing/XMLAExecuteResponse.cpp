@@ -209,6 +209,7 @@ void XMLAExecuteResponseHandler::startDocument() {
     forgetTagColumns();
     for (const XMLCh*& pSeen : m_vNamespaceSeen) pSeen = nullptr;
     m_pCurrentTagName = nullptr;
+    m_pCellName = nullptr;
 }
 
 void XMLAExecuteResponseHandler::setDocumentLocator(const Locator* const pLocator) { m_pLocator = pLocator; }
@@ -361,7 +362,10 @@ void XMLAExecuteResponseHandler::startInState(const XMLCh* const uri, const XMLC
             break;
         case InCellData:
             if (m_bFormDecided == 0) decideForm(m_names.m_cellOrdinal, u'O');
-            if (!conciseEquals(pName, m_names.m_sCell, 'C')) unexpected(pName);
+            if (pName != m_pCellName) {
+                if (!conciseEquals(pName, m_names.m_sCell, 'C')) unexpected(pName);
+                m_pCellName = pName;
+            }
             startCell();
             break;
         case InCell:
@@ -503,7 +507,7 @@ void XMLAExecuteResponseHandler::endInState(const XMLCh* const uri, const XMLCh*
             if (xmlaIsName(pName, m_names.m_sCellData)) m_eState = InRoot;
             break;
         case InCell:
-            if (conciseEquals(pName, m_names.m_sCell, 'C')) {
+            if (pName == m_pCellName || conciseEquals(pName, m_names.m_sCell, 'C')) {
                 m_eState = InCellData;
                 if (m_pReceiver != nullptr) handOverCell();
             }

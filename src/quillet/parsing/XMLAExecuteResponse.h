@@ -291,6 +291,9 @@ private:
     const std::u16string* m_pCurrentTag = &m_sCurrentTag;
     // The name of the property being read as the parser reported its start.
     const XMLCh* m_pCurrentTagName = nullptr;
+    // The text of the last Cell name the parser reported: it reports every Cell of a document
+    // in the same text, so the next one is known by its address.
+    const XMLCh* m_pCellName = nullptr;
     // The column of the property being read; -1 when its tag added none.
     int m_nCurrentColumn = -1;
     BrimByteBuffer m_bufText{256};
