@@ -19,6 +19,9 @@
 
 namespace {
 
+// What each column's text buffer of the receiver's row starts with, as the collected text does.
+constexpr size_t kStreamedTextCapacity = 256;
+
 // An ordinal of one to nine plain digits, as nearly every one is, read straight from the
 // parser's text: it cannot overflow and reads as parseInt32 reads it. False for any other text.
 bool readPlainOrdinal(const XMLCh* pUnits, int32_t& nOrdinal) {
@@ -81,9 +84,9 @@ XMLAResultRow* XMLAExecuteResponseHandler::streamedRow(unsigned nOrdinal) {
     // An answer may declare cell properties again after cells: the row then grows with them.
     if (m_pStreamedRow == nullptr || m_pStreamedRow->columnCount() != nColumns) {
         m_pStreamedRow = std::make_unique<XMLAResultRow>(m_pCellResultArray, nColumns, m_pRequestContext);
-        m_vStreamedTexts.resize(nColumns);
+        m_vStreamedTexts.resize(nColumns, BrimByteBuffer(kStreamedTextCapacity));
     } else {
-        for (unsigned n = 0; n < nColumns; ++n) m_pStreamedRow->setColumnNull(n);
+        m_pStreamedRow->setColumnsNull();
     }
     return m_pStreamedRow.get();
 }
@@ -106,9 +109,24 @@ const char* XMLAExecuteResponseHandler::keepCellText(int nColumn, const char* ps
     if (pArray != m_pCellResultArray || m_pReceiver == nullptr) {
         return pArray->shareText(psText, nLength, static_cast<unsigned>(nColumn));
     }
-    std::string& sText = m_vStreamedTexts[static_cast<size_t>(nColumn)];
-    sText.assign(psText, nLength);
-    return sText.c_str();
+    BrimByteBuffer& text = m_vStreamedTexts[static_cast<size_t>(nColumn)];
+    if (psText != text.getContents()) {
+        text.reset();
+        text.append(psText, nLength);
+    }
+    return text.getContents();
+}
+
+BrimByteBuffer* XMLAExecuteResponseHandler::cellPropertyText() {
+    // The text a cell of the receiver's row borrows needs no copy when it was collected where
+    // it is kept. A concise text may be a dictionary entry, which is collected as usual.
+    if (m_pReceiver == nullptr || m_bConcise != 0 || m_nCurrentColumn < 0 || m_pCurrentRow == nullptr ||
+        static_cast<size_t>(m_nCurrentColumn) >= m_vStreamedTexts.size()) {
+        return &m_bufText;
+    }
+    BrimByteBuffer& text = m_vStreamedTexts[static_cast<size_t>(m_nCurrentColumn)];
+    text.reset();
+    return &text;
 }
 
 void XMLAExecuteResponseHandler::storeCellProperty() {
@@ -116,13 +134,15 @@ void XMLAExecuteResponseHandler::storeCellProperty() {
     // A property CellInfo did not declare, or one of a cell outside the cell space, is not
     // stored, but in the concise form its text still takes its place in the dictionary.
     const bool bStored = m_nCurrentColumn >= 0 && m_pCurrentRow != nullptr;
+    const BrimByteBuffer& text = *m_pPropertyText;
+    m_pPropertyText = &m_bufText;
     if (m_bIsErrorCell != 0) {
         if (bStored) {
             m_pCurrentRow->setColumnError(static_cast<unsigned>(m_nCurrentColumn), xmla_execute::kCellErrorCode);
         }
         return;
     }
-    size_t nLength = m_bufText.getCount();
-    const char* psPropValue = m_bConcise != 0 ? resolveValue(false, &nLength) : m_bufText.getContents();
+    size_t nLength = text.getCount();
+    const char* psPropValue = m_bConcise != 0 ? resolveValue(false, &nLength) : text.getContents();
     if (bStored) storeValue(m_nCurrentColumn, psPropValue, nLength, m_pCellResultArray, m_mCellSharedEntries);
 }

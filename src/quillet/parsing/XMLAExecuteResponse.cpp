@@ -197,6 +197,7 @@ void XMLAExecuteResponseHandler::startDocument() {
     forgetTagColumns();
     for (const XMLCh*& pSeen : m_vNamespaceSeen) pSeen = nullptr;
     m_pCurrentTagName = nullptr;
+    m_pCellName = nullptr;
 }
 
 void XMLAExecuteResponseHandler::setDocumentLocator(const Locator* const pLocator) { m_pLocator = pLocator; }
@@ -213,8 +214,9 @@ void XMLAExecuteResponseHandler::startElement(const XMLCh* const uri, const XMLC
     }
     m_pAttributes = &attributes;
     m_bNilPresent = 0;
-    scanAttributes(attributes);
-    {
+    // Most elements of an answer carry no attribute: nothing to scan, nor to forget.
+    if (m_bAttributesNoted != 0 || attributes.getLength() != 0) {
+        scanAttributes(attributes);
         const char* psNil = getAttribute(NilSlot);
         if (psNil != nullptr) {
             m_bNilPresent = 1;
@@ -325,12 +327,16 @@ void XMLAExecuteResponseHandler::startInState(const XMLCh* const uri, const XMLC
             break;
         case InCellData:
             if (m_bFormDecided == 0) decideForm(m_names.m_cellOrdinal, u'O');
-            if (!conciseEquals(pName, m_names.m_sCell, 'C')) unexpected(pName);
+            if (pName != m_pCellName) {
+                if (!conciseEquals(pName, m_names.m_sCell, 'C')) unexpected(pName);
+                m_pCellName = pName;
+            }
             startCell();
             break;
         case InCell:
             startProperty(InCellProperty, pName, m_mCellTagToColumn);
             m_bIsErrorCell = 0;
+            m_pPropertyText = cellPropertyText();
             break;
         case InCellProperty:
             if (xmlaIsName(pName, m_names.m_sError) && conciseEquals(m_pCurrentTag->c_str(), m_names.m_sValue, 'V')) {
@@ -453,7 +459,7 @@ void XMLAExecuteResponseHandler::endInState(const XMLCh* const uri, const XMLCh*
             if (xmlaIsName(pName, m_names.m_sCellData)) m_eState = InRoot;
             break;
         case InCell:
-            if (conciseEquals(pName, m_names.m_sCell, 'C')) {
+            if (pName == m_pCellName || conciseEquals(pName, m_names.m_sCell, 'C')) {
                 m_eState = InCellData;
                 if (m_pReceiver != nullptr) handOverCell();
             }
@@ -490,7 +496,8 @@ void XMLAExecuteResponseHandler::characters(const XMLCh* const chars, const XMLS
             return;
     }
     try {
-        xmlaAppendText(*m_pConverter, chars, length, m_bufText, m_bufScratch, m_pRequestContext);
+        xmlaAppendText(*m_pConverter, chars, length, m_eState == InCellProperty ? *m_pPropertyText : m_bufText,
+                       m_bufScratch, m_pRequestContext);
     } catch (BrimThrowable& e) {
         Brim_RETHROW(e, "XMLAExecuteResponseHandler::characters");
     }

@@ -228,6 +228,8 @@ private:
     // defaults; the same row for every cell.
     XMLAResultRow* streamedRow(unsigned nOrdinal);
     void handOverCell();
+    // The buffer the text of the cell property just started is collected in, emptied.
+    BrimByteBuffer* cellPropertyText();
     [[noreturn]] void stopForReceiver();
     // A text for a cell of the array's column to borrow: kept by the array, or, for cells read
     // into the receiver's row, held until the column's next cell.
@@ -262,6 +264,9 @@ private:
     const std::u16string* m_pCurrentTag = &m_sCurrentTag;
     // The name of the property being read as the parser reported its start.
     const XMLCh* m_pCurrentTagName = nullptr;
+    // The text of the last Cell name the parser reported: it reports every Cell of a document
+    // in the same text, so the next one is known by its address.
+    const XMLCh* m_pCellName = nullptr;
     // The column of the property being read; -1 when its tag added none.
     int m_nCurrentColumn = -1;
     BrimByteBuffer m_bufText{256};
@@ -295,11 +300,15 @@ private:
     std::unordered_map<std::string, XMLAAxisDetail*> m_mAxesByName;
     XMLAResultArray* m_pCellResultArray = nullptr;
     // For a receiver: the axes handed over (null before), the reused cell row, the ordinal of
-    // the cell in it and, per cell column, the text its cell borrows.
+    // the cell in it and, per cell column, the text its cell borrows, in the full form
+    // collected there in the first place.
     std::unique_ptr<XMLADataset> m_pStreamedAxes;
     std::unique_ptr<XMLAResultRow> m_pStreamedRow;
     unsigned m_nStreamedOrdinal = 0;
-    std::vector<std::string> m_vStreamedTexts;
+    std::vector<BrimByteBuffer> m_vStreamedTexts;
+    // Where the character data of the cell property being read goes: m_bufText, or for a
+    // receiver in the full form the column's text.
+    BrimByteBuffer* m_pPropertyText = &m_bufText;
     int m_nNextCellOrdinal = 0;
     BrimDBDatatype m_eCurrentDatatype = brimDTypeUnknown;
     // The property's type is the XML Schema decimal.

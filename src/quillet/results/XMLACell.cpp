@@ -126,14 +126,6 @@ void XMLACell::setError(int nCode) {
     m_bError = 1;
 }
 
-void XMLACell::setNull() {
-    freeString();
-    m_eType = brimDTypeUnknown;
-    m_bNull = 1;
-    m_bError = 0;
-    m_value = Value();
-}
-
 XMLACell* XMLACell::getNullCell(REQUEST_CONTEXT* /*pRequestContext*/) {
     // The shared cell keeps no context: a NULL cell never parses, so the context would never
     // be read, and leaving it unwritten lets every thread share the cell without a data race.

@@ -52,7 +52,13 @@ public:
     void setTimestamp2Value(const BrimTimestamp2& value);
     // An error cell is an Int32 cell holding the code, so the integer getters answer the code.
     void setError(int nCode);
-    void setNull();
+    void setNull() {
+        freeString();
+        m_eType = brimDTypeUnknown;
+        m_bNull = 1;
+        m_bError = 0;
+        m_value = Value();
+    }
 
     // The one process-wide NULL cell, which result arrays answer for a column a row does not
     // have. Callers must not change it.

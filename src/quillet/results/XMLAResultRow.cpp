@@ -120,3 +120,7 @@ void XMLAResultRow::setColumnNull(unsigned nColumnIndex) {
     XMLACell* pCell = getColumn(nColumnIndex);
     if (pCell != nullptr) pCell->setNull();
 }
+
+void XMLAResultRow::setColumnsNull() {
+    for (unsigned n = 0; n < m_nColumnCount; ++n) m_pColumns[n].setNull();
+}

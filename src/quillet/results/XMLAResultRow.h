@@ -47,6 +47,8 @@ public:
     void setColumnSharedText(unsigned nColumnIndex, const char* psSharedText);
     void setColumnError(unsigned nColumnIndex, int nCode);
     void setColumnNull(unsigned nColumnIndex);
+    // Every cell NULL again, as the row was made.
+    void setColumnsNull();
 
 private:
     friend class XMLAResultArray;

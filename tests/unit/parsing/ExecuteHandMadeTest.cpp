@@ -506,6 +506,8 @@ TEST(MalformedDatasets, UnexpectedElementsMissingAttributesAndBadValues) {
         {sAxes + "<Bogus/>", QUILLET_ERROR_UNEXPECTED_ELEMENT, {"Bogus"}},
         {sCell + "<Cell CellOrdinal='0'><Value><Error><ErrorCode>1<x/>", QUILLET_ERROR_UNEXPECTED_ELEMENT, {"x"}},
         {"<CellData><Bogus/>", QUILLET_ERROR_UNEXPECTED_ELEMENT, {"Bogus"}},
+        // Cells are known again by the parser's text of their name, which no other name shares.
+        {"<CellData><Cell CellOrdinal='0'/><Cell CellOrdinal='1'/><Cells/>", QUILLET_ERROR_UNEXPECTED_ELEMENT, {"Cells"}},
         {"<OlapInfo><AxesInfo><AxisInfo/>", QUILLET_ERROR_MISSING_ATTRIBUTE, {"name", "AxisInfo"}},
         {"<OlapInfo><AxesInfo><AxisInfo name='A'><HierarchyInfo/>",
          QUILLET_ERROR_MISSING_ATTRIBUTE,

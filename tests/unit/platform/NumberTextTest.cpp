@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -124,6 +126,30 @@ TEST(NumberTextTest, Float64Forms) {
     EXPECT_NE(asciiToFloat64("NaN", &nan), 0);
     EXPECT_TRUE(std::isnan(nan));
     EXPECT_EQ(asciiToFloat64(nullptr, &nan), 0);
+}
+
+// Plain decimals, read without from_chars, give from_chars' value bit for bit: every length of
+// digits up to where the shortcut ends and beyond, with the point anywhere and either sign.
+TEST(NumberTextTest, PlainDecimalsReadAsFromChars) {
+    uint64_t nState = 0x9e3779b97f4a7c15u;
+    const auto next = [&nState] {
+        nState = nState * 6364136223846793005u + 1442695040888963407u;
+        return nState >> 11;
+    };
+    for (int nDigits = 1; nDigits <= 18; ++nDigits) {
+        for (int nRound = 0; nRound < 2000; ++nRound) {
+            std::string sText = next() % 2 == 0 ? "" : "-";
+            const size_t nSign = sText.size();
+            for (int i = 0; i < nDigits; ++i) sText += static_cast<char>('0' + next() % 10);
+            sText.insert(nSign + next() % (static_cast<size_t>(nDigits) + 1), ".");
+            if (sText.size() == nSign + 1) continue;
+            double value = 0;
+            double expected = 0;
+            ASSERT_NE(asciiToFloat64(sText.c_str(), &value), 0) << sText;
+            std::from_chars(sText.data(), sText.data() + sText.size(), expected);
+            ASSERT_EQ(std::memcmp(&value, &expected, sizeof value), 0) << sText << " gave " << value;
+        }
+    }
 }
 
 TEST(NumberTextTest, Float32Forms) {

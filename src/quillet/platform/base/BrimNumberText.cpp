@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <system_error>
@@ -70,6 +71,36 @@ bool underflowsToZero(const char* begin, const char* end) {
     return (nIntegerDigits > 0 ? nIntegerDigits : -nZerosAfterPoint) + nExponent <= 0;
 }
 
+// The plain decimals that nearly every answer's values are (a sign, at most 15 digits around
+// one point, no exponent) are read without from_chars: the digits as an integer, below 2^53,
+// divided by a power of ten that a double holds exactly is one correctly rounded division, the
+// value from_chars gives. Answers false, leaving the value alone, for any other text.
+bool parsePlainDecimal(const char* begin, double* value) {
+    static constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                              1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    constexpr int kMostDigits = 15;
+    const bool negative = *begin == '-';
+    uint64_t mantissa = 0;
+    int nDigits = 0;
+    int nFractionDigits = 0;
+    bool bPoint = false;
+    for (const char* p = negative ? begin + 1 : begin; *p != '\0'; ++p) {
+        if (*p >= '0' && *p <= '9') {
+            if (++nDigits > kMostDigits) return false;
+            mantissa = mantissa * 10 + static_cast<uint64_t>(*p - '0');
+            if (bPoint) ++nFractionDigits;
+        } else if (*p == '.' && !bPoint) {
+            bPoint = true;
+        } else {
+            return false;
+        }
+    }
+    if (nDigits == 0) return false;
+    const double magnitude = static_cast<double>(mantissa) / kPowersOfTen[nFractionDigits];
+    *value = negative ? -magnitude : magnitude;
+    return true;
+}
+
 template <typename T>
 int parseWhole(const char* psText, T* value) {
     const char* begin = skipPlus(psText);
@@ -81,6 +112,9 @@ int parseWhole(const char* psText, T* value) {
         if (first == 'I' || first == 'N' || first == 'i' || first == 'n') {
             return parseSpecial(psText, begin, value);
         }
+    }
+    if constexpr (std::is_same_v<T, double>) {
+        if (parsePlainDecimal(begin, value)) return 1;
     }
     const char* end = begin + std::strlen(begin);
     T parsed{};

@@ -44,7 +44,16 @@ public:
     // Copies the leading ASCII units of the source, at most nLength of them, as bytes, and
     // answers how many; writes no terminator. For UTF-8 that is the whole conversion of the run.
     static size_t copyAsciiRun(char* target, const char16_t* source, size_t nLength) {
+        // Whole blocks first, tested at once and copied by a loop the compiler can vectorize;
+        // the block holding the first unit beyond ASCII, and the tail, unit by unit.
+        constexpr size_t kBlock = 8;
         size_t n = 0;
+        for (; n + kBlock <= nLength; n += kBlock) {
+            char16_t units = 0;
+            for (size_t i = 0; i < kBlock; ++i) units |= source[n + i];
+            if (units >= 0x80) break;
+            for (size_t i = 0; i < kBlock; ++i) target[n + i] = static_cast<char>(source[n + i]);
+        }
         for (; n < nLength && source[n] < 0x80; ++n) target[n] = static_cast<char>(source[n]);
         return n;
     }
