@@ -67,6 +67,7 @@ CliAnswerFile::CliAnswerFile(const std::string& sPath) : m_pIn(&std::cin) {
     }
     checkIsAnswer(sPath == "-" ? "standard input" : sPath);
     m_bExecuteAnswer = m_sHead.find("urn:schemas-microsoft-com:xml-analysis:mddataset", m_nHeadOffset) != std::string::npos;
+    m_bTabularAnswer = !m_bExecuteAnswer && m_sHead.find("ExecuteResponse", m_nHeadOffset) != std::string::npos;
 }
 
 // Only a body that starts as UTF-8 or ASCII XML is judged; anything else is left to the parser.

@@ -1,7 +1,8 @@
 // A saved XMLA answer read back as a stream: a response log file the library wrote, or a body
 // captured with or without its HTTP status line and headers, from a file or standard input.
 // The headers are skipped; the first bytes of the body are looked at to tell an Execute answer
-// (a multidimensional dataset) from a Discover one, then handed to the parser with the rest.
+// (a multidimensional dataset), an Execute answer in the tabular form (a rowset inside an
+// ExecuteResponse) and a Discover one apart, then handed to the parser with the rest.
 #pragma once
 
 #include "quillet/platform/base/KivStreams.h"
@@ -18,6 +19,7 @@ public:
     explicit CliAnswerFile(const std::string& sPath);
 
     bool isExecuteAnswer() const { return m_bExecuteAnswer; }
+    bool isTabularAnswer() const { return m_bTabularAnswer; }
     // Bytes handed to the parser so far.
     size_t bytesRead() const { return m_nBytesRead; }
     int read(BrimByteBuffer& buffer, int nMaximum) override;
@@ -30,5 +32,6 @@ private:
     std::string m_sHead;
     size_t m_nHeadOffset = 0;
     bool m_bExecuteAnswer = false;
+    bool m_bTabularAnswer = false;
     size_t m_nBytesRead = 0;
 };

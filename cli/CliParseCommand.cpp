@@ -10,6 +10,7 @@
 #include "quillet/parsing/XMLADiscoverResponse.h"
 #include "quillet/parsing/XMLAExecuteResponse.h"
 #include "quillet/parsing/XMLASAXParser.h"
+#include "quillet/parsing/XMLATabularResponse.h"
 #include "quillet/platform/base/I18NConverter.h"
 
 #include <iostream>
@@ -45,9 +46,11 @@ void printExecute(CliAnswerFile& answer, const CliOptions& options, const CliSto
     parseAndPrint(handler, printer, answer);
 }
 
-void printDiscover(CliAnswerFile& answer, const CliOptions& options, const CliStopwatch& stopwatch) {
+// A Discover answer, or an Execute answer in the tabular form, as the live commands print them.
+template <typename Handler>
+void printRowset(CliAnswerFile& answer, const CliOptions& options, const CliStopwatch& stopwatch) {
     I18NConverter converter("UTF-8");
-    XMLADiscoverResponseHandler handler(converter, nullptr);
+    Handler handler(converter, nullptr);
     CliRowsetPrinter printer(options, std::cout, std::cerr, nullptr, [&] { return answer.bytesRead(); }, stopwatch);
     parseAndPrint(handler, printer, answer);
 }
@@ -60,8 +63,10 @@ int runParse(const std::string& sPath, const CliOptions& options) {
         CliAnswerFile answer(sPath);
         if (answer.isExecuteAnswer()) {
             printExecute(answer, options, stopwatch);
+        } else if (answer.isTabularAnswer()) {
+            printRowset<XMLATabularResponseHandler>(answer, options, stopwatch);
         } else {
-            printDiscover(answer, options, stopwatch);
+            printRowset<XMLADiscoverResponseHandler>(answer, options, stopwatch);
         }
         return CLI_EXIT_OK;
     } catch (const std::exception& failure) {

@@ -97,6 +97,10 @@ TEST(CliParseCommandTest, PrintsEveryShapeOfAnswer) {
          "\"\",{\"NAME\":\"Precision\",\"DESCRIPTION\":\"Digits after the second\",\"OPTIONAL\":\"true\"}]"},
         {"--format json mondrian/40_discover_schema_rowsets.http",
          "[\"DBSCHEMA_CATALOGS\",{\"Name\":\"CATALOG_NAME\",\"Type\":\"xsd:string\"},"},
+        // A saved answer in the tabular form: names decoded, values typed by the schema.
+        {"--format json handmade/execute_tabular_types.xml",
+         "\"columns\":[\"[Store].[Store Country].[MEMBER_CAPTION]\",\"Count\",\"Big\",\"Ratio\",\"Price\",\"Opened\","},
+        {"--format json handmade/execute_tabular_types.xml", "[\"USA\",42,9000000000,0.25,12.50,\"1997-03-04T05:06:07\",1,"},
         // Decimals as the server wrote them; infinities and NaN as values.
         {"--format csv handmade/execute_numbers.xml",
          "\r\n12345678901234567,19.90,+0.1234567890123456789,0.25,12345678901234568,INF,-INF,INF,NaN\r\n"},
