@@ -126,8 +126,8 @@ void readCell(const XMLACell& cell, FuzzDigest& digest) {
     });
 }
 
-// The rowset's own accessors over the current row, as a host reads it.
-void readThroughRowset(XMLARowset& rowset, int nColumn) {
+// The row's own accessors, as a host reads it.
+void readThroughRowset(XMLARowCells& rowset, int nColumn) {
     rowset.int32FromColumn(nColumn);
     rowset.int64FromColumn(nColumn);
     rowset.float32FromColumn(nColumn);
@@ -145,7 +145,7 @@ void readThroughRowset(XMLARowset& rowset, int nColumn) {
 // Every value of the column in the current row with each value's children and XML text, as a
 // host reads repeated column elements and elements with children; the first value must be the
 // cell's text. Answers how many values and children there were.
-size_t readColumnValues(XMLARowset& rowset, int nColumn, FuzzDigest& digest) {
+size_t readColumnValues(XMLARowCells& rowset, int nColumn, FuzzDigest& digest) {
     const unsigned nValues = rowset.valueCount(nColumn);
     size_t nRead = nValues;
     I18NString sCell;
@@ -175,7 +175,26 @@ size_t readColumnValues(XMLARowset& rowset, int nColumn, FuzzDigest& digest) {
     return nRead;
 }
 
+// One column of a row: its cell, read through every accessor, and the values kept beside it;
+// answers how many of those there were.
+size_t readColumn(XMLARowCells& row, unsigned nColumn, FuzzDigest& digest) {
+    const XMLACell* pCell = row.getColumn(static_cast<int>(nColumn));
+    digest += " ";
+    if (pCell != nullptr) readCell(*pCell, digest);
+    fuzzRefusing([&] { readThroughRowset(row, static_cast<int>(nColumn)); });
+    size_t nValues = 0;
+    fuzzRefusing([&] { nValues = readColumnValues(row, static_cast<int>(nColumn), digest); });
+    return nValues;
+}
+
 }  // namespace
+
+size_t fuzzReadRow(XMLARowCells& row, unsigned nColumns, FuzzDigest& digest) {
+    size_t nRead = nColumns;
+    for (unsigned nColumn = 0; nColumn <= nColumns; ++nColumn) nRead += readColumn(row, nColumn, digest);
+    digest += "\n";
+    return nRead;
+}
 
 size_t fuzzReadBack(XMLARowset& rowset, unsigned nRowLimit, FuzzDigest& digest) {
     digest += "table " + std::to_string(rowset.rowCount()) + "x" + std::to_string(rowset.columnCount()) + ":";
@@ -196,17 +215,10 @@ size_t fuzzReadBack(XMLARowset& rowset, unsigned nRowLimit, FuzzDigest& digest) 
         rowset.setRow(nRow);
         // The row's own cells, the first column beyond them (NULL while the array has it) and
         // the first beyond the array (no cell): a read-back that costs what the row holds.
-        const auto readColumn = [&](unsigned nColumn) {
-            const XMLACell* pCell = rowset.getColumn(static_cast<int>(nColumn));
-            digest += " ";
-            if (pCell != nullptr) readCell(*pCell, digest);
-            fuzzRefusing([&] { readThroughRowset(rowset, static_cast<int>(nColumn)); });
-            // What the table keeps beside its cells counts against the answer's size as they do.
-            fuzzRefusing([&] { nCells += readColumnValues(rowset, static_cast<int>(nColumn), digest); });
-        };
+        // What the table keeps beside its cells counts against the answer's size as they do.
         const unsigned nOwn = pRow->columnCount() < rowset.columnCount() ? pRow->columnCount() : rowset.columnCount();
-        for (unsigned nColumn = 0; nColumn <= nOwn; ++nColumn) readColumn(nColumn);
-        if (nOwn < rowset.columnCount()) readColumn(rowset.columnCount());
+        for (unsigned nColumn = 0; nColumn <= nOwn; ++nColumn) nCells += readColumn(rowset, nColumn, digest);
+        if (nOwn < rowset.columnCount()) nCells += readColumn(rowset, rowset.columnCount(), digest);
     }
     digest += "\n";
     return nCells;

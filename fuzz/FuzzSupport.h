@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <string>
 
+class XMLARowCells;
 class XMLARowset;
 
 XERCES_CPP_NAMESPACE_BEGIN
@@ -107,6 +108,10 @@ private:
 // (repeated column elements, child elements). Answers the number of cells the rows read hold,
 // with those values and children.
 size_t fuzzReadBack(XMLARowset& rowset, unsigned nRowLimit, FuzzDigest& digest);
+
+// Reads one row as fuzzReadBack reads each (its nColumns columns and the first beyond them),
+// for a row a receiver is handed; answers the cells and kept values read.
+size_t fuzzReadRow(XMLARowCells& row, unsigned nColumns, FuzzDigest& digest);
 
 // Aborts when the tables hold more cells than an answer of that size can carry: every cell a
 // table holds must be paid for by bytes of the answer, or a small answer can exhaust the host's
