@@ -64,10 +64,7 @@ void XMLADiscoverResponseHandler::endElement(const XMLCh* const uri, const XMLCh
     if (endEnvelopeElement(uri, localname, qname)) return;
     switch (m_eState) {
         case InRowset:
-            if (m_names.m_root.matches(localname, uri, qname)) {
-                leaveRoot();
-                endRowset();
-            }
+            if (m_names.m_root.matches(localname, uri, qname)) endRowset();
             break;
         case InRow:
             addRow(localname);

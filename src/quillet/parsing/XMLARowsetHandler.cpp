@@ -108,6 +108,7 @@ void XMLARowsetHandler::endRowsetRow() {
 }
 
 void XMLARowsetHandler::endRowset() {
+    leaveRoot();
     if (m_pReceiver != nullptr) handOverColumns();
 }
 

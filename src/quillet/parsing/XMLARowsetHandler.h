@@ -52,7 +52,7 @@ protected:
     XMLAElementValues& rowElementValues();
     // The row is complete: for a receiver, the columns once, then the row.
     void endRowsetRow();
-    // The root ended: a receiver that has had no row is told the columns.
+    // The root ended: the parse leaves it, and a receiver that has had no row is told the columns.
     void endRowset();
 
     // The columns of the tags met so far, in the order they come, searched before a handler's

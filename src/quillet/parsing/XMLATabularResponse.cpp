@@ -225,10 +225,7 @@ void XMLATabularResponseHandler::endElement(const XMLCh* const uri, const XMLCh*
     if (endEnvelopeElement(uri, localname, qname)) return;
     switch (m_eState) {
         case InRowset:
-            if (m_names.m_root.matches(localname, uri, qname)) {
-                leaveRoot();
-                endRowset();
-            }
+            if (m_names.m_root.matches(localname, uri, qname)) endRowset();
             break;
         case InSchema:
             if (m_nSchemaDepth == m_nRowTypeDepth) m_nRowTypeDepth = 0;

@@ -23,21 +23,8 @@
 
 namespace {
 
-class DiscoverResponseTest : public ::testing::Test {
+class DiscoverResponseTest : public RowsetHandlerTest<XMLADiscoverResponseHandler> {
 protected:
-    void parse(const std::string& sAnswer) {
-        XMLASAXParser parser(&m_handler);
-        ASSERT_EQ(parser.parse(sAnswer.data(), static_cast<int>(sAnswer.size())), 1) << parser.errorString();
-    }
-
-    XMLAResultArray& table() { return *m_handler.m_pResultArray; }
-
-    std::vector<std::string> columnNames() {
-        std::vector<std::string> vNames;
-        for (unsigned i = 0; i < table().columnCount(); ++i) vNames.push_back(table().getColumnInfo(i)->m_sName);
-        return vNames;
-    }
-
     // The cell's text, or "<null>".
     std::string text(unsigned nRow, const char* psColumn) {
         XMLACell* pCell = table().getColumn(nRow, table().getColumnIndex(psColumn));
@@ -48,8 +35,6 @@ protected:
         return sValue;
     }
 
-    I18NConverter m_converter{"UTF-8"};
-    XMLADiscoverResponseHandler m_handler{m_converter, nullptr};
 };
 
 TEST_F(DiscoverResponseTest, ColumnNamesBeyondLatin1StayWholeAndApart) {

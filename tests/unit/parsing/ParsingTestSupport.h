@@ -1,10 +1,14 @@
 // Shared by the response-parsing suites: fixture files (the captured answers keep their HTTP
 // status line and headers, which bodyOf strips), a Kiv stream that hands its bytes over in
-// chunks of chosen sizes, and the shared error checks.
+// chunks of chosen sizes, the shared error checks, and the fixture of the rowset handlers' suites.
 #pragma once
 
+#include "quillet/parsing/XMLASAXParser.h"
 #include "quillet/platform/base/BrimByteBuffer.h"
+#include "quillet/platform/base/I18NConverter.h"
 #include "quillet/platform/base/KivStreams.h"
+#include "quillet/results/XMLAColumnInfo.h"
+#include "quillet/results/XMLAResultArray.h"
 #include "support/ExpectErrors.h"
 
 #include <gtest/gtest.h>
@@ -61,3 +65,25 @@ private:
     size_t m_nReads = 0;
 };
 
+
+// A suite over a rowset handler (Discover, tabular Execute): an answer parsed into the handler,
+// then its table read.
+template <typename Handler>
+class RowsetHandlerTest : public ::testing::Test {
+protected:
+    void parse(const std::string& sAnswer) {
+        XMLASAXParser parser(&m_handler);
+        ASSERT_EQ(parser.parse(sAnswer.data(), static_cast<int>(sAnswer.size())), 1) << parser.errorString();
+    }
+
+    XMLAResultArray& table() { return *m_handler.m_pResultArray; }
+
+    std::vector<std::string> columnNames() {
+        std::vector<std::string> vNames;
+        for (unsigned i = 0; i < table().columnCount(); ++i) vNames.push_back(table().getColumnInfo(i)->m_sName);
+        return vNames;
+    }
+
+    I18NConverter m_converter{"UTF-8"};
+    Handler m_handler{m_converter, nullptr};
+};

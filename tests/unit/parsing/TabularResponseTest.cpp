@@ -21,21 +21,8 @@
 
 namespace {
 
-class TabularResponseTest : public ::testing::Test {
+class TabularResponseTest : public RowsetHandlerTest<XMLATabularResponseHandler> {
 protected:
-    void parse(const std::string& sAnswer) {
-        XMLASAXParser parser(&m_handler);
-        ASSERT_EQ(parser.parse(sAnswer.data(), static_cast<int>(sAnswer.size())), 1) << parser.errorString();
-    }
-
-    XMLAResultArray& table() { return *m_handler.m_pResultArray; }
-
-    std::vector<std::string> columnNames() {
-        std::vector<std::string> vNames;
-        for (unsigned i = 0; i < table().columnCount(); ++i) vNames.push_back(table().getColumnInfo(i)->m_sName);
-        return vNames;
-    }
-
     XMLACell* cell(unsigned nRow, const char* psColumn) {
         const int nColumn = table().getColumnIndex(psColumn);
         EXPECT_GE(nColumn, 0) << psColumn;
@@ -76,8 +63,6 @@ protected:
     };
     void expectTyped(const TypedCase& c) { EXPECT_EQ(typed(c.nRow, c.psColumn), c.sExpected) << c.nRow << " " << c.psColumn; }
 
-    I18NConverter m_converter{"UTF-8"};
-    XMLATabularResponseHandler m_handler{m_converter, nullptr};
 };
 
 std::string utf8(const std::u16string& sText) {
